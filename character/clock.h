@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QtGlobal>
+
+// Monotonic milliseconds for the character service. Injected so that tests drive the queue and
+// the animations by setting the time instead of sleeping.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual qint64 nowMs() const = 0;
+};
+
+class SteadyClock : public Clock
+{
+public:
+    SteadyClock() { m_timer.start(); }
+    qint64 nowMs() const override { return m_timer.elapsed(); }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+class ManualClock : public Clock
+{
+public:
+    qint64 nowMs() const override { return m_now; }
+    void setMs(qint64 ms) { m_now = ms; }
+    void advance(qint64 ms) { m_now += ms; }
+
+private:
+    qint64 m_now = 0;
+};

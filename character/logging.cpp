@@ -1,0 +1,5 @@
+#include "logging.h"
+
+Q_LOGGING_CATEGORY(lcRequests, "lampa.character.requests", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcQueue, "lampa.character.queue", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcCharacter, "lampa.character", QtInfoMsg)

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// What the window asked of the character, and when the service performed it.
+Q_DECLARE_LOGGING_CATEGORY(lcRequests)
+Q_DECLARE_LOGGING_CATEGORY(lcQueue)
+Q_DECLARE_LOGGING_CATEGORY(lcCharacter)

@@ -1,0 +1,271 @@
+#include "performer.h"
+
+#include "logging.h"
+#include "timeline.h"
+#include "wordpacer.h"
+
+namespace {
+
+void applyMouth(Pose &pose, MouthShape shape)
+{
+    float open = 0, width = 0, teeth = 0;
+    switch (shape) {
+    case MouthShape::Closed:
+        break;
+    case MouthShape::Open:
+        open = 0.75f;
+        break;
+    case MouthShape::Wide:
+        open = 0.45f;
+        width = 0.8f;
+        break;
+    case MouthShape::Round:
+        open = 0.55f;
+        width = -0.8f;
+        break;
+    case MouthShape::Teeth:
+        open = 0.25f;
+        width = 0.5f;
+        teeth = 1.0f;
+        break;
+    }
+    pose[Channel::MouthOpen] = std::max(pose[Channel::MouthOpen], open);
+    pose[Channel::MouthWidth] += width;
+    pose[Channel::Teeth] = std::max(pose[Channel::Teeth], teeth);
+}
+
+} // namespace
+
+Performer::Performer(const CharacterFile &file, const Clock &clock)
+    : m_file(file), m_clock(clock), m_pose(Pose::rest()), m_held(Pose::rest()), m_blendFrom(Pose::rest())
+{
+}
+
+quint64 Performer::enqueue(Request::Kind kind, const QString &argument)
+{
+    Request r{m_nextId++, kind, argument};
+    if (kind == Request::Kind::Speak && m_speech && !argument.isEmpty())
+        m_speech->prepare(r.id, argument);
+    m_queue.push_back(std::move(r));
+    return m_queue.back().id;
+}
+
+void Performer::stop()
+{
+    const qint64 now = m_clock.nowMs();
+    if (m_current) {
+        if (m_voice && m_current->voiced)
+            m_voice->stop();
+        if (m_speech && m_current->request.kind == Request::Kind::Speak && !m_current->utterance)
+            m_speech->cancel(m_current->request.id);
+        finishCurrent("drop");
+    }
+    for (const Request &r : m_queue) {
+        if (m_speech && r.kind == Request::Kind::Speak)
+            m_speech->cancel(r.id);
+        qCDebug(lcQueue).noquote() << "drop" << r.describe();
+    }
+    m_queue.clear();
+    m_balloon = Balloon();
+    m_balloonHideAt = -1;
+    // Settle back to rest from wherever the cut left the genie.
+    setBlendFrom(now);
+    m_held = Pose::rest();
+}
+
+void Performer::setBlendFrom(qint64 now)
+{
+    m_blendFrom = m_pose;
+    m_blendStart = now;
+}
+
+void Performer::finishCurrent(const char *how)
+{
+    qCDebug(lcQueue).noquote() << how << m_current->request.describe();
+    m_current.reset();
+}
+
+bool Performer::startNext(qint64 now)
+{
+    if (m_queue.empty())
+        return false;
+    Current c;
+    c.request = std::move(m_queue.front());
+    m_queue.pop_front();
+    qCDebug(lcQueue).noquote() << "start" << c.request.describe();
+
+    // Whatever brings the genie on stage comes first when it is not shown.
+    const Animation *appear = m_file.find(QStringLiteral("Show"));
+    switch (c.request.kind) {
+    case Request::Kind::Show:
+        if (!m_visible && appear)
+            c.steps.append(appear);
+        m_visible = true;
+        break;
+    case Request::Kind::Play: {
+        const Animation *a = m_file.find(c.request.argument);
+        if (!a) {
+            qCWarning(lcCharacter).noquote()
+                << QStringLiteral("the character has no animation named \"%1\"; skipped").arg(c.request.argument);
+            break;
+        }
+        if (!m_visible && appear && a != appear)
+            c.steps.append(appear);
+        c.steps.append(a);
+        m_visible = true;
+        break;
+    }
+    case Request::Kind::Speak:
+        if (c.request.argument.isEmpty())
+            break;
+        if (!m_visible && appear)
+            c.steps.append(appear);
+        m_visible = true;
+        break;
+    }
+    m_current = std::move(c);
+    if (!m_current->steps.isEmpty())
+        startStep(now);
+    return true;
+}
+
+void Performer::startStep(qint64 now)
+{
+    m_current->stepStart = now;
+    m_current->stepEnd = -1;
+    setBlendFrom(now);
+}
+
+void Performer::beginSpeech(qint64 now)
+{
+    Current &c = *m_current;
+    c.speaking = true;
+    c.speechStart = now;
+    c.voiced = m_voice && !c.utterance->pcm.isEmpty() && m_voice->start(*c.utterance);
+    m_balloon = Balloon();
+    m_balloon.shown = true;
+    m_balloon.text = c.request.argument;
+    m_balloonHideAt = -1;
+}
+
+qint64 Performer::speechTime(qint64 now) const
+{
+    const Current &c = *m_current;
+    if (c.voiced) {
+        const auto position = m_voice->positionMs();
+        // Playback that has stopped has said everything it will say.
+        return position ? *position : std::max(c.utterance->durationMs, now - c.speechStart);
+    }
+    return now - c.speechStart;
+}
+
+bool Performer::advance(qint64 now)
+{
+    Current &c = *m_current;
+    while (c.step < c.steps.size()) {
+        const Animation *a = c.steps.at(c.step);
+        const qint64 t = now - c.stepStart;
+        qint64 end = a->durationMs();
+        if (a->loops) {
+            // A loop plays on while nothing waits; once something does, it finishes its cycle.
+            if (m_queue.empty() && c.stepEnd < 0)
+                return false;
+            if (c.stepEnd < 0) {
+                const qint64 cycle = std::max<qint64>(1, end - a->loopFromMs);
+                if (t <= end) {
+                    c.stepEnd = end;
+                } else {
+                    const qint64 cycles = (t - a->loopFromMs + cycle - 1) / cycle;
+                    c.stepEnd = a->loopFromMs + cycles * cycle;
+                }
+            }
+            end = c.stepEnd;
+        }
+        if (t < end)
+            return false;
+        m_held = Timeline::sample(*a, end);
+        if (a->hides)
+            m_visible = false;
+        ++c.step;
+        if (c.step < c.steps.size())
+            startStep(c.stepStart + end);
+    }
+    if (c.request.kind != Request::Kind::Speak || c.request.argument.isEmpty())
+        return true;
+
+    if (!c.speaking) {
+        if (!c.utterance) {
+            c.utterance = m_speech ? m_speech->take(c.request.id) : std::optional(WordPacer::pace(c.request.argument));
+            if (!c.utterance)
+                return false; // still being synthesized
+        }
+        beginSpeech(now);
+    }
+    const qint64 t = speechTime(now);
+    const Utterance &u = *c.utterance;
+    const int word = u.wordAt(t);
+    if (word >= 0) {
+        const UtteranceWord &w = u.words.at(word);
+        m_balloon.wordStart = w.start;
+        m_balloon.wordLength = t < w.endMs ? w.length : 0;
+        m_balloon.revealed = w.start + w.length;
+    }
+    if (t < u.durationMs + kAfterSpeechMs)
+        return false;
+    m_balloon.wordLength = 0;
+    m_balloon.revealed = int(u.text.size());
+    m_balloonHideAt = c.speechStart + u.durationMs + kBalloonLingerMs;
+    if (c.voiced)
+        m_voice->stop();
+    return true;
+}
+
+void Performer::update()
+{
+    const qint64 now = m_clock.nowMs();
+    // Requests that finish at once (an unknown name, empty text) must not hold up the next one.
+    for (int guard = 0; guard < 1 << 20; ++guard) {
+        if (!m_current && !startNext(now))
+            break;
+        if (!advance(now))
+            break;
+        finishCurrent("end");
+    }
+    if (m_balloonHideAt >= 0 && now >= m_balloonHideAt && !(m_current && m_current->speaking)) {
+        m_balloon = Balloon();
+        m_balloonHideAt = -1;
+    }
+    m_pose = composePose(now);
+}
+
+Pose Performer::composePose(qint64 now)
+{
+    Pose target = m_held;
+    if (m_current) {
+        const Current &c = *m_current;
+        if (c.step < c.steps.size()) {
+            target = Timeline::sample(*c.steps.at(c.step), now - c.stepStart);
+        } else if (c.speaking) {
+            applyMouth(target, c.utterance->mouthAt(speechTime(now)));
+        }
+    }
+    if (m_blendStart >= 0) {
+        const qint64 t = now - m_blendStart;
+        if (t < kBlendMs)
+            return Pose::blend(m_blendFrom, target, Timeline::ease(Easing::InOut, float(t) / kBlendMs));
+        m_blendStart = -1;
+    }
+    return target;
+}
+
+bool Performer::isMoving() const
+{
+    return m_current.has_value() || !m_queue.empty() || m_blendStart >= 0;
+}
+
+std::optional<qint64> Performer::nextWakeMs() const
+{
+    if (m_balloonHideAt >= 0)
+        return m_balloonHideAt;
+    return std::nullopt;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "characterfile.h"
+#include "clock.h"
+#include "pose.h"
+#include "request.h"
+#include "speechsource.h"
+#include "utterance.h"
+
+#include <deque>
+#include <optional>
+
+// The character's performance as a state machine driven by the clock: takes requests in order,
+// plays animations, speaks lines, and says what the genie looks like now. It draws nothing and
+// owns no timer; whoever shows the genie calls update() while isMoving() and at nextWakeMs().
+class Performer
+{
+public:
+    struct Balloon
+    {
+        bool shown = false;
+        QString text;
+        int wordStart = 0;  // the word being spoken, in UTF-16 units of text; length 0 for none
+        int wordLength = 0;
+        int revealed = 0;   // how much of text has been spoken so far, in UTF-16 units
+    };
+
+    Performer(const CharacterFile &file, const Clock &clock);
+
+    void setSpeechSource(SpeechSource *source) { m_speech = source; }
+    void setVoiceOutput(VoiceOutput *output) { m_voice = output; }
+
+    quint64 enqueue(Request::Kind kind, const QString &argument);
+    // Drops every queued request and cuts the one under way short.
+    void stop();
+
+    // Brings everything up to the clock's time: finishes and starts requests, computes the pose.
+    void update();
+
+    bool isMoving() const;
+    // When nothing moves: the time at which update() next has something to do, if any.
+    std::optional<qint64> nextWakeMs() const;
+
+    const Pose &pose() const { return m_pose; }
+    bool isVisible() const { return m_visible; }
+    const Balloon &balloon() const { return m_balloon; }
+    int queuedCount() const { return int(m_queue.size()); }
+    bool isBusy() const { return m_current.has_value() || !m_queue.empty(); }
+
+    // How long a move takes to blend in from wherever the genie stood.
+    static constexpr qint64 kBlendMs = 160;
+    // A line's balloon stays up this long after its last word.
+    static constexpr qint64 kBalloonLingerMs = 1500;
+    // Pause after a line before the next request starts.
+    static constexpr qint64 kAfterSpeechMs = 250;
+
+private:
+    struct Current
+    {
+        Request request;
+        QVector<const Animation *> steps; // animations to play before the request is done
+        int step = 0;
+        qint64 stepStart = 0;
+        qint64 stepEnd = -1; // set once a looping step has been asked to finish
+        bool speaking = false;
+        bool voiced = false;  // audio is playing and gives the time
+        qint64 speechStart = 0;
+        std::optional<Utterance> utterance;
+    };
+
+    bool startNext(qint64 now);
+    // True when the current request is done at time now.
+    bool advance(qint64 now);
+    void finishCurrent(const char *how);
+    void startStep(qint64 now);
+    void beginSpeech(qint64 now);
+    qint64 speechTime(qint64 now) const;
+    Pose composePose(qint64 now);
+    void setBlendFrom(qint64 now);
+
+    const CharacterFile &m_file;
+    const Clock &m_clock;
+    SpeechSource *m_speech = nullptr;
+    VoiceOutput *m_voice = nullptr;
+
+    std::deque<Request> m_queue;
+    std::optional<Current> m_current;
+    quint64 m_nextId = 1;
+
+    bool m_visible = false;
+    Pose m_pose;
+    Pose m_held;        // where the last animation left the genie
+    Pose m_blendFrom;
+    qint64 m_blendStart = -1;
+    Balloon m_balloon;
+    qint64 m_balloonHideAt = -1;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// One moment of the genie: every value the renderer needs, as a flat array of channels so that
+// keyframes can name any subset and the timeline can blend them all the same way. The renderer
+// reads channels; it knows nothing of animations. Rest values are the defaults below.
+enum class Channel : int {
+    BodyX,         // figure offset in logical px, right positive
+    BodyY,         // figure offset in logical px, down positive
+    BodyRotation,  // whole-figure lean in degrees, clockwise positive
+    Scale,         // whole-figure scale (1 = rest)
+    ScaleX,        // horizontal squash for spins and turns: 1 faces the viewer, -1 mirrored, 0 edge-on
+    Opacity,       // 0 invisible .. 1 solid
+    Bow,           // upper body bend forward, degrees
+    HeadTilt,      // degrees, clockwise positive (towards the figure's left shoulder)
+    HeadTurn,      // -1 looks to the viewer's left .. 1 to the viewer's right
+    HeadNod,       // -1 chin up .. 1 chin down
+    GazeX,         // pupils, -1 viewer's left .. 1 viewer's right
+    GazeY,         // pupils, -1 up .. 1 down
+    LidLeft,       // 0 open .. 1 closed (the viewer's left eye)
+    LidRight,      // 0 open .. 1 closed
+    BrowLeft,      // -1 frown .. 0 rest .. 1 raised
+    BrowRight,     // -1 frown .. 0 rest .. 1 raised
+    MouthOpen,     // 0 closed .. 1 wide open
+    MouthWidth,    // -1 round/pursed .. 0 rest .. 1 wide
+    Smile,         // -1 frown .. 0 neutral .. 1 smile
+    Teeth,         // 0 hidden .. 1 showing
+    LeftShoulder,  // viewer's left arm: degrees from hanging down, outward/up positive
+    LeftElbow,     // degrees the forearm bends from straight, inward/up positive
+    LeftHand,      // hand shape, discrete: 0 open, 1 fist, 2 pointing, 3 thumb up, 4 cupped (to ear)
+    RightShoulder, // viewer's right arm, mirrored meaning of LeftShoulder
+    RightElbow,
+    RightHand,
+    Ears,          // 0 rest .. 1 extended
+    TailSwing,     // -1 .. 1 sideways sway of the smoky tail
+    Scroll,        // 0 hidden .. 1 fully shown (props grow/fade with their value)
+    Quill,
+    Binoculars,
+    Lightbulb,
+    Cloud,         // spinning/magic cloud around the figure
+    Smoke,         // puff of smoke for appearing and disappearing
+    Sparkles,
+    Sleep,         // floating "z"s
+    Count
+};
+
+constexpr int ChannelCount = static_cast<int>(Channel::Count);
+
+// Channels whose values are categories rather than amounts: blended by switching, not mixing.
+bool isDiscrete(Channel c);
+
+class Pose
+{
+public:
+    Pose();
+
+    static Pose rest();
+
+    float operator[](Channel c) const { return m_values[static_cast<int>(c)]; }
+    float &operator[](Channel c) { return m_values[static_cast<int>(c)]; }
+
+    // t in [0, 1]; discrete channels switch at the half-way point.
+    static Pose blend(const Pose &a, const Pose &b, float t);
+
+    bool operator==(const Pose &other) const = default;
+    // Largest difference over all channels; for "did anything move" tests with a tolerance.
+    float distance(const Pose &other) const;
+
+    static QString channelName(Channel c);
+    static std::optional<Channel> channelFromName(const QString &name);
+
+private:
+    std::array<float, ChannelCount> m_values;
+};
