@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start Lampa
 # make test  - install what is missing, build, run every test
 # make build - build only
+# make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,7 +12,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6open
             libxcb1-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
             xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils
 
-.PHONY: all setup configure build run test clean
+.PHONY: all setup configure build run test say clean
 
 all: build
 
@@ -40,6 +41,13 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+TEXT ?= Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.
+say: setup
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j$(JOBS) --target lampa-say
+	$(BUILD)/bin/lampa-say "$$LAMPA_SAY_TEXT" $(BUILD)/say.wav
+say: export LAMPA_SAY_TEXT = $(TEXT)
 
 clean:
 	rm -rf $(BUILD)
