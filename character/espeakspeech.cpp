@@ -102,8 +102,8 @@ struct Synthesis
         for (; event && event->type != espeakEVENT_LIST_TERMINATED; ++event) {
             const qint64 ms = chunkMs + event->audio_position;
             if (event->type == espeakEVENT_WORD) {
-                // Clause ends come as words of no length.
-                if (event->length <= 0 || event->text_position <= 0)
+                // Clause ends come as words at no position.
+                if (event->text_position <= 0)
                     continue;
                 const int codePoint = chunkCodePoint + event->text_position - 1;
                 if (samples() >= maxSamples) {
@@ -213,10 +213,10 @@ bool selectVoice(const QString &voice)
     return voice != kDefaultVoice && selectVoice(kDefaultVoice);
 }
 
-// Appends the paced timing of text[from..] after the voiced part of u.
-void paceRest(Utterance &u, const SpeechText &text, int fromCodePoint)
+// Appends the paced timing of the words from firstWord on after the voiced part of u.
+void paceRest(Utterance &u, const SpeechText &text, int firstWord)
 {
-    const int from = text.utf16At(fromCodePoint);
+    const int from = text.utf16At(text.words().at(firstWord).start);
     const Utterance rest = WordPacer::pace(u.text.mid(from));
     const qint64 shift = u.durationMs + kCutPauseMs;
     u.visemes.append({u.durationMs, MouthShape::Closed});
@@ -241,29 +241,56 @@ Utterance assemble(const SpeechText &text, const Synthesis &s)
     u.sampleRate = s.sampleRate;
     u.durationMs = s.msAt(s.samples());
 
-    // The synthesizer may name one word several times (a number, a spelled-out symbol), skip one,
-    // or point at a blank: snap each event to the word a reader sees, keeping them in order.
-    int last = -1;
+    // The synthesizer may name one word several times (a number, a spelled-out symbol), say two
+    // as one ("do not"), pass over one it cannot say, or point at a blank: snap each event to the
+    // word a reader sees, in order, and share its time with the words it passed over.
+    struct Mark
+    {
+        int word = 0;
+        qint64 ms = 0;
+    };
+    QVector<Mark> marks;
     for (const Synthesis::Word &event : s.words) {
         const int word = text.wordFor(event.codePoint);
-        if (word < 0 || word <= last || event.ms >= u.durationMs)
+        if (word < 0 || (!marks.isEmpty() && word <= marks.constLast().word) || event.ms >= u.durationMs)
             continue;
-        last = word;
-        const SpeechText::Span span = text.words().at(word);
-        UtteranceWord w;
-        w.start = text.utf16At(span.start);
-        w.length = text.utf16At(span.end()) - w.start;
-        w.startMs = event.ms;
-        u.words.append(w);
+        marks.append({word, event.ms});
     }
-    // A word lasts until the next begins, or until the pause after it.
+    const int wordCount = int(text.words().size());
+    int voicedWords = wordCount;
+    if (s.cutCodePoint >= 0) {
+        const int cut = text.wordFor(s.cutCodePoint);
+        voicedWords = std::max(cut < 0 ? wordCount : cut, marks.isEmpty() ? 0 : marks.constLast().word + 1);
+    }
+
     auto pause = s.phonemes.cbegin();
-    for (int i = 0; i < u.words.size(); ++i) {
-        UtteranceWord &w = u.words[i];
-        const qint64 next = i + 1 < u.words.size() ? u.words.at(i + 1).startMs : u.durationMs;
-        while (pause != s.phonemes.cend() && (!pause->pause || pause->ms <= w.startMs))
+    for (int i = 0; i < marks.size(); ++i) {
+        // A word lasts until the next begins, or until the pause after it.
+        const qint64 start = marks.at(i).ms;
+        const qint64 next = i + 1 < marks.size() ? marks.at(i + 1).ms : u.durationMs;
+        while (pause != s.phonemes.cend() && (!pause->pause || pause->ms <= start))
             ++pause;
-        w.endMs = pause != s.phonemes.cend() ? std::min(next, pause->ms) : next;
+        const qint64 end = pause != s.phonemes.cend() ? std::min(next, pause->ms) : next;
+        const int first = i == 0 ? 0 : marks.at(i).word;
+        const int last = i + 1 < marks.size() ? marks.at(i + 1).word : voicedWords;
+        qint64 total = 0;
+        for (int w = first; w < last; ++w)
+            total += text.words().at(w).length;
+        qint64 done = 0;
+        for (int w = first; w < last; ++w) {
+            const SpeechText::Span span = text.words().at(w);
+            const qint64 from = start + (end - start) * done / total;
+            done += span.length;
+            const qint64 to = start + (end - start) * done / total;
+            if (to <= from)
+                continue; // no time left to show it on its own
+            UtteranceWord word;
+            word.start = text.utf16At(span.start);
+            word.length = text.utf16At(span.end()) - word.start;
+            word.startMs = from;
+            word.endMs = to;
+            u.words.append(word);
+        }
     }
     for (const Synthesis::Phoneme &p : s.phonemes) {
         if (p.ms >= u.durationMs)
@@ -271,8 +298,8 @@ Utterance assemble(const SpeechText &text, const Synthesis &s)
         if (u.visemes.isEmpty() || u.visemes.constLast().shape != p.shape)
             u.visemes.append({p.ms, p.shape});
     }
-    if (s.cutCodePoint >= 0)
-        paceRest(u, text, s.cutCodePoint);
+    if (voicedWords < wordCount)
+        paceRest(u, text, voicedWords);
     return u;
 }
 
@@ -304,7 +331,7 @@ QString EspeakSpeech::voiceFor(qint32 languageId)
     case 1033:
         return kDefaultVoice;
     case 2057:
-        return QStringLiteral("en-gb");
+        return QStringLiteral("en");
     case 1046:
         return QStringLiteral("pt-br");
     case 2070:

@@ -148,9 +148,10 @@ int SpeechText::cutPoint(int from, int limit) const
             return i;
     }
     int cut = limit;
-    while (cut > from + 1 && extendsPrevious(m_codePoints.at(cut)))
+    while (cut > from && extendsPrevious(m_codePoints.at(cut)))
         --cut;
-    return cut;
+    // One character with more marks than a piece holds: the synthesizer passes over stray marks.
+    return cut > from ? cut : limit;
 }
 
 QVector<SpeechText::Span> SpeechText::chunks(int maxLength) const

@@ -35,7 +35,8 @@ public:
 
     // Consecutive pieces covering the whole text, each at most maxLength code points, that skip
     // nothing but blanks between them. Cut after a sentence where one ends close enough, else after
-    // a clause, else between words.
+    // a clause, else between words, else between characters (never between one and its marks,
+    // unless it has more marks than a piece holds).
     QVector<Span> chunks(int maxLength) const;
     QByteArray utf8(Span span) const;
 
