@@ -34,7 +34,7 @@ public:
     ~EspeakSpeech() override;
 
     // The character's LanguageID (a Windows locale id) picks the voice of lines prepared later.
-    void setLanguageId(qint32 languageId);
+    void setLanguageId(qint32 languageId) override;
     static QString voiceFor(qint32 languageId);
 
     void prepare(quint64 requestId, const QString &text) override;
