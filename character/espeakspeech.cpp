@@ -18,6 +18,7 @@ namespace {
 const QString kDefaultVoice = QStringLiteral("en-us");
 // Between the voiced part of an over-long line and the part that is only shown.
 constexpr qint64 kCutPauseMs = 400;
+constexpr int kRate = 150;
 
 MouthShape mouthFor(const char *phoneme)
 {
@@ -186,6 +187,8 @@ bool startEngine(const QString &dataPath)
         return false;
     }
     espeak_SetSynthCallback(onSynth);
+    // A little slower than espeak-ng's brisk default: about 175 words a minute in plain prose.
+    espeak_SetParameter(espeakRATE, kRate, 0);
     e.ready = true;
     return true;
 }

@@ -231,7 +231,7 @@ bool Performer::advance(qint64 now)
     if (t < u.durationMs + kAfterSpeechMs)
         return false;
     m_balloon.wordLength = 0;
-    m_balloon.revealed = int(u.text.size());
+    m_balloon.revealed = int(m_balloon.text.size());
     // Counted from the end of the line as heard, which a slow voice puts later than the clock.
     m_balloonHideAt = now - kAfterSpeechMs + kBalloonLingerMs;
     if (c.voiced)
