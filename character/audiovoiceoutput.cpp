@@ -26,6 +26,28 @@ QString errorName(QAudio::Error error)
     return QString::number(int(error));
 }
 
+QtMessageHandler g_handler = nullptr;
+
+void withoutSoundServerNoise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.startsWith(QLatin1String("PulseAudioService:")))
+        g_handler(type, context, message);
+}
+
+QAudioDevice defaultOutput()
+{
+    // Qt reports on its own when it cannot reach the sound server, the first time it looks.
+    // decline() says what that means for the genie; one line is enough.
+    static bool looked = false;
+    if (looked)
+        return QMediaDevices::defaultAudioOutput();
+    looked = true;
+    g_handler = qInstallMessageHandler(withoutSoundServerNoise);
+    const QAudioDevice device = defaultOutput();
+    qInstallMessageHandler(g_handler);
+    return device;
+}
+
 } // namespace
 
 AudioVoiceOutput::AudioVoiceOutput() = default;
@@ -50,7 +72,7 @@ bool AudioVoiceOutput::start(const Utterance &utterance)
     stop();
     if (utterance.pcm.isEmpty() || utterance.sampleRate <= 0)
         return false;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    const QAudioDevice device = defaultOutput();
     if (device.isNull())
         return decline(QStringLiteral("there is no sound output device"));
     QAudioFormat format;

@@ -11,7 +11,7 @@ QtMessageHandler g_previous = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && qstrcmp(context.category, "lampa.character") == 0)
+    if (type == QtWarningMsg)
         g_warnings << message;
     else
         g_previous(type, context, message);
@@ -67,7 +67,8 @@ void TestAudioNoDevice::declinesAndSaysWhyOnce()
         QVERIFY(!output.positionMs());
         output.stop();
     }
-    QCOMPARE(g_warnings.size(), 1);
+    // One line, whoever else might have something to say about the missing sound server.
+    QCOMPARE(g_warnings, QStringList{g_warnings.value(0)});
     QVERIFY2(g_warnings.at(0).contains(QStringLiteral("no sound output device")),
              qPrintable(g_warnings.at(0)));
 }
