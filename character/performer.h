@@ -53,8 +53,9 @@ public:
     static constexpr qint64 kBalloonLingerMs = 1500;
     // Pause after a line before the next request starts.
     static constexpr qint64 kAfterSpeechMs = 250;
-    // How far the voice may fall behind the clock before the line goes on without it.
-    static constexpr qint64 kVoiceSlackMs = 1000;
+    // How far the voice may fall behind the clock before the line goes on without it. Generous:
+    // some outputs (Bluetooth, a sound server waking up) take a second or two to get going.
+    static constexpr qint64 kVoiceSlackMs = 3000;
 
     // Whether a line has anything to show or say; one of blanks alone is passed over like an empty one.
     static bool hasWords(const QString &text);
