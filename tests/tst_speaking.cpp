@@ -79,6 +79,7 @@ private Q_SLOTS:
     void lineWithNothingToSayPassesAtOnce_data();
     void lineWithNothingToSayPassesAtOnce();
     void nextLineIsReadyWhenItsTurnComes();
+    void mouthFollowsTheSounds();
 
 private:
     CharacterFile m_file; // no animations: speech starts with the request
@@ -349,6 +350,50 @@ void TestSpeaking::nextLineIsReadyWhenItsTurnComes()
     // The second line speaks its first word at once.
     QCOMPARE(performer.balloon().wordStart, 0);
     QCOMPARE(performer.balloon().wordLength, 4);
+}
+
+void TestSpeaking::mouthFollowsTheSounds()
+{
+    ManualClock clock;
+    Performer performer(m_file, clock);
+    FakeSpeech speech;
+    speech.utterance = *m_synthesized;
+    performer.setSpeechSource(&speech);
+    performer.enqueue(Request::Kind::Speak, kWelcome);
+    performer.update();
+
+    const Pose rest = Pose::rest();
+    const QVector<UtteranceViseme> &visemes = m_synthesized->visemes;
+    QSet<MouthShape> seen;
+    for (int i = 0; i + 1 < visemes.size(); ++i) {
+        const UtteranceViseme &v = visemes.at(i);
+        clock.setMs((v.atMs + visemes.at(i + 1).atMs) / 2);
+        performer.update();
+        const Pose &p = performer.pose();
+        seen.insert(v.shape);
+        switch (v.shape) {
+        case MouthShape::Closed:
+            QCOMPARE(p[Channel::MouthOpen], rest[Channel::MouthOpen]);
+            break;
+        case MouthShape::Open:
+            QVERIFY(p[Channel::MouthOpen] > rest[Channel::MouthOpen] + 0.5f);
+            break;
+        case MouthShape::Wide:
+            QVERIFY(p[Channel::MouthWidth] > rest[Channel::MouthWidth] + 0.5f);
+            break;
+        case MouthShape::Round:
+            QVERIFY(p[Channel::MouthWidth] < rest[Channel::MouthWidth] - 0.5f);
+            break;
+        case MouthShape::Teeth:
+            QVERIFY(p[Channel::Teeth] > rest[Channel::Teeth] + 0.5f);
+            break;
+        }
+    }
+    // A sentence of ordinary English uses every shape.
+    QCOMPARE(seen.size(), 5);
+    clock.setMs(m_synthesized->durationMs + Performer::kAfterSpeechMs);
+    performer.update();
+    QCOMPARE(performer.pose()[Channel::MouthOpen], rest[Channel::MouthOpen]);
 }
 
 QTEST_GUILESS_MAIN(TestSpeaking)
