@@ -92,7 +92,8 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
         const QString where = QStringLiteral("animation \"%1\"").arg(a.name);
         const QString folded = a.name.toCaseFolded();
         if (file.m_byFoldedName.contains(folded))
-            return failure(QStringLiteral("%1 is defined twice (names match without regard to case)").arg(where));
+            return failure(
+                QStringLiteral("%1 is defined twice (names match without regard to case)").arg(where));
         a.loops = obj.value(u"loop").toBool(false);
         a.loopFromMs = qint64(obj.value(u"loopFrom").toDouble(0));
         a.hides = obj.value(u"hides").toBool(false);
@@ -109,7 +110,9 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
             const QString kwhere = QStringLiteral("%1, keyframe %2").arg(where).arg(ki + 1);
             const double t = kf.value(u"t").toDouble(-1);
             if (!(t >= 0 && t <= kMaxAnimationMs))
-                return failure(QStringLiteral("%1: \"t\" must be a time from 0 to %2 ms").arg(kwhere).arg(kMaxAnimationMs));
+                return failure(QStringLiteral("%1: \"t\" must be a time from 0 to %2 ms")
+                                   .arg(kwhere)
+                                   .arg(kMaxAnimationMs));
             Keyframe k;
             k.atMs = qint64(t);
             if (!a.keyframes.isEmpty() && k.atMs < a.keyframes.constLast().atMs)

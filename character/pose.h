@@ -8,7 +8,8 @@
 // One moment of the genie: every value the renderer needs, as a flat array of channels so that
 // keyframes can name any subset and the timeline can blend them all the same way. The renderer
 // reads channels; it knows nothing of animations. Rest values are the defaults below.
-enum class Channel : int {
+enum class Channel : int
+{
     BodyX,         // figure offset in logical px, right positive
     BodyY,         // figure offset in logical px, down positive
     BodyRotation,  // whole-figure lean in degrees, clockwise positive
@@ -35,16 +36,16 @@ enum class Channel : int {
     RightShoulder, // viewer's right arm, mirrored meaning of LeftShoulder
     RightElbow,
     RightHand,
-    Ears,          // 0 rest .. 1 extended
-    TailSwing,     // -1 .. 1 sideways sway of the smoky tail
-    Scroll,        // 0 hidden .. 1 fully shown (props grow/fade with their value)
+    Ears,      // 0 rest .. 1 extended
+    TailSwing, // -1 .. 1 sideways sway of the smoky tail
+    Scroll,    // 0 hidden .. 1 fully shown (props grow/fade with their value)
     Quill,
     Binoculars,
     Lightbulb,
-    Cloud,         // spinning/magic cloud around the figure
-    Smoke,         // puff of smoke for appearing and disappearing
+    Cloud, // spinning/magic cloud around the figure
+    Smoke, // puff of smoke for appearing and disappearing
     Sparkles,
-    Sleep,         // floating "z"s
+    Sleep, // floating "z"s
     Count
 };
 
