@@ -36,6 +36,19 @@ void paintButton(QPushButton *b, const QColor &face)
             .arg(face.name(), face.darker(160).name(), face.lighter(112).name()));
 }
 
+// Fusion shades a group box's inside; a style sheet keeps the frame in its exact colour, with the
+// caption on the border line as a frame's caption sits.
+void paintFrame(QGroupBox *frame, const QColor &back, const QColor &text)
+{
+    setColours(frame, back, text);
+    frame->setStyleSheet(
+        QStringLiteral("QGroupBox { background-color: %1; border: 1px solid %2; border-radius: 2px;"
+                       " margin-top: 0px; padding-top: 0px; }"
+                       "QGroupBox::title { subcontrol-origin: border; subcontrol-position: top left;"
+                       " left: 6px; top: -1px; padding: 0px 2px; color: %3; }")
+            .arg(back.name(), back.lighter(150).name(), text.name()));
+}
+
 void setListColours(QListWidget *list, const QColor &base, const QColor &text)
 {
     QPalette p = list->palette();
@@ -81,7 +94,7 @@ void MainForm::createControls()
     Frame1 = new QGroupBox(QStringLiteral("Skapa sekvenser"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(8, 8, 289, 321);
-    setColours(Frame1, QColor(0x00, 0x80, 0x80));
+    paintFrame(Frame1, QColor(0x00, 0x80, 0x80), QPalette().color(QPalette::WindowText));
 
     Command1 = button(Frame1, "Command1", QStringLiteral("Lägg till prat"), {8, 16, 145, 25},
                       QColor(0x80, 0x80, 0x00));
@@ -99,7 +112,7 @@ void MainForm::createControls()
     Frame2 = new QGroupBox(QStringLiteral("Animeringsnamnen"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(304, 8, 169, 321);
-    setColours(Frame2, QColor(0x00, 0x80, 0x00), QColor(0xFF, 0xFF, 0x00));
+    paintFrame(Frame2, QColor(0x00, 0x80, 0x00), QColor(0xFF, 0xFF, 0x00));
     List2 = list(Frame2, "List2", {8, 24, 153, 290});
     setListColours(List2, QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0x00));
     List2->addItems(Catalogue::names());

@@ -21,10 +21,11 @@ struct Easings
 constexpr Easings kEasings[] = {{"linear", Easing::Linear}, {"in", Easing::In},     {"out", Easing::Out},
                                 {"inOut", Easing::InOut},   {"back", Easing::Back}, {"hold", Easing::Hold}};
 
-// QJsonParseError gives a byte offset; people read lines and columns.
+// QJsonParseError gives a byte offset just past the offending character; people read lines and
+// columns of the character itself.
 QString position(const QByteArray &bytes, int offset)
 {
-    offset = std::clamp(offset, 0, int(bytes.size()));
+    offset = std::clamp(offset - 1, 0, int(bytes.size()));
     const QByteArray before = bytes.left(offset);
     const int line = int(before.count('\n')) + 1;
     const int lineStart = int(before.lastIndexOf('\n')) + 1;
