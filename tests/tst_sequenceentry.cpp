@@ -1,33 +1,9 @@
-#include "character/agent.h"
+#include "recordingagent.h"
 #include "sequence/sequenceentry.h"
 
 #include <QTest>
 
 namespace {
-
-// Records the requests made of it, in the form "Speak \"text\"" / "Play \"name\"".
-class RequestLog : public AgentCharacter
-{
-public:
-    QStringList requests;
-
-    void setLanguageID(qint32) override {}
-    AgentRequest Show() override { return record(QStringLiteral("Show")); }
-    AgentRequest Play(const QString &a) override { return record(QStringLiteral("Play \"%1\"").arg(a)); }
-    AgentRequest Speak(const QString &t) override { return record(QStringLiteral("Speak \"%1\"").arg(t)); }
-    void Stop() override { record(QStringLiteral("Stop")); }
-    void setLeft(qint16) override {}
-    void setTop(qint16) override {}
-    qint16 Left() const override { return 0; }
-    qint16 Top() const override { return 0; }
-
-private:
-    AgentRequest record(const QString &r)
-    {
-        requests << r;
-        return {quint64(requests.size())};
-    }
-};
 
 const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, a surrogate pair
 const QString high = QString(QChar(0xD83D));                 // a lone high surrogate
@@ -119,7 +95,7 @@ void TestSequenceEntry::classifyAndPerform()
     QCOMPARE(SequenceEntry::kind(entry), kind);
     QCOMPARE(SequenceEntry::payload(entry), payload);
 
-    RequestLog character;
+    RecordingCharacter character;
     SequenceEntry::perform(entry, character);
     QCOMPARE(character.requests, request.isEmpty() ? QStringList() : QStringList{request});
 }
