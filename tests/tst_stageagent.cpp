@@ -1,3 +1,4 @@
+#include "app/mainform.h"
 #include "character/balloon.h"
 #include "character/stage.h"
 #include "character/stageagent.h"
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void framesOnlyWhileMoving();
     void programEndsWhenCharacterCannotLoad_data();
     void programEndsWhenCharacterCannotLoad();
+    void closingTheWindowEndsTheProgramWithTheGenieShown();
 };
 
 static void writeFile(const QString &path, const QByteArray &bytes)
@@ -185,6 +187,26 @@ void TestStageAgent::programEndsWhenCharacterCannotLoad()
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains(mentions), qPrintable(err));
     QVERIFY2(err.contains(root.filePath(QStringLiteral("share/lampa"))), qPrintable(err));
+}
+
+void TestStageAgent::closingTheWindowEndsTheProgramWithTheGenieShown()
+{
+    StageAgent agent(QStringLiteral(LAMPA_DATA_DIR));
+    MainForm form(agent);
+    form.Form_Load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    StageCharacter *c = agent.character(QStringLiteral("Genie"));
+    QVERIFY(c->stage()->isVisible());
+    // The genie's windows must not keep the program running.
+    bool timedOut = false;
+    QTimer::singleShot(50, &form, [&form] { form.close(); });
+    QTimer::singleShot(5000, qApp, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(3);
+    });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!timedOut);
 }
 
 QTEST_MAIN(TestStageAgent)
