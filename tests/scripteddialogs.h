@@ -12,8 +12,8 @@ class ScriptedDialogs : public Dialogs
 {
 public:
     QStringList shown;
-    QStringList inputAnswers;   // taken in turn; none left = cancelled
-    QList<bool> confirmAnswers; // taken in turn; none left = No
+    QStringList inputAnswers;        // taken in turn; none left = cancelled
+    QList<bool> confirmAnswers;      // taken in turn; none left = No
     std::function<void()> whileOpen; // runs while each box is "open"
 
     QString inputBox(const QString &prompt, const QString &title) override
