@@ -22,11 +22,13 @@
 class WindowFixture
 {
 public:
-    // `stored`: the setting text put in the store before the start; empty = nothing stored.
-    explicit WindowFixture(const QString &stored = QStringLiteral("False"))
+    // `stored`: the setting text put in the store before the start; null = nothing stored.
+    // `configHome`: the settings folder of an earlier run to start in, instead of a new one.
+    explicit WindowFixture(const QString &stored = QStringLiteral("False"),
+                           const QString &configHome = QString())
     {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-        if (!stored.isEmpty())
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.isEmpty() ? m_config.path() : configHome));
+        if (!stored.isNull())
             SettingsStore().write(SettingsStore::applicationName(), Introduction::sectionWritten(),
                                   Introduction::key(), stored);
         form = std::make_unique<MainForm>(agent);
@@ -37,6 +39,7 @@ public:
         requests().clear();
     }
 
+    QString configHome() const { return m_config.path(); }
     QStringList &requests() { return agent.character.requests; }
     QListWidget *list() const { return form->List1; }
 
