@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,9 +79,12 @@ public:
     static void whenMenuOpens(const std::function<void(QMenu *)> &act)
     {
         QTimer::singleShot(0, [act] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             QVERIFY(menu);
             act(menu);
+            // A failed check leaves the menu open; close it so that the test goes on to report it.
+            if (menu && menu->isVisible())
+                menu->close();
         });
     }
 
