@@ -27,8 +27,8 @@ QStringList Introduction::demonstrationSequence()
         SequenceEntry::play(QStringLiteral("Suggest")),
         // Ends in "And": the next entry carries the sentence on.
         SequenceEntry::talk(QStringLiteral("I have an, idea. Go to. the. bar and fix an drink for me. And")),
-        SequenceEntry::talk(
-            QStringLiteral("Take the time, to sing for me. I would be very pleased. Thanks. Your, the best.")),
+        SequenceEntry::talk(QStringLiteral(
+            "Take the time, to sing for me. I would be very pleased. Thanks. Your, the best.")),
         SequenceEntry::play(QStringLiteral("Pleased")),
         SequenceEntry::talk(QStringLiteral("How about the music !")),
         SequenceEntry::play(QStringLiteral("GetAttention")),
