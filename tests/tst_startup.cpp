@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStyleFactory>
 
 // Start-up with the show-introduction setting, and the check box that changes it.
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void nextStartFollowsTheBox();
     void settingsFaultEndsTheProgram_data();
     void settingsFaultEndsTheProgram();
+    void checkBoxWriteFaultEndsTheProgram();
 };
 
 namespace {
@@ -202,5 +204,45 @@ void TestStartup::settingsFaultEndsTheProgram()
     QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), contents);
 }
 
-QTEST_MAIN(TestStartup)
+// Run in a child process, since the fault ends the program: the settings folder turns into a
+// file while the window is up, and then the user clicks the check box.
+static int checkBoxWriteFault(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    WindowFixture w(QStringLiteral("False"));
+    const QString folder = w.configHome() + QStringLiteral("/lampa");
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    if (!blocker.open(QIODevice::WriteOnly))
+        return 3;
+    blocker.close();
+    w.click(w.form->Check1);
+    return 2; // not reached when the fault ends the program
+}
+
+void TestStartup::checkBoxWriteFaultEndsTheProgram()
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LAMPA_TEST_CHILD"), QStringLiteral("check-box-write-fault"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    const QString err = QString::fromUtf8(child.readAllStandardError());
+    QCOMPARE(child.exitCode(), 1);
+    const QRegularExpression message(QStringLiteral(
+        "lampa: Cannot write the settings file \\S+/lampa/settings.ini: \\S+/lampa is not a folder\\."));
+    QVERIFY2(message.match(err).hasMatch(), qPrintable(err));
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariable("LAMPA_TEST_CHILD") == QLatin1String("check-box-write-fault"))
+        return checkBoxWriteFault(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"
