@@ -154,8 +154,9 @@ void Performer::beginSpeech(qint64 now)
 
 bool Performer::hasWords(const QString &text)
 {
-    return std::any_of(text.cbegin(), text.cend(),
-                       [](QChar c) { return !c.isSpace() && c.category() != QChar::Other_Control; });
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return !c.isSpace() && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format;
+    });
 }
 
 qint64 Performer::speechTime(qint64 now)

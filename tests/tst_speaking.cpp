@@ -283,6 +283,7 @@ void TestSpeaking::lineWithNothingToSayPassesAtOnce_data()
     QTest::newRow("tabs and line ends") << QStringLiteral("\t\r\n \t");
     QTest::newRow("wide blanks") << QString::fromUtf8("\u00A0\u3000\u2028");
     QTest::newRow("controls") << QStringLiteral("\x01\x02\x1b");
+    QTest::newRow("invisible format characters") << QString::fromUtf8("\u200B\u200E\uFEFF \u2060");
 }
 
 void TestSpeaking::lineWithNothingToSayPassesAtOnce()
