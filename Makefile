@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start Lampa
 # make test  - install what is missing, build, run every test
 # make build - build only
+# make bench - build, then measure start-up, memory, CPU and latencies on Xvfb (not part of test)
 # make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
 
 BUILD ?= build
@@ -10,9 +11,9 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Debian 12 packages the build, the tests and the program need.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev \
             libxcb1-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
-            xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils
+            xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils python3
 
-.PHONY: all setup configure build run test say clean
+.PHONY: all setup configure build run test bench say clean
 
 all: build
 
@@ -41,6 +42,9 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	xvfb-run -a -s '-screen 0 1280x1024x24' python3 bench/run_bench.py $(BUILD)
 
 TEXT ?= Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.
 say: setup

@@ -4,6 +4,7 @@
 #include "app/fatal.h"
 #include "app/widgetdialogs.h"
 #include "catalogue/catalogue.h"
+#include "character/logging.h"
 #include "intro/introduction.h"
 #include "intro/settingsstore.h"
 #include "sequence/sequenceentry.h"
@@ -446,6 +447,15 @@ void MainForm::closeEvent(QCloseEvent *event)
     // During the farewell only the window goes; the pause still ends the program when it runs out.
     if (m_exitsUnderWay == 0 && !m_ending)
         endProgram();
+}
+
+void MainForm::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!m_paintedOnce) {
+        m_paintedOnce = true;
+        qCDebug(lcTiming) << "MainForm exposed";
+    }
 }
 
 void MainForm::endProgram()

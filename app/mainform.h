@@ -89,6 +89,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -109,4 +110,5 @@ private:
     int m_exitsUnderWay = 0;
     bool m_ending = false;
     bool m_forwardingPress = false;
+    bool m_paintedOnce = false;
 };

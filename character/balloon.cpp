@@ -163,4 +163,5 @@ void Balloon::paintEvent(QPaintEvent *)
     layout.endLayout();
     p.setPen(kInk);
     layout.draw(&p, QPointF((m_tailLeft ? kTail : 0) + kPad, kPad));
+    Q_EMIT painted();
 }

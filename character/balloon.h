@@ -28,6 +28,12 @@ public:
     static constexpr int kTextWidth = 220;
     static constexpr int kLinesPerPage = 3;
 
+    int revealed() const { return m_revealed; }
+
+Q_SIGNALS:
+    // The balloon has been drawn on the screen as it now stands.
+    void painted();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

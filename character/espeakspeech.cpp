@@ -379,8 +379,12 @@ void EspeakSpeech::setLanguageId(qint32 languageId)
 void EspeakSpeech::prepare(quint64 requestId, const QString &text)
 {
     QMutexLocker lock(&m_mutex);
+    // Wake the worker only when this line gives it work: queueing a long list must not wake it
+    // (and contend for the lock) once per line while it waits for the performer to catch up.
+    const bool couldRun = canRun();
     m_pending.push_back({requestId, text, m_voice});
-    m_wake.wakeAll();
+    if (!couldRun && canRun())
+        m_wake.wakeAll();
 }
 
 std::optional<Utterance> EspeakSpeech::take(quint64 requestId)
@@ -417,6 +421,30 @@ void EspeakSpeech::cancel(quint64 requestId)
         m_done.erase(done);
         m_wake.wakeAll();
     }
+}
+
+void EspeakSpeech::cancelMany(const QVector<quint64> &requestIds)
+{
+    // One pass over the waiting lines: dropping a list of thousands one by one would stall Stop.
+    const QSet<quint64> ids(requestIds.cbegin(), requestIds.cend());
+    QMutexLocker lock(&m_mutex);
+    std::erase_if(m_pending, [&](const Job &j) { return ids.contains(j.id); });
+    if (ids.contains(m_working)) {
+        m_working = 0;
+        m_abort = true;
+    }
+    bool freed = false;
+    for (auto done = m_done.begin(); done != m_done.end();) {
+        if (ids.contains(done.key())) {
+            m_doneBytes -= done->pcm.size();
+            done = m_done.erase(done);
+            freed = true;
+        } else {
+            ++done;
+        }
+    }
+    if (freed)
+        m_wake.wakeAll();
 }
 
 bool EspeakSpeech::canRun() const

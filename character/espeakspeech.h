@@ -26,8 +26,9 @@ public:
     static constexpr qint64 kMaxVoicedMs = 10 * 60 * 1000;
     // Code points handed to the synthesizer in one go.
     static constexpr int kChunkLength = 2000;
-    // Audio of finished lines not yet taken, beyond which the worker stops running ahead.
-    static constexpr qint64 kLookAheadBytes = 64 << 20;
+    // Audio of finished lines not yet taken, beyond which the worker stops running ahead: about
+    // a minute of speech, so a long queued list costs neither minutes of synthesis nor its memory.
+    static constexpr qint64 kLookAheadBytes = 2 << 20;
 
     // dataPath: the directory holding espeak-ng-data, or empty for the system's.
     explicit EspeakSpeech(const QString &dataPath = QString(), QObject *parent = nullptr);
@@ -40,6 +41,7 @@ public:
     void prepare(quint64 requestId, const QString &text) override;
     std::optional<Utterance> take(quint64 requestId) override;
     void cancel(quint64 requestId) override;
+    void cancelMany(const QVector<quint64> &requestIds) override;
 
 Q_SIGNALS:
     // Emitted from the worker thread once take(requestId) has something.

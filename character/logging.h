@@ -6,3 +6,5 @@
 Q_DECLARE_LOGGING_CATEGORY(lcRequests)
 Q_DECLARE_LOGGING_CATEGORY(lcQueue)
 Q_DECLARE_LOGGING_CATEGORY(lcCharacter)
+// Moments a user sees, for measuring start-up; off unless asked for.
+Q_DECLARE_LOGGING_CATEGORY(lcTiming)

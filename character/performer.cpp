@@ -61,11 +61,14 @@ void Performer::stop()
             m_speech->cancel(m_current->request.id);
         finishCurrent("drop");
     }
+    QVector<quint64> dropped;
     for (const Request &r : m_queue) {
-        if (m_speech && r.kind == Request::Kind::Speak)
-            m_speech->cancel(r.id);
+        if (r.kind == Request::Kind::Speak)
+            dropped.push_back(r.id);
         qCDebug(lcQueue).noquote() << "drop" << r.describe();
     }
+    if (m_speech && !dropped.isEmpty())
+        m_speech->cancelMany(dropped);
     m_queue.clear();
     m_balloon = Balloon();
     m_balloonHideAt = -1;

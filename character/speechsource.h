@@ -2,6 +2,8 @@
 
 #include "utterance.h"
 
+#include <QVector>
+
 #include <optional>
 
 // Turns lines into utterances, possibly ahead of time on another thread. The performer asks for a
@@ -15,6 +17,12 @@ public:
     virtual std::optional<Utterance> take(quint64 requestId) = 0;
     // The request was dropped; forget it.
     virtual void cancel(quint64 requestId) = 0;
+    // Many requests were dropped at once, as a Stop with a long list queued does.
+    virtual void cancelMany(const QVector<quint64> &requestIds)
+    {
+        for (const quint64 id : requestIds)
+            cancel(id);
+    }
     // The character's LanguageID, for lines prepared from now on.
     virtual void setLanguageId(qint32 languageId) { Q_UNUSED(languageId); }
 };

@@ -1,6 +1,7 @@
 #include "stage.h"
 
 #include "genierenderer.h"
+#include "logging.h"
 
 #include <QBitmap>
 #include <QImage>
@@ -58,6 +59,11 @@ void Stage::paintEvent(QPaintEvent *)
     }
     p.setRenderHint(QPainter::Antialiasing);
     GenieRenderer::paint(p, m_pose, QSizeF(size()));
+    if (!m_paintedOnce) {
+        m_paintedOnce = true;
+        qCDebug(lcTiming) << "genie first frame";
+    }
+    Q_EMIT framePainted();
 }
 
 void Stage::mousePressEvent(QMouseEvent *event)

@@ -19,6 +19,8 @@ public:
 Q_SIGNALS:
     // The user dragged the genie to a new place.
     void moved(const QPoint &topLeft);
+    // A frame has been drawn on the screen.
+    void framePainted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -33,4 +35,5 @@ private:
     bool m_translucent;
     QPoint m_dragOffset;
     bool m_dragging = false;
+    bool m_paintedOnce = false;
 };

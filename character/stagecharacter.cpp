@@ -35,8 +35,12 @@ void StageCharacter::setLanguageID(qint32 id)
 
 AgentRequest StageCharacter::enqueue(Request::Kind kind, const QString &argument)
 {
+    // Behind a request already queued or under way the new one changes nothing on the screen yet;
+    // skipping the frame keeps queueing a long list quick.
+    const bool waits = m_performer.isBusy();
     const quint64 id = m_performer.enqueue(kind, argument);
-    tick();
+    if (!waits)
+        tick();
     return AgentRequest{id};
 }
 

@@ -1,0 +1,40 @@
+// A measured session with the real window and genie: starts like the program does, then plays
+// the scenarios of BenchDriver and prints their figures. Run by bench/run_bench.py on Xvfb.
+
+#include "benchdriver.h"
+
+#include "app/lampaapplication.h"
+#include "app/mainform.h"
+#include "character/characterlocator.h"
+#include "character/stageagent.h"
+
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char **argv)
+{
+    LampaApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    try {
+        const QString programDirectory = QCoreApplication::applicationDirPath();
+        StageAgent agent(programDirectory);
+        MainForm form(agent);
+        form.Form_Load();
+        form.show();
+        form.centreOnScreen();
+        StageCharacter *genie = agent.character(QStringLiteral("Genie"));
+        if (!genie) {
+            std::fprintf(stderr, "bench: the genie did not load\n");
+            return 1;
+        }
+        BenchDriver driver(form, *genie,
+                           CharacterLocator::find(QStringLiteral("Genie.acs"), programDirectory));
+        driver.run();
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return 1;
+    }
+}
