@@ -7,12 +7,12 @@ namespace {
 
 // Names used in the character file; order follows the Channel enum.
 constexpr const char *kNames[ChannelCount] = {
-    "bodyX",      "bodyY",         "bodyRotation", "scale",         "scaleX",     "opacity",
-    "bow",        "headTilt",      "headTurn",     "headNod",       "gazeX",      "gazeY",
-    "lidLeft",    "lidRight",      "browLeft",     "browRight",     "mouthOpen",  "mouthWidth",
-    "smile",      "teeth",         "leftShoulder", "leftElbow",     "leftHand",   "rightShoulder",
-    "rightElbow", "rightHand",     "ears",         "tailSwing",     "scroll",     "quill",
-    "binoculars", "lightbulb",     "cloud",        "smoke",         "sparkles",   "sleep",
+    "bodyX",     "bodyY",     "bodyRotation",  "scale",      "scaleX",    "opacity", "bow",
+    "headTilt",  "headTurn",  "headNod",       "gazeX",      "gazeY",     "lidLeft", "lidRight",
+    "browLeft",  "browRight", "mouthOpen",     "mouthWidth", "smile",     "teeth",   "leftShoulder",
+    "leftElbow", "leftHand",  "rightShoulder", "rightElbow", "rightHand", "ears",    "tailSwing",
+    "scroll",    "quill",     "binoculars",    "lightbulb",  "cloud",     "smoke",   "sparkles",
+    "sleep",     "worry",     "blush",         "trailX",     "trailY",
 };
 
 } // namespace
@@ -33,6 +33,9 @@ Pose Pose::rest()
     p[Channel::Scale] = 1.0f;
     p[Channel::ScaleX] = 1.0f;
     p[Channel::Opacity] = 1.0f;
+    // Arms hang relaxed, a little out from the body with the hands near the hips.
+    p[Channel::LeftShoulder] = p[Channel::RightShoulder] = 12.0f;
+    p[Channel::LeftElbow] = p[Channel::RightElbow] = 28.0f;
     return p;
 }
 

@@ -7,8 +7,9 @@
 
 // One moment of the genie: every value the renderer needs, as a flat array of channels so that
 // keyframes can name any subset and the timeline can blend them all the same way. The renderer
-// reads channels; it knows nothing of animations. Rest values are the defaults below.
-enum class Channel : int {
+// reads channels; it knows nothing of animations. Rest values are those of rest().
+enum class Channel : int
+{
     BodyX,         // figure offset in logical px, right positive
     BodyY,         // figure offset in logical px, down positive
     BodyRotation,  // whole-figure lean in degrees, clockwise positive
@@ -30,21 +31,27 @@ enum class Channel : int {
     Smile,         // -1 frown .. 0 neutral .. 1 smile
     Teeth,         // 0 hidden .. 1 showing
     LeftShoulder,  // viewer's left arm: degrees from hanging down, outward/up positive
-    LeftElbow,     // degrees the forearm bends from straight, inward/up positive
+    LeftElbow,     // degrees the forearm bends from straight, inward/up positive; negative bends it outward
     LeftHand,      // hand shape, discrete: 0 open, 1 fist, 2 pointing, 3 thumb up, 4 cupped (to ear)
     RightShoulder, // viewer's right arm, mirrored meaning of LeftShoulder
-    RightElbow,
+    RightElbow,    // negative bends the forearm outward/up, e.g. a hand raised beside the head
     RightHand,
-    Ears,          // 0 rest .. 1 extended
-    TailSwing,     // -1 .. 1 sideways sway of the smoky tail
-    Scroll,        // 0 hidden .. 1 fully shown (props grow/fade with their value)
+    Ears,      // 0 rest .. 1 extended
+    TailSwing, // -1 .. 1 sideways sway of the smoky tail
+    Scroll,    // 0 hidden .. 1 fully shown (props grow/fade with their value)
     Quill,
     Binoculars,
     Lightbulb,
-    Cloud,         // spinning/magic cloud around the figure
-    Smoke,         // puff of smoke for appearing and disappearing
-    Sparkles,
-    Sleep,         // floating "z"s
+    // The effects below cycle past 1: 0 none .. 1 full, then the fraction of 1 .. 2 moves them
+    // through one cycle (2 looks like 1), so a loop can run the value from 1 to 2 without a jump.
+    Cloud,    // magic cloud around the figure; the cycle spins it once round
+    Smoke,    // puff for appearing and disappearing; its 1 .. 2 drifts apart and fades (2 shows none)
+    Sparkles, // the cycle turns and twinkles them
+    Sleep,    // floating "z"s; the cycle floats them up once
+    Worry,    // 0 .. 1 inner ends of both brows rise: sad, pleading, unsure
+    Blush,    // 0 .. 1 rosy cheeks
+    TrailX,   // -1 .. 1 flight direction, left to right; streaks trail on the other side
+    TrailY,   // -1 .. 1 flight direction, up to down
     Count
 };
 
