@@ -1,4 +1,35 @@
-int main()
+#include "app/fatal.h"
+#include "app/lampaapplication.h"
+#include "app/mainform.h"
+#include "character/stageagent.h"
+
+#include <QPushButton>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char **argv)
 {
-    return 0;
+    // Qt aborts with a terse line when it cannot reach a display; say it plainly instead.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(
+            stderr, "lampa: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+        return 2;
+    }
+    LampaApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    try {
+        StageAgent agent(QCoreApplication::applicationDirPath());
+        MainForm form(agent);
+        form.Form_Load();
+        form.show();
+        // Centred again once shown: only then are the frame's extents known.
+        form.centreOnScreen();
+        form.Command1->setFocus();
+        return app.exec();
+    } catch (const std::exception &e) {
+        fatal(QString::fromUtf8(e.what()));
+    }
 }

@@ -21,10 +21,11 @@ struct Easings
 constexpr Easings kEasings[] = {{"linear", Easing::Linear}, {"in", Easing::In},     {"out", Easing::Out},
                                 {"inOut", Easing::InOut},   {"back", Easing::Back}, {"hold", Easing::Hold}};
 
-// QJsonParseError gives a byte offset; people read lines and columns.
+// QJsonParseError gives a byte offset just past the offending character; people read lines and
+// columns of the character itself.
 QString position(const QByteArray &bytes, int offset)
 {
-    offset = std::clamp(offset, 0, int(bytes.size()));
+    offset = std::clamp(offset - 1, 0, int(bytes.size()));
     const QByteArray before = bytes.left(offset);
     const int line = int(before.count('\n')) + 1;
     const int lineStart = int(before.lastIndexOf('\n')) + 1;
@@ -92,7 +93,8 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
         const QString where = QStringLiteral("animation \"%1\"").arg(a.name);
         const QString folded = a.name.toCaseFolded();
         if (file.m_byFoldedName.contains(folded))
-            return failure(QStringLiteral("%1 is defined twice (names match without regard to case)").arg(where));
+            return failure(
+                QStringLiteral("%1 is defined twice (names match without regard to case)").arg(where));
         a.loops = obj.value(u"loop").toBool(false);
         a.loopFromMs = qint64(obj.value(u"loopFrom").toDouble(0));
         a.hides = obj.value(u"hides").toBool(false);
@@ -109,7 +111,9 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
             const QString kwhere = QStringLiteral("%1, keyframe %2").arg(where).arg(ki + 1);
             const double t = kf.value(u"t").toDouble(-1);
             if (!(t >= 0 && t <= kMaxAnimationMs))
-                return failure(QStringLiteral("%1: \"t\" must be a time from 0 to %2 ms").arg(kwhere).arg(kMaxAnimationMs));
+                return failure(QStringLiteral("%1: \"t\" must be a time from 0 to %2 ms")
+                                   .arg(kwhere)
+                                   .arg(kMaxAnimationMs));
             Keyframe k;
             k.atMs = qint64(t);
             if (!a.keyframes.isEmpty() && k.atMs < a.keyframes.constLast().atMs)

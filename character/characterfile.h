@@ -11,13 +11,21 @@
 // The character file: the character's name, its frame, and every animation as keyframes of pose
 // values. Parsed once into plain data; the timeline and the performer only read it. The format is
 // described in data/README.md.
-enum class Easing : int { Linear, In, Out, InOut, Back, Hold };
+enum class Easing : int
+{
+    Linear,
+    In,
+    Out,
+    InOut,
+    Back,
+    Hold
+};
 
 struct Keyframe
 {
     qint64 atMs = 0;
-    Pose pose;                     // complete: channels a keyframe leaves out carry over
-    Easing ease = Easing::InOut;   // shape of the move that arrives here
+    Pose pose;                   // complete: channels a keyframe leaves out carry over
+    Easing ease = Easing::InOut; // shape of the move that arrives here
 };
 
 struct Animation
@@ -25,9 +33,9 @@ struct Animation
     QString name;
     QVector<Keyframe> keyframes; // by time, the first at 0
     bool loops = false;
-    qint64 loopFromMs = 0;       // a loop goes back here after the last keyframe
-    bool hides = false;          // the character is hidden once it has played
-    QString returnsTo;           // the animation that brings this one's pose back, if any
+    qint64 loopFromMs = 0; // a loop goes back here after the last keyframe
+    bool hides = false;    // the character is hidden once it has played
+    QString returnsTo;     // the animation that brings this one's pose back, if any
 
     qint64 durationMs() const { return keyframes.isEmpty() ? 0 : keyframes.constLast().atMs; }
 };

@@ -38,8 +38,7 @@ void applyMouth(Pose &pose, MouthShape shape)
 
 Performer::Performer(const CharacterFile &file, const Clock &clock)
     : m_file(file), m_clock(clock), m_pose(Pose::rest()), m_held(Pose::rest()), m_blendFrom(Pose::rest())
-{
-}
+{}
 
 quint64 Performer::enqueue(Request::Kind kind, const QString &argument)
 {
@@ -106,7 +105,8 @@ bool Performer::startNext(qint64 now)
         const Animation *a = m_file.find(c.request.argument);
         if (!a) {
             qCWarning(lcCharacter).noquote()
-                << QStringLiteral("the character has no animation named \"%1\"; skipped").arg(c.request.argument);
+                << QStringLiteral("the character has no animation named \"%1\"; skipped")
+                       .arg(c.request.argument);
             break;
         }
         if (!m_visible && appear && a != appear)
@@ -195,7 +195,8 @@ bool Performer::advance(qint64 now)
 
     if (!c.speaking) {
         if (!c.utterance) {
-            c.utterance = m_speech ? m_speech->take(c.request.id) : std::optional(WordPacer::pace(c.request.argument));
+            c.utterance =
+                m_speech ? m_speech->take(c.request.id) : std::optional(WordPacer::pace(c.request.argument));
             if (!c.utterance)
                 return false; // still being synthesized
         }

@@ -20,9 +20,9 @@ public:
     {
         bool shown = false;
         QString text;
-        int wordStart = 0;  // the word being spoken, in UTF-16 units of text; length 0 for none
+        int wordStart = 0; // the word being spoken, in UTF-16 units of text; length 0 for none
         int wordLength = 0;
-        int revealed = 0;   // how much of text has been spoken so far, in UTF-16 units
+        int revealed = 0; // how much of text has been spoken so far, in UTF-16 units
     };
 
     Performer(const CharacterFile &file, const Clock &clock);
@@ -63,7 +63,7 @@ private:
         qint64 stepStart = 0;
         qint64 stepEnd = -1; // set once a looping step has been asked to finish
         bool speaking = false;
-        bool voiced = false;  // audio is playing and gives the time
+        bool voiced = false; // audio is playing and gives the time
         qint64 speechStart = 0;
         std::optional<Utterance> utterance;
     };
@@ -89,7 +89,7 @@ private:
 
     bool m_visible = false;
     Pose m_pose;
-    Pose m_held;        // where the last animation left the genie
+    Pose m_held; // where the last animation left the genie
     Pose m_blendFrom;
     qint64 m_blendStart = -1;
     Balloon m_balloon;

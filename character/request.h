@@ -5,7 +5,12 @@
 // One queued request, as the queue log names it.
 struct Request
 {
-    enum class Kind : quint8 { Show, Play, Speak };
+    enum class Kind : quint8
+    {
+        Show,
+        Play,
+        Speak
+    };
 
     quint64 id = 0;
     Kind kind = Kind::Show;

@@ -6,7 +6,14 @@
 
 // A line made ready to speak: its words with their timing, the mouth shapes over time, and the
 // audio when a synthesizer made some. Built ahead of time; the performer only reads it.
-enum class MouthShape : int { Closed, Open, Wide, Round, Teeth };
+enum class MouthShape : int
+{
+    Closed,
+    Open,
+    Wide,
+    Round,
+    Teeth
+};
 
 struct UtteranceWord
 {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object, with one guard: a failure thrown from any handler ends the program with
+// the error box instead of unwinding through the event loop.
+class LampaApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    LampaApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+// Whether the desktop draws translucent windows. Without a compositor, a translucent window shows
+// black around its content, so the genie's windows shape themselves with a mask instead.
+class Compositor
+{
+public:
+    static bool isRunning();
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "pose.h"
+
+#include <QWidget>
+
+// The genie's own window: frameless, on top, transparent around the figure, never taking the
+// keyboard focus. It paints whatever pose it is given; the performer decides the pose.
+class Stage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Stage(const QSize &frame, bool translucent);
+
+    void setPose(const Pose &pose);
+    const Pose &pose() const { return m_pose; }
+
+Q_SIGNALS:
+    // The user dragged the genie to a new place.
+    void moved(const QPoint &topLeft);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void updateMask();
+
+    Pose m_pose;
+    bool m_translucent;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
+};

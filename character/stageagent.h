@@ -1,0 +1,36 @@
+#pragma once
+
+#include "agent.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class StageCharacter;
+
+// The real character service: loads characters from their files and keeps them for the run.
+// Drawing and performing belong to StageCharacter.
+class StageAgent : public Agent, public AgentCharacters
+{
+public:
+    using ClockFactory = std::function<std::unique_ptr<Clock>()>;
+
+    // programDirectory: where the program runs from, for finding character files.
+    explicit StageAgent(QString programDirectory, ClockFactory clocks = {});
+    ~StageAgent() override;
+
+    AgentCharacters &Characters() override { return *this; }
+    AgentRequest Load(const QString &characterId, const QString &fileName) override;
+    AgentCharacter *Item(const QString &characterId) override;
+
+    StageCharacter *character(const QString &characterId) const;
+
+private:
+    QString m_programDirectory;
+    ClockFactory m_clocks;
+    QHash<QString, std::shared_ptr<StageCharacter>> m_characters;
+    quint64 m_nextLoad = 1;
+};

@@ -1,0 +1,120 @@
+#include "stagecharacter.h"
+
+#include "balloon.h"
+#include "compositor.h"
+#include "logging.h"
+#include "stage.h"
+
+StageCharacter::StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock, QObject *parent)
+    : QObject(parent), m_file(std::move(file)), m_clock(std::move(clock)), m_performer(m_file, *m_clock)
+{
+    const bool translucent = Compositor::isRunning();
+    m_stage = std::make_unique<Stage>(QSize(m_file.frameWidth(), m_file.frameHeight()), translucent);
+    m_balloon = std::make_unique<Balloon>(translucent);
+    connect(m_stage.get(), &Stage::moved, this, [this] { m_balloon->placeBeside(m_stage->frameGeometry()); });
+
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    m_frameTimer.setInterval(kFrameMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, &StageCharacter::tick);
+    m_wakeTimer.setSingleShot(true);
+    connect(&m_wakeTimer, &QTimer::timeout, this, &StageCharacter::tick);
+}
+
+StageCharacter::~StageCharacter() = default;
+
+void StageCharacter::setLanguageID(qint32 id)
+{
+    qCDebug(lcRequests).noquote() << "LanguageID" << id;
+    m_languageId = id;
+}
+
+AgentRequest StageCharacter::enqueue(Request::Kind kind, const QString &argument)
+{
+    const quint64 id = m_performer.enqueue(kind, argument);
+    tick();
+    return AgentRequest{id};
+}
+
+AgentRequest StageCharacter::Show()
+{
+    qCDebug(lcRequests).noquote() << "Show";
+    return enqueue(Request::Kind::Show, QString());
+}
+
+AgentRequest StageCharacter::Play(const QString &animation)
+{
+    qCDebug(lcRequests).noquote() << QStringLiteral("Play \"%1\"").arg(animation);
+    return enqueue(Request::Kind::Play, animation);
+}
+
+AgentRequest StageCharacter::Speak(const QString &text)
+{
+    qCDebug(lcRequests).noquote() << QStringLiteral("Speak \"%1\"").arg(text);
+    return enqueue(Request::Kind::Speak, text);
+}
+
+void StageCharacter::Stop()
+{
+    qCDebug(lcRequests).noquote() << "Stop";
+    m_performer.stop();
+    tick();
+}
+
+void StageCharacter::setLeft(qint16 x)
+{
+    qCDebug(lcRequests).noquote() << "Left" << x;
+    m_stage->move(x, m_stage->y());
+    m_balloon->placeBeside(m_stage->frameGeometry());
+}
+
+void StageCharacter::setTop(qint16 y)
+{
+    qCDebug(lcRequests).noquote() << "Top" << y;
+    m_stage->move(m_stage->x(), y);
+    m_balloon->placeBeside(m_stage->frameGeometry());
+}
+
+qint16 StageCharacter::Left() const
+{
+    return qint16(std::clamp(m_stage->x(), -32768, 32767));
+}
+
+qint16 StageCharacter::Top() const
+{
+    return qint16(std::clamp(m_stage->y(), -32768, 32767));
+}
+
+void StageCharacter::tick()
+{
+    m_performer.update();
+    m_stage->setPose(m_performer.pose());
+    m_stage->setVisible(m_performer.isVisible());
+    const Performer::Balloon &b = m_performer.balloon();
+    if (b.shown && m_performer.isVisible()) {
+        m_balloon->setSpeech(b.text, b.revealed, b.wordStart, b.wordLength);
+        if (!m_balloon->isVisible()) {
+            m_balloon->placeBeside(m_stage->frameGeometry());
+            m_balloon->show();
+        }
+    } else if (m_balloon->isVisible()) {
+        m_balloon->hide();
+    }
+    schedule();
+}
+
+void StageCharacter::schedule()
+{
+    if (m_performer.isMoving()) {
+        m_wakeTimer.stop();
+        if (!m_frameTimer.isActive())
+            m_frameTimer.start();
+        return;
+    }
+    m_frameTimer.stop();
+    if (const auto wake = m_performer.nextWakeMs()) {
+        const qint64 in = std::max<qint64>(0, *wake - m_clock->nowMs());
+        m_wakeTimer.start(int(std::min<qint64>(in, 24 * 3600 * 1000)));
+    } else {
+        m_wakeTimer.stop();
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "agent.h"
+#include "characterfile.h"
+#include "clock.h"
+#include "performer.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class Balloon;
+class Stage;
+
+// The real character: takes the window's requests, logs them, hands them to the performer, and
+// shows what the performer says in the genie's window and balloon. A frame timer runs only while
+// something moves; otherwise a single wake-up waits for the next thing to happen.
+class StageCharacter : public QObject, public AgentCharacter
+{
+    Q_OBJECT
+
+public:
+    StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock, QObject *parent = nullptr);
+    ~StageCharacter() override;
+
+    void setLanguageID(qint32 id) override;
+    AgentRequest Show() override;
+    AgentRequest Play(const QString &animation) override;
+    AgentRequest Speak(const QString &text) override;
+    void Stop() override;
+    void setLeft(qint16 x) override;
+    void setTop(qint16 y) override;
+    qint16 Left() const override;
+    qint16 Top() const override;
+
+    Performer &performer() { return m_performer; }
+    Stage *stage() const { return m_stage.get(); }
+    Balloon *balloon() const { return m_balloon.get(); }
+    qint32 languageId() const { return m_languageId; }
+
+    // Brings the windows up to the clock's time; the timers call it, tests may too.
+    void tick();
+
+    static constexpr int kFrameMs = 25;
+
+private:
+    AgentRequest enqueue(Request::Kind kind, const QString &argument);
+    void schedule();
+
+    CharacterFile m_file;
+    std::unique_ptr<Clock> m_clock;
+    Performer m_performer;
+    std::unique_ptr<Stage> m_stage;
+    std::unique_ptr<Balloon> m_balloon;
+    QTimer m_frameTimer;
+    QTimer m_wakeTimer;
+    qint32 m_languageId = 0;
+};
