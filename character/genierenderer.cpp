@@ -61,6 +61,9 @@ constexpr qreal kShoulderX = 19.0;
 constexpr qreal kShoulderY = -26.0;
 constexpr qreal kUpperArm = 17.0;
 constexpr qreal kForearm = 15.0;
+// At rest (both arm channels 0) the arms hang relaxed: a little out, hands in by the hips.
+constexpr qreal kRestShoulder = 12.0;
+constexpr qreal kRestElbow = 28.0;
 constexpr qreal kNeckY = -31.0;
 constexpr qreal kHeadAboveNeck = 16.0;
 constexpr qreal kHeadRx = 16.5;
@@ -149,8 +152,8 @@ Rig makeRig(const Pose &pose)
     const Channel hands[2] = {Channel::LeftHand, Channel::RightHand};
     for (int s = 0; s < 2; ++s) {
         r.shoulder[s] = QPointF(sideSign(s) * kShoulderX, kShoulderY * r.bowK);
-        const qreal a = pose[shoulders[s]];
-        const qreal f = a - pose[elbows[s]];
+        const qreal a = pose[shoulders[s]] + kRestShoulder;
+        const qreal f = a - (pose[elbows[s]] + kRestElbow);
         r.elbow[s] = r.shoulder[s] + armDirection(s, a) * kUpperArm;
         r.foreDir[s] = armDirection(s, f);
         r.wrist[s] = r.elbow[s] + r.foreDir[s] * kForearm;

@@ -33,9 +33,6 @@ Pose Pose::rest()
     p[Channel::Scale] = 1.0f;
     p[Channel::ScaleX] = 1.0f;
     p[Channel::Opacity] = 1.0f;
-    // Arms hang relaxed, a little out from the body with the hands near the hips.
-    p[Channel::LeftShoulder] = p[Channel::RightShoulder] = 12.0f;
-    p[Channel::LeftElbow] = p[Channel::RightElbow] = 28.0f;
     return p;
 }
 

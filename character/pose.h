@@ -7,7 +7,7 @@
 
 // One moment of the genie: every value the renderer needs, as a flat array of channels so that
 // keyframes can name any subset and the timeline can blend them all the same way. The renderer
-// reads channels; it knows nothing of animations. Rest values are those of rest().
+// reads channels; it knows nothing of animations. Rest values are the defaults below.
 enum class Channel : int
 {
     BodyX,         // figure offset in logical px, right positive
@@ -30,8 +30,8 @@ enum class Channel : int
     MouthWidth,    // -1 round/pursed .. 0 rest .. 1 wide
     Smile,         // -1 frown .. 0 neutral .. 1 smile
     Teeth,         // 0 hidden .. 1 showing
-    LeftShoulder,  // viewer's left arm: degrees from hanging down, outward/up positive
-    LeftElbow,     // degrees the forearm bends from straight, inward/up positive; negative bends it outward
+    LeftShoulder,  // viewer's left arm: degrees from the relaxed hang, outward/up positive
+    LeftElbow,     // degrees the forearm bends from its relaxed bend, inward/up positive, negative outward
     LeftHand,      // hand shape, discrete: 0 open, 1 fist, 2 pointing, 3 thumb up, 4 cupped (to ear)
     RightShoulder, // viewer's right arm, mirrored meaning of LeftShoulder
     RightElbow,    // negative bends the forearm outward/up, e.g. a hand raised beside the head

@@ -23,6 +23,8 @@ SHOULDER_X = 19.0
 SHOULDER_Y = -26.0
 UPPER_ARM = 17.0
 FOREARM = 15.0
+REST_SHOULDER = 12.0      # the arm channels count from a relaxed hang, not from straight down
+REST_ELBOW = 28.0
 HEAD = (0.0, -47.0)       # head centre at rest
 CHIN = (0.0, -30.0)
 EAR_X = 14.0
@@ -56,13 +58,16 @@ def arm_to(side, x, y, elbow_out=True):
         fore = math.degrees(math.atan2(m * (x - ex), y - ey))
         elbow = upper - fore
         elbow = (elbow + 180.0) % 360.0 - 180.0
+        # Raised arms pass 180 degrees; keep them on this side so keyframes blend the short way.
+        upper = (upper + 100.0) % 360.0 - 100.0
         outward = m * ex
         score = outward if elbow_out else -outward
         if best is None or score > best[0]:
             best = (score, upper, elbow)
     _, upper, elbow = best
     prefix = 'left' if side == 'l' else 'right'
-    return {prefix + 'Shoulder': round(upper, 1), prefix + 'Elbow': round(elbow, 1)}
+    return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1),
+            prefix + 'Elbow': round(elbow - REST_ELBOW, 1)}
 
 
 def arms(left=None, right=None, lh=None, rh=None):
@@ -87,7 +92,7 @@ def pose(*parts, **values):
     return out
 
 
-REST_ARMS = {'leftShoulder': 12, 'leftElbow': 28, 'rightShoulder': 12, 'rightElbow': 28,
+REST_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0,
              'leftHand': OPEN, 'rightHand': OPEN}
 REST_FACE = {'headTilt': 0, 'headTurn': 0, 'headNod': 0, 'gazeX': 0, 'gazeY': 0,
              'lidLeft': 0, 'lidRight': 0, 'browLeft': 0, 'browRight': 0, 'mouthOpen': 0,
