@@ -730,7 +730,7 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
     face.turn = std::clamp(qreal(pose[Channel::HeadTurn]), -1.0, 1.0);
     face.nod = std::clamp(qreal(pose[Channel::HeadNod]) + 0.9 * std::max(0.0, rig.bowSin), -1.0, 1.5);
     face.fx = face.turn * 6.5;
-    face.fy = face.nod * 3.2;
+    face.fy = face.nod * 4.5;
 
     p.save();
     p.translate(rig.neck);
@@ -802,9 +802,9 @@ void drawScroll(QPainter &p, const Rig &rig, qreal amount)
     if (amount <= 0.001)
         return;
     const qreal a = smooth(amount);
-    const qreal half = 3.0 + 15.0 * a;
-    const qreal top = -27.0 * rig.bowK + 2.0;
-    const qreal bottom = top + 21.0;
+    const qreal half = 3.0 + 17.0 * a;
+    const qreal top = -23.0 * rig.bowK;
+    const qreal bottom = top + 25.0;
     p.save();
     p.setOpacity(p.opacity() * clamp01(amount * 3.0));
     QPainterPath sheet;
@@ -814,10 +814,10 @@ void drawScroll(QPainter &p, const Rig &rig, qreal amount)
     p.save();
     p.setClipPath(sheet);
     p.setPen(QPen(QColor(0x6b, 0x4a, 0x2a, 170), 0.9, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 0; i < 4; ++i) {
-        const qreal y = top + 5.0 + i * 3.6;
-        const qreal len = 22.0 - (i % 2) * 6.0 - (i == 3 ? 8.0 : 0.0);
-        p.drawLine(QPointF(-11.0, y), QPointF(-11.0 + len, y));
+    for (int i = 0; i < 5; ++i) {
+        const qreal y = top + 5.0 + i * 3.8;
+        const qreal len = 26.0 - (i % 2) * 6.0 - (i == 4 ? 10.0 : 0.0);
+        p.drawLine(QPointF(-13.0, y), QPointF(-13.0 + len, y));
     }
     p.restore();
     for (int s = 0; s < 2; ++s) {
@@ -842,8 +842,9 @@ void drawQuill(QPainter &p, const Rig &rig, qreal amount)
     p.save();
     p.setOpacity(p.opacity() * clamp01(amount * 3.0));
     p.translate(nib);
-    p.rotate(30.0);
-    p.scale(a, a);
+    // Leaning away from the face, feather up and out to the side.
+    p.rotate(48.0);
+    p.scale(a * 0.85, a * 0.85);
     // Pointing down at the page; the feather rises behind the hand.
     QPainterPath feather;
     feather.moveTo(0, -4);
@@ -961,8 +962,8 @@ void drawSleep(QPainter &p, const Rig &rig, qreal amount)
     for (int i = 0; i < 3; ++i) {
         // Each "z" rises, grows and fades; they follow one another a third of a cycle apart.
         const qreal u = std::fmod(phase + i / 3.0, 1.0);
-        const QPointF at(14.0 + u * 20.0 + std::sin(u * kPi * 2) * 3.0, rig.neck.y() - 28.0 - u * 34.0);
-        const qreal size = 6.0 + 7.0 * u;
+        const QPointF at(16.0 + u * 22.0 + std::sin(u * kPi * 2) * 3.0, rig.neck.y() - 24.0 - u * 40.0);
+        const qreal size = 9.0 + 9.0 * u;
         const qreal alpha = a * std::min(1.0, u * 5.0) * (1.0 - std::max(0.0, u - 0.7) / 0.3);
         QPainterPath z;
         font.setPixelSize(std::max(1, int(std::lround(size * 2.0))));
@@ -992,46 +993,55 @@ void drawCloud(QPainter &p, qreal amount, bool front)
         return;
     const qreal a = clamp01(amount);
     const qreal spin = 2.0 * kPi * cyclePhase(amount);
-    static const std::array<Puff, 14> kPuffs = {{{0.0, 40, 13},
-                                                 {0.9, 36, 12},
-                                                 {1.8, 42, 13},
-                                                 {2.7, 37, 12},
-                                                 {3.6, 41, 14},
-                                                 {4.5, 36, 12},
-                                                 {5.4, 40, 13},
-                                                 {0.45, 18, 11},
-                                                 {1.55, 14, 12},
-                                                 {2.65, 20, 11},
-                                                 {3.75, 15, 12},
-                                                 {4.85, 19, 11},
-                                                 {5.9, 13, 12},
-                                                 {3.1, 50, 12}}};
+    // Four rings of puffs from the tail's tip up to the chest; the higher rings come in last.
+    static const std::array<Puff, 26> kPuffs = [] {
+        std::array<Puff, 26> puffs{};
+        const qreal heights[4] = {44, 26, 8, -10};
+        const int counts[4] = {7, 7, 6, 6};
+        const qreal radii[4] = {13, 14, 13, 12};
+        int k = 0;
+        for (int ring = 0; ring < 4; ++ring) {
+            for (int i = 0; i < counts[ring]; ++i)
+                puffs[k++] = Puff{2.0 * kPi * (i + 0.5 * ring) / counts[ring], heights[ring],
+                                  radii[ring] * (0.9 + 0.2 * ((i * 5 + ring) % 3) / 2.0)};
+        }
+        return puffs;
+    }();
     QVector<std::pair<qreal, int>> order;
     for (int i = 0; i < int(kPuffs.size()); ++i) {
         const qreal ang = kPuffs[i].angle + spin;
         order.append({std::cos(ang), i});
     }
     std::sort(order.begin(), order.end());
+    QPainterPath cloud;
+    cloud.setFillRule(Qt::WindingFill);
     for (const auto &[depth, i] : order) {
         if ((depth >= 0) != front)
             continue;
         const Puff &puff = kPuffs[i];
         const qreal ang = puff.angle + spin;
-        // The upper ring comes in only as the cloud grows.
-        const qreal rise = puff.height < 30 ? smooth((a - 0.35) / 0.65) : smooth(a / 0.6);
+        // Each ring rises in after the one below it.
+        const qreal level = (44.0 - puff.height) / 54.0; // 0 lowest ring .. 1 highest
+        const qreal rise = smooth((a - level * 0.6) / 0.4);
         if (rise <= 0.001)
             continue;
-        const qreal rx = 30.0 + 6.0 * std::sin(puff.angle * 3.0);
-        const QPointF c(std::sin(ang) * rx, puff.height - (1.0 - rise) * -10.0 + depth * 4.0);
+        const qreal rx = 24.0 + 4.0 * std::sin(puff.angle * 3.0) - level * 4.0;
+        const QPointF c(std::sin(ang) * rx, puff.height + (1.0 - rise) * 14.0 + depth * 3.0);
         const qreal r = puff.radius * (0.4 + 0.6 * rise) * (1.0 + 0.12 * depth);
-        QRadialGradient g(c + QPointF(-r * 0.3, -r * 0.4), r * 1.3);
-        g.setColorAt(0, QColor(255, 255, 255, int(250 * rise)));
-        g.setColorAt(0.6, QColor(0xe4, 0xea, 0xfb, int(240 * rise)));
-        g.setColorAt(1, QColor(0xa8, 0xb4, 0xe0, int(230 * rise)));
-        p.setPen(QPen(QColor(0x6a, 0x78, 0xb0, int(160 * rise)), 1.0));
-        p.setBrush(g);
-        p.drawEllipse(c, r, r * 0.82);
+        cloud.addEllipse(c, r, r * 0.82);
     }
+    if (cloud.isEmpty())
+        return;
+    cloud = cloud.simplified();
+    const QRectF box = cloud.boundingRect();
+    QLinearGradient g(0, box.top(), 0, box.bottom());
+    const qreal alpha = smooth(a / 0.5);
+    g.setColorAt(0, QColor(255, 255, 255, int(250 * alpha)));
+    g.setColorAt(0.55, QColor(0xe6, 0xec, 0xfc, int(245 * alpha)));
+    g.setColorAt(1, QColor(0xa4, 0xb2, 0xe2, int(240 * alpha)));
+    p.setPen(QPen(QColor(0x5a, 0x68, 0xa8, int(210 * alpha)), 1.2));
+    p.setBrush(g);
+    p.drawPath(cloud);
 }
 
 // Smoke for appearing and vanishing: 0 .. 1 billows up over the figure, 1 .. 2 drifts apart.
@@ -1089,14 +1099,23 @@ void drawTrail(QPainter &p, qreal tx, qreal ty)
     const QPointF dir(tx / std::hypot(tx, ty), ty / std::hypot(tx, ty));
     const QPointF across(-dir.y(), dir.x());
     const qreal len = 34.0 * speed;
+    // Streaks start at the edge of the figure's silhouette, seen as an upright ellipse.
+    const QPointF centre(0, -15);
+    const qreal reach = 1.0 / std::hypot(dir.x() / 26.0, dir.y() / 66.0);
     for (int i = 0; i < 5; ++i) {
-        const qreal off = (i - 2) * 10.0;
-        const QPointF start = QPointF(0, -12) + across * off - dir * (18.0 + std::fabs(off) * 0.4);
+        const qreal off = (i - 2) * 9.0;
+        const QPointF start = centre + across * off - dir * (reach - 6.0 + std::fabs(off) * 0.3);
         const QPointF end = start - dir * (len * (0.7 + 0.3 * ((i * 7) % 3) / 2.0));
-        QLinearGradient g(start, end);
-        g.setColorAt(0, QColor(0xff, 0xff, 0xff, int(220 * speed)));
-        g.setColorAt(1, QColor(0xb8, 0xd8, 0xff, 0));
-        p.setPen(QPen(QBrush(g), 2.4, Qt::SolidLine, Qt::RoundCap));
+        // A dark edge under a light core, so the streaks show on light and dark desktops alike.
+        QLinearGradient edge(start, end);
+        edge.setColorAt(0, QColor(0x2a, 0x5a, 0xa8, int(150 * speed)));
+        edge.setColorAt(1, QColor(0x2a, 0x5a, 0xa8, 0));
+        p.setPen(QPen(QBrush(edge), 3.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(start, end);
+        QLinearGradient core(start, end);
+        core.setColorAt(0, QColor(0xe8, 0xf4, 0xff, int(240 * speed)));
+        core.setColorAt(1, QColor(0xb8, 0xd8, 0xff, 0));
+        p.setPen(QPen(QBrush(core), 1.8, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(start, end);
     }
 }
