@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start Lampa
 # make test  - install what is missing, build, run every test
 # make build - build only
+# make contact-sheet - render every animation into build/contact-sheet.png, no display needed
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,7 +12,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6open
             libxcb1-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
             xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils
 
-.PHONY: all setup configure build run test clean
+.PHONY: all setup configure build run test clean contact-sheet
 
 all: build
 
@@ -40,6 +41,10 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+contact-sheet: configure
+	cmake --build $(BUILD) -j$(JOBS) --target contactsheet
+	QT_QPA_PLATFORM=offscreen $(BUILD)/scripts/contactsheet --file data/Genie.acs --out $(BUILD)/contact-sheet.png
 
 clean:
 	rm -rf $(BUILD)

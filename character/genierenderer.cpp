@@ -82,6 +82,20 @@ enum class Hand : int
     Cupped
 };
 
+// Rotations and squashes too small to see are left out: a thousandth of a degree left over from
+// blending would otherwise move the painter off its axis-aligned path and shift every edge a little.
+void turn(QPainter &p, qreal degrees)
+{
+    if (std::fabs(degrees) > 1e-3)
+        p.rotate(degrees);
+}
+
+void squash(QPainter &p, qreal sx)
+{
+    if (std::fabs(sx - 1.0) > 1e-4)
+        p.scale(sx, 1.0);
+}
+
 QPen outlinePen(qreal width = kOutlineWidth)
 {
     QPen pen(kOutline, width);
@@ -579,18 +593,28 @@ void drawEyes(QPainter &p, const Pose &pose, const Face &face)
             p.drawLine(QPointF(c.x() - rx, edge), QPointF(c.x() + rx, edge));
         }
         p.restore();
-        p.setPen(outlinePen(1.2));
+        // Nearly shut, the outline gives way to a lash curve that smiles along with the mouth.
+        const qreal shut = smooth((lid - 0.75) / 0.25);
         p.setBrush(Qt::NoBrush);
-        if (lid > 0.97) {
-            // Shut: a soft curve, smiling when the mouth smiles.
-            const qreal smile = pose[Channel::Smile];
-            QPainterPath shut;
-            shut.moveTo(c + QPointF(-rx, 0.5));
-            shut.quadTo(c + QPointF(0, 2.5 - std::max(0.0, smile) * 4.0), c + QPointF(rx, 0.5));
-            p.setPen(QPen(kOutline, 1.4, Qt::SolidLine, Qt::RoundCap));
-            p.drawPath(shut);
-        } else {
+        if (shut < 1.0) {
+            QPen pen = outlinePen(1.2);
+            QColor fading = pen.color();
+            fading.setAlphaF(float(1.0 - shut));
+            pen.setColor(fading);
+            p.setPen(pen);
             p.drawPath(eye);
+        }
+        if (shut > 0.0) {
+            const qreal smile = pose[Channel::Smile];
+            const qreal edge = c.y() - ry + 2.0 * ry * std::min(1.0, lid * 1.05);
+            QPainterPath curve;
+            curve.moveTo(QPointF(c.x() - rx, edge - 0.3 * ry * shut));
+            curve.quadTo(QPointF(c.x(), edge + shut * (1.5 - std::max(0.0, smile) * 4.5)),
+                         QPointF(c.x() + rx, edge - 0.3 * ry * shut));
+            QColor ink = kOutline;
+            ink.setAlphaF(float(shut));
+            p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawPath(curve);
         }
     }
 }
@@ -734,7 +758,7 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
 
     p.save();
     p.translate(rig.neck);
-    p.rotate(pose[Channel::HeadTilt]);
+    turn(p, pose[Channel::HeadTilt]);
     // Bowing brings the head forward and down, so it looks a touch larger.
     const qreal forward = std::max(0.0, rig.bowSin);
     p.translate(face.turn * 1.5, -kHeadAboveNeck + forward * 5.0 + face.nod * 1.0);
@@ -939,7 +963,8 @@ void drawSparkles(QPainter &p, qreal amount)
     const qreal phase = cyclePhase(amount);
     constexpr int kCount = 7;
     for (int i = 0; i < kCount; ++i) {
-        const qreal ang = 2.0 * kPi * (qreal(i) / kCount + phase / 3.0) + 0.4;
+        // One full turn per cycle, so that the end of a cycle is its beginning.
+        const qreal ang = 2.0 * kPi * (qreal(i) / kCount + phase) + 0.4;
         const qreal ring = (44.0 + 8.0 * std::sin(i * 2.3)) * (0.55 + 0.45 * a);
         const QPointF c(std::cos(ang) * ring, -26.0 + std::sin(ang) * ring * 0.85);
         const qreal twinkle = 0.6 + 0.4 * std::sin(2.0 * kPi * phase * 2.0 + i * 1.7);
@@ -1016,7 +1041,11 @@ void drawCloud(QPainter &p, qreal amount, bool front)
     QPainterPath cloud;
     cloud.setFillRule(Qt::WindingFill);
     for (const auto &[depth, i] : order) {
-        if ((depth >= 0) != front)
+        // A puff coming round to the front grows in from nothing while its copy behind stays, so
+        // that nothing pops from one side of the figure to the other.
+        constexpr qreal kOverlap = 0.35;
+        const qreal frontShare = smooth(depth / kOverlap);
+        if (front ? frontShare <= 0.0 : depth >= kOverlap)
             continue;
         const Puff &puff = kPuffs[i];
         const qreal ang = puff.angle + spin;
@@ -1027,8 +1056,9 @@ void drawCloud(QPainter &p, qreal amount, bool front)
             continue;
         const qreal rx = 24.0 + 4.0 * std::sin(puff.angle * 3.0) - level * 4.0;
         const QPointF c(std::sin(ang) * rx, puff.height + (1.0 - rise) * 14.0 + depth * 3.0);
-        const qreal r = puff.radius * (0.4 + 0.6 * rise) * (1.0 + 0.12 * depth);
-        cloud.addEllipse(c, r, r * 0.82);
+        const qreal r = puff.radius * (0.4 + 0.6 * rise) * (1.0 + 0.12 * depth) * (front ? frontShare : 1.0);
+        if (r > 0.05)
+            cloud.addEllipse(c, r, r * 0.82);
     }
     if (cloud.isEmpty())
         return;
@@ -1147,15 +1177,16 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
 
     // Effects stay upright round the figure whichever way it leans or spins.
     painter.translate(anchor);
-    painter.scale(scale, scale);
+    if (std::fabs(scale - 1.0) > 1e-4)
+        painter.scale(scale, scale);
     drawTrail(painter, pose[Channel::TrailX], pose[Channel::TrailY]);
     drawCloud(painter, pose[Channel::Cloud], false);
     drawSmoke(painter, pose[Channel::Smoke], false);
 
     if (opacity > 0.002 && scale > 0.001) {
         const QTransform effects = painter.worldTransform();
-        painter.rotate(pose[Channel::BodyRotation]);
-        painter.scale(std::clamp(qreal(pose[Channel::ScaleX]), -2.0, 2.0), 1.0);
+        turn(painter, pose[Channel::BodyRotation]);
+        squash(painter, std::clamp(qreal(pose[Channel::ScaleX]), -2.0, 2.0));
         if (opacity >= 0.998) {
             drawFigure(painter, pose);
         } else {

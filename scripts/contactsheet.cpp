@@ -3,7 +3,7 @@
 // reviewed at a glance without a display. Run with QT_QPA_PLATFORM=offscreen.
 //
 //   contactsheet [--file Genie.acs] [--out contact-sheet.png] [--only Name,Name] [--cell px]
-//                [--frames n] [--columns n] [--dpr n]
+//                [--frames n] [--columns n] [--dpr n] [--at ms,ms]
 
 #include "character/characterfile.h"
 #include "character/genierenderer.h"
@@ -64,8 +64,12 @@ int main(int argc, char **argv)
                                      QStringLiteral("n"), QStringLiteral("4"));
     QCommandLineOption dprOption(QStringLiteral("dpr"), QStringLiteral("Device pixel ratio."),
                                  QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions(
-        {fileOption, outOption, onlyOption, cellOption, framesOption, columnsOption, dprOption});
+    QCommandLineOption atOption(QStringLiteral("at"), QStringLiteral("Comma-separated times to show, in ms."),
+                                QStringLiteral("times"));
+    QCommandLineOption posesOption(QStringLiteral("poses"),
+                                   QStringLiteral("Print the pose values that differ from rest, instead."));
+    parser.addOptions({fileOption, outOption, onlyOption, cellOption, framesOption, columnsOption, dprOption,
+                       atOption, posesOption});
     parser.process(app);
 
     const auto loaded = CharacterFile::load(parser.value(fileOption));
@@ -90,8 +94,31 @@ int main(int argc, char **argv)
             chosen.append(&a);
     }
 
+    QVector<qint64> fixedTimes;
+    for (const QString &t : parser.value(atOption).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        fixedTimes.append(t.trimmed().toLongLong());
+    if (parser.isSet(posesOption)) {
+        const Pose rest = Pose::rest();
+        for (const Animation *a : chosen) {
+            for (const qint64 t : fixedTimes.isEmpty() ? momentsOf(*a, 5) : fixedTimes) {
+                const Pose pose = Timeline::sample(*a, t);
+                QStringList values;
+                for (int c = 0; c < ChannelCount; ++c) {
+                    if (pose[Channel(c)] != rest[Channel(c)])
+                        values << QStringLiteral("%1=%2")
+                                      .arg(Pose::channelName(Channel(c)))
+                                      .arg(pose[Channel(c)]);
+                }
+                std::printf("%s %lld: %s\n", qPrintable(a->name), t,
+                            qPrintable(values.join(QLatin1Char(' '))));
+            }
+        }
+        return 0;
+    }
+
     const int cell = std::clamp(parser.value(cellOption).toInt(), 32, 1024);
-    const int frames = std::clamp(parser.value(framesOption).toInt(), 2, 12);
+    const int frames =
+        fixedTimes.isEmpty() ? std::clamp(parser.value(framesOption).toInt(), 2, 12) : int(fixedTimes.size());
     const int columns = std::clamp(parser.value(columnsOption).toInt(), 1, 16);
     const qreal dpr = std::clamp(parser.value(dprOption).toDouble(), 1.0, 4.0);
     constexpr int kLabel = 18;
@@ -124,7 +151,7 @@ int main(int argc, char **argv)
         if (a.hides)
             label += QStringLiteral("  (hides)");
         p.drawText(QRectF(origin, QSizeF(frames * cell, kLabel)), Qt::AlignLeft | Qt::AlignVCenter, label);
-        const QVector<qint64> times = momentsOf(a, frames);
+        const QVector<qint64> times = fixedTimes.isEmpty() ? momentsOf(a, frames) : fixedTimes;
         for (int k = 0; k < times.size(); ++k) {
             const QRectF box(origin + QPointF(k * cell, kLabel), QSizeF(cell, cell));
             p.fillRect(box, (k % 2) ? QColor(0xdd, 0xe3, 0xea) : QColor(0xe6, 0xeb, 0xf0));

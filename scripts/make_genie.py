@@ -587,12 +587,12 @@ def build():
     a = add(Anim('Processing', loop_from=1200))
     a.at(400, arms(left=(-30, -40), right=(30, -40)), cloud=0.5, smile=0.5, lidLeft=0.6, lidRight=0.6)
     a.at(700, scaleX=-1, cloud=0.8)
-    a.at(1000, scaleX=1, cloud=1)
-    a.at(1200, cloud=1)
-    a.at(1500, scaleX=-1, cloud=1.25, ease='inOut', sparkles=1)
-    a.at(1800, scaleX=1, cloud=1.5, sparkles=1.3)
-    a.at(2100, scaleX=-1, cloud=1.75, sparkles=1.6)
-    a.at(2400, scaleX=1, cloud=2, sparkles=2, ease='inOut')
+    a.at(1000, scaleX=1, cloud=1, sparkles=0.8)
+    a.at(1200, cloud=1, sparkles=1)
+    a.at(1500, scaleX=-1, cloud=1.25, sparkles=1.25)
+    a.at(1800, scaleX=1, cloud=1.5, sparkles=1.5)
+    a.at(2100, scaleX=-1, cloud=1.75, sparkles=1.75)
+    a.at(2400, scaleX=1, cloud=2, sparkles=2)
 
     # -- reading and writing --
 
