@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
@@ -167,6 +168,13 @@ void MainForm::Form_Load()
     const int n = List2->count();
     for (int i = 0; i < n; ++i)
         L1(i)->setText(List2->item(i)->text());
+}
+
+void MainForm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // The genie's windows stay shown, and Qt would count them as reasons to keep running.
+    QCoreApplication::quit();
 }
 
 void MainForm::centreOnScreen()

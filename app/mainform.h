@@ -55,6 +55,9 @@ public:
     AgentCharacter *Character = nullptr;
     qint16 EditListIndex = -1;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void createControls();
     QVector<QAction *> m_L1;

@@ -38,6 +38,7 @@ public:
     Stage *stage() const { return m_stage.get(); }
     Balloon *balloon() const { return m_balloon.get(); }
     qint32 languageId() const { return m_languageId; }
+    bool framesRunning() const { return m_frameTimer.isActive(); }
 
     // Brings the windows up to the clock's time; the timers call it, tests may too.
     void tick();

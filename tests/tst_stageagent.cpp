@@ -1,0 +1,213 @@
+#include "app/mainform.h"
+#include "character/balloon.h"
+#include "character/stage.h"
+#include "character/stageagent.h"
+#include "character/stagecharacter.h"
+#include "logcapture.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real character service: finding and loading the file, the request log, the genie's window,
+// and the program's exit when the character cannot be loaded.
+class TestStageAgent : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadFailures_data();
+    void loadFailures();
+    void requestsAreLoggedAndPerformed();
+    void placesTheGenieAndDragsIt();
+    void framesOnlyWhileMoving();
+    void programEndsWhenCharacterCannotLoad_data();
+    void programEndsWhenCharacterCannotLoad();
+    void closingTheWindowEndsTheProgramWithTheGenieShown();
+};
+
+static void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+static QByteArray shippedFile()
+{
+    QFile f(QStringLiteral(LAMPA_DATA_DIR "/Genie.acs"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TestStageAgent::loadFailures_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // empty: no file at all
+    QTest::addColumn<QString>("characterId");
+    QTest::addColumn<QStringList>("mentions");
+    QTest::newRow("missing") << QByteArray() << "Genie"
+                             << QStringList{"\"Genie.acs\" was not found", "Searched:", "share/lampa"};
+    QTest::newRow("syntax error") << QByteArray("{\n\"format\": }") << "Genie"
+                                  << QStringList{"cannot be loaded", "line 2, column 11", "Searched:"};
+    QTest::newRow("another character")
+        << shippedFile() << "Merlin" << QStringList{"holds the character \"Genie\", not \"Merlin\""};
+    QTest::newRow("animation without frames")
+        << QByteArray(
+               R"({"format":"lampa-character","version":1,"name":"Genie","frame":{"width":99,"height":99},)"
+               R"("animations":[{"name":"Greet","keyframes":[]}]})")
+        << "Genie" << QStringList{"animation \"Greet\" has no keyframes"};
+}
+
+void TestStageAgent::loadFailures()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, characterId);
+    QFETCH(QStringList, mentions);
+    QTemporaryDir root;
+    if (!contents.isEmpty())
+        writeFile(root.filePath(QStringLiteral("share/lampa/Genie.acs")), contents);
+    StageAgent agent(root.filePath(QStringLiteral("bin")));
+    try {
+        agent.Characters().Load(characterId, QStringLiteral("Genie.acs"));
+        QFAIL("Load did not fail");
+    } catch (const AgentError &e) {
+        for (const QString &m : mentions)
+            QVERIFY2(e.message().contains(m), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(AgentError, agent.Characters().Item(characterId));
+}
+
+void TestStageAgent::requestsAreLoggedAndPerformed()
+{
+    LogCapture log;
+    auto *clock = new ManualClock;
+    StageAgent agent(QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); });
+    agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
+    AgentCharacter *c = agent.Characters().Item(QStringLiteral("genie"));
+    c->setLanguageID(1033);
+    c->Show();
+    c->Play(QStringLiteral("gestureleft"));
+    c->Speak(QStringLiteral("Say \"this\", then that"));
+    c->setLeft(-12);
+    c->setTop(250);
+    c->Stop();
+    QCOMPARE(log.lines("lampa.character.requests"),
+             (QStringList{"Load \"Genie\" \"Genie.acs\"", "LanguageID 1033", "Show", "Play \"gestureleft\"",
+                          "Speak \"Say \"this\", then that\"", "Left -12", "Top 250", "Stop"}));
+    QCOMPARE(log.lines("lampa.character.queue"),
+             (QStringList{"start Show", "drop Show", "drop Play \"gestureleft\"",
+                          "drop Speak \"Say \"this\", then that\""}));
+}
+
+void TestStageAgent::placesTheGenieAndDragsIt()
+{
+    StageAgent agent(QStringLiteral(LAMPA_DATA_DIR));
+    agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
+    StageCharacter *c = agent.character(QStringLiteral("Genie"));
+    c->setLeft(250);
+    c->setTop(250);
+    c->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(c->stage()));
+    QCOMPARE(c->stage()->pos(), QPoint(250, 250));
+    QCOMPARE(c->Left(), qint16(250));
+    QCOMPARE(c->Top(), qint16(250));
+    QVERIFY(c->stage()->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(c->stage()->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(c->stage()->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    QCOMPARE(c->stage()->focusPolicy(), Qt::NoFocus);
+
+    const QPoint grab(c->stage()->width() / 2, c->stage()->height() / 2);
+    QTest::mousePress(c->stage(), Qt::LeftButton, {}, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(40, -30)),
+                     QPointF(c->stage()->mapToGlobal(grab + QPoint(40, -30))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(c->stage(), &move);
+    QTest::mouseRelease(c->stage(), Qt::LeftButton, {}, grab + QPoint(40, -30));
+    QCOMPARE(c->Left(), qint16(290));
+    QCOMPARE(c->Top(), qint16(220));
+}
+
+void TestStageAgent::framesOnlyWhileMoving()
+{
+    auto *clock = new ManualClock;
+    StageAgent agent(QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); });
+    agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
+    StageCharacter *c = agent.character(QStringLiteral("Genie"));
+    QVERIFY(!c->framesRunning());
+    c->Show();
+    c->Speak(QStringLiteral("Hallo there"));
+    QVERIFY(c->framesRunning());
+    QVERIFY(c->stage()->isVisible());
+    for (int i = 0; i < 2000 && c->performer().isBusy(); ++i) {
+        clock->advance(StageCharacter::kFrameMs);
+        c->tick();
+        if (c->performer().balloon().shown)
+            QVERIFY(c->balloon()->isVisible());
+    }
+    QVERIFY(!c->performer().isBusy());
+    clock->advance(Performer::kBlendMs);
+    c->tick();
+    // Still, with only the balloon's closing to wait for.
+    QVERIFY(!c->framesRunning());
+    QVERIFY(c->balloon()->isVisible());
+    clock->advance(Performer::kBalloonLingerMs);
+    c->tick();
+    QVERIFY(!c->balloon()->isVisible());
+    QVERIFY(!c->framesRunning());
+}
+
+void TestStageAgent::programEndsWhenCharacterCannotLoad_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("missing") << QByteArray() << "\"Genie.acs\" was not found";
+    QTest::newRow("truncated") << shippedFile().left(500) << "syntax error at line";
+}
+
+void TestStageAgent::programEndsWhenCharacterCannotLoad()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, mentions);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("bin")));
+    const QString program = root.filePath(QStringLiteral("bin/lampa"));
+    QVERIFY(QFile::copy(QStringLiteral(LAMPA_BINARY), program));
+    if (!contents.isEmpty())
+        writeFile(root.filePath(QStringLiteral("share/lampa/Genie.acs")), contents);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    p.setProcessEnvironment(env);
+    p.start(program, {});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(mentions), qPrintable(err));
+    QVERIFY2(err.contains(root.filePath(QStringLiteral("share/lampa"))), qPrintable(err));
+}
+
+void TestStageAgent::closingTheWindowEndsTheProgramWithTheGenieShown()
+{
+    StageAgent agent(QStringLiteral(LAMPA_DATA_DIR));
+    MainForm form(agent);
+    form.Form_Load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    StageCharacter *c = agent.character(QStringLiteral("Genie"));
+    QVERIFY(c->stage()->isVisible());
+    // The genie's windows must not keep the program running.
+    bool timedOut = false;
+    QTimer::singleShot(50, &form, [&form] { form.close(); });
+    QTimer::singleShot(5000, qApp, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(3);
+    });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!timedOut);
+}
+
+QTEST_MAIN(TestStageAgent)
+#include "tst_stageagent.moc"
