@@ -111,6 +111,20 @@ void fillOutlined(QPainter &p, const QPainterPath &path, const QBrush &brush, qr
     p.drawPath(path);
 }
 
+// Overlapping parts drawn as one shape: the outline of every part first, twice as wide, then the
+// fill of every part over it, which leaves only the outline round the outside. The same picture
+// as uniting the parts, without the cost of path arithmetic on every frame.
+void fillOutlinedParts(QPainter &p, QPainterPath parts, const QBrush &brush, qreal width = kOutlineWidth)
+{
+    parts.setFillRule(Qt::WindingFill);
+    p.setPen(outlinePen(2.0 * width));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(parts);
+    p.setPen(Qt::NoPen);
+    p.setBrush(brush);
+    p.drawPath(parts);
+}
+
 QPainterPath capsule(const QPointF &a, const QPointF &b, qreal width, Qt::PenCapStyle cap = Qt::RoundCap)
 {
     QPainterPath line(a);
@@ -379,7 +393,8 @@ QPainterPath handPath(Hand shape, qreal sideFlip, const QPointF &localUp)
 {
     // Local frame: x runs out of the wrist along the forearm, +y is the thumb's side.
     QPainterPath path;
-    auto finger = [&](QPointF a, QPointF b, qreal w) { path = path.united(capsule(a, b, w)); };
+    path.setFillRule(Qt::WindingFill);
+    auto finger = [&](QPointF a, QPointF b, qreal w) { path.addPath(capsule(a, b, w)); };
     switch (shape) {
     case Hand::Open:
         path.addEllipse(QPointF(5, 0), 5.2, 4.6);
@@ -413,14 +428,13 @@ QPainterPath handPath(Hand shape, qreal sideFlip, const QPointF &localUp)
         cup.cubicTo(13, 5.5, 9, 6, 8, 3.5);
         cup.cubicTo(9.5, 0.5, 6, -1, 2, 3.5);
         cup.closeSubpath();
-        path = cup.united(QPainterPath());
+        path.addPath(cup);
         path.addEllipse(QPointF(4, -0.5), 4.0, 4.2);
-        path = path.simplified();
         finger({3, 3.5}, {6, 7.0}, 2.5);
         break;
     }
     }
-    return path.simplified();
+    return path;
 }
 
 void drawArm(QPainter &p, const Rig &rig, int side)
@@ -439,14 +453,12 @@ void drawArm(QPainter &p, const Rig &rig, int side)
     stroker.setJoinStyle(Qt::RoundJoin);
     QPainterPath arm = stroker.createStroke(limb);
     // A rounded shoulder, so the arm grows out of the body rather than hanging off a corner.
-    arm.setFillRule(Qt::WindingFill);
     arm.addEllipse(s + (e - s) * 0.1, 5.2, 5.2);
-    arm = arm.simplified();
     QRadialGradient g(s + QPointF(-4, -4), 34);
     g.setColorAt(0, kSkinLight);
     g.setColorAt(0.45, kSkin);
     g.setColorAt(1, kSkinDark);
-    fillOutlined(p, arm, g);
+    fillOutlinedParts(p, arm, g);
 
     // A gold band round the upper arm and a broad cuff at the wrist.
     const QPointF ud = e - s;
@@ -473,7 +485,7 @@ void drawArm(QPainter &p, const Rig &rig, int side)
     QRadialGradient hg(QPointF(3, -3), 14);
     hg.setColorAt(0, kSkinLight);
     hg.setColorAt(1, kSkin);
-    fillOutlined(p, hand, hg, 1.3);
+    fillOutlinedParts(p, hand, hg, 1.3);
     if (rig.hand[side] == Hand::Fist || rig.hand[side] == Hand::Pointing || rig.hand[side] == Hand::ThumbUp) {
         // Knuckles.
         p.setPen(QPen(kSkinDark, 0.9, Qt::SolidLine, Qt::RoundCap));

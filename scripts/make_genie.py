@@ -381,12 +381,12 @@ def build():
     a.rest(700)
 
     a = add(Anim('Greet'))
-    a.at(350, pose(arms(left=(-36, -4), right=(4, -18, False), lh=OPEN, rh=OPEN), smile=0.6,
+    a.at(350, pose(arms(left=(-36, -4), right=(5, -10, True), lh=OPEN, rh=OPEN), smile=0.6,
                    browLeft=0.4, browRight=0.4))
-    a.at(900, pose(arms(left=(-44, 6), right=(2, -14, False)), bow=50, headNod=0.6, lidLeft=0.6,
+    a.at(900, pose(arms(left=(-44, 6), right=(4, -2, True)), bow=50, headNod=0.6, lidLeft=0.6,
                    lidRight=0.6, smile=0.8, tailSwing=-0.3))
     a.at(1400, bow=50, headNod=0.6, lidLeft=0.6, lidRight=0.6, tailSwing=-0.35)
-    a.at(1900, pose(arms(left=(-36, -4), right=(4, -18, False)), bow=0, headNod=0, lidLeft=0,
+    a.at(1900, pose(arms(left=(-36, -4), right=(5, -10, True)), bow=0, headNod=0, lidLeft=0,
                     lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
     a.rest(2500)
 
@@ -541,7 +541,7 @@ def build():
     # -- feelings --
 
     a = add(Anim('Pleased'))
-    clasp = arms(left=(-3, -18, False), right=(3, -18, False), lh=CUP, rh=CUP)
+    clasp = arms(left=(-4, -9, True), right=(4, -9, True), lh=CUP, rh=CUP)
     a.at(500, pose(clasp), smile=1, blush=1, lidLeft=1, lidRight=1, headTilt=8, bodyY=-2, browLeft=0.5,
          browRight=0.5, tailSwing=0.4)
     a.at(900, headTilt=-5, bodyY=0, tailSwing=-0.4)
