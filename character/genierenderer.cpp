@@ -1127,7 +1127,11 @@ void drawSmoke(QPainter &p, qreal amount, bool front)
     g.setColorAt(0, QColor(0xfa, 0xf6, 0xff, int(240 * alpha)));
     g.setColorAt(0.6, QColor(0xcf, 0xc4, 0xe8, int(230 * alpha)));
     g.setColorAt(1, QColor(0x9a, 0x8c, 0xc4, int(220 * alpha)));
-    p.setPen(QPen(QColor(0x6e, 0x60, 0xa0, int(200 * alpha)), 1.2));
+    // Only the front puffs are outlined: rings inside the puff would read as bubbles.
+    if (front)
+        p.setPen(QPen(QColor(0x6e, 0x60, 0xa0, int(200 * alpha)), 1.2));
+    else
+        p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawPath(smoke);
 }
@@ -1187,13 +1191,15 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
     const qreal scale = std::max(0.0, qreal(pose[Channel::Scale]));
     const qreal opacity = clamp01(pose[Channel::Opacity]);
 
-    // Effects stay upright round the figure whichever way it leans or spins.
+    // Effects stay upright round the figure whichever way it leans or spins. Smoke keeps its own
+    // size while the genie shrinks away into it or grows out of it.
     painter.translate(anchor);
+    const QTransform unscaled = painter.worldTransform();
+    drawSmoke(painter, pose[Channel::Smoke], false);
     if (std::fabs(scale - 1.0) > 1e-4)
         painter.scale(scale, scale);
     drawTrail(painter, pose[Channel::TrailX], pose[Channel::TrailY]);
     drawCloud(painter, pose[Channel::Cloud], false);
-    drawSmoke(painter, pose[Channel::Smoke], false);
 
     if (opacity > 0.002 && scale > 0.001) {
         const QTransform effects = painter.worldTransform();
@@ -1225,8 +1231,13 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
         painter.setWorldTransform(effects);
     }
 
-    drawSmoke(painter, pose[Channel::Smoke], true);
     drawCloud(painter, pose[Channel::Cloud], true);
+    {
+        const QTransform scaled = painter.worldTransform();
+        painter.setWorldTransform(unscaled);
+        drawSmoke(painter, pose[Channel::Smoke], true);
+        painter.setWorldTransform(scaled);
+    }
     const Rig rig = makeRig(pose);
     drawLightbulb(painter, rig, pose[Channel::Lightbulb]);
     drawSleep(painter, rig, pose[Channel::Sleep]);
