@@ -192,6 +192,7 @@ bool Performer::advance(qint64 now)
         if (t < end)
             return false;
         m_held = Timeline::sample(*a, end);
+        m_lastPlayed = a;
         if (a->hides)
             m_visible = false;
         ++c.step;
@@ -302,6 +303,11 @@ void Performer::live(qint64 now)
         m_idleRun.reset();
     }
     if (const Animation *a = m_idle.due(now)) {
+        // A pose left for its family's "...Return" is taken back by that, not dropped in a blink.
+        const Animation *back = m_lastPlayed ? m_file.find(m_lastPlayed->returnsTo) : nullptr;
+        if (back && m_held != Pose::rest())
+            a = back;
+        m_lastPlayed = nullptr;
         m_idleRun = IdleRun{a, now};
         setBlendFrom(now);
     }

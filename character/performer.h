@@ -105,4 +105,5 @@ private:
     };
     IdleLife m_idle;
     std::optional<IdleRun> m_idleRun;
+    const Animation *m_lastPlayed = nullptr; // the request's animation that left the genie where it is
 };

@@ -4,8 +4,8 @@
 
 #include <QTest>
 
-// A small character: appearing 300 ms, a wave 1000 ms, three idle moments, a yawn of 1500 ms and
-// a sleep that loops every second after its first half second.
+// A small character: appearing 300 ms, a wave 1000 ms, three idle moments, a yawn of 1500 ms, a
+// sleep that loops every second after its first half second, and a look that its return takes back.
 static const char kFixture[] =
     R"({"format":"lampa-character","version":1,"name":"Genie","frame":{"width":200,"height":200},
 "animations":[
@@ -16,7 +16,9 @@ static const char kFixture[] =
  {"name":"Idle1_2","keyframes":[{"t":0},{"t":500,"pose":{"gazeX":1}},{"t":1000,"pose":{"gazeX":0}}]},
  {"name":"Idle3_1","keyframes":[{"t":0},{"t":700,"pose":{"mouthOpen":1}},{"t":1500,"pose":{"mouthOpen":0}}]},
  {"name":"Idle3_2","loop":true,"loopFrom":500,"keyframes":[{"t":0},{"t":500,"pose":{"sleep":1,"lidLeft":1,"lidRight":1}},{"t":1500,"pose":{"sleep":2}}]},
- {"name":"Hide","hides":true,"keyframes":[{"t":0},{"t":400,"pose":{"opacity":0}}]}
+ {"name":"Hide","hides":true,"keyframes":[{"t":0},{"t":400,"pose":{"opacity":0}}]},
+ {"name":"LookLeft","returnsTo":"LookLeftReturn","keyframes":[{"t":0},{"t":600,"pose":{"gazeX":-1}}]},
+ {"name":"LookLeftReturn","keyframes":[{"t":0,"pose":{"gazeX":-1}},{"t":800,"pose":{"gazeX":0}}]}
 ]})";
 
 class TestIdleLife : public QObject
@@ -31,6 +33,8 @@ private Q_SLOTS:
     void stillBetweenMoments();
     void requestCutsIdleAtOnce_data();
     void requestCutsIdleAtOnce();
+    void heldPoseIsTakenBackFirst_data();
+    void heldPoseIsTakenBackFirst();
 
 private:
     // Drives the performer the way the stage does: frames while it moves, a wake-up timer while
@@ -211,6 +215,41 @@ void TestIdleLife::requestCutsIdleAtOnce()
     QVERIFY2(*wake >= start + 1000 + IdleLife::kFirstAfterMs &&
                  *wake <= start + 1000 + 33 + IdleLife::kFirstAfterMs,
              qPrintable(QString::number(*wake - start)));
+}
+
+void TestIdleLife::heldPoseIsTakenBackFirst_data()
+{
+    QTest::addColumn<QString>("animation");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("a look, left for its return") << "LookLeft" << true;
+    QTest::newRow("a wave, back at rest") << "Wave" << false;
+}
+
+void TestIdleLife::heldPoseIsTakenBackFirst()
+{
+    QFETCH(QString, animation);
+    QFETCH(bool, held);
+    showAndSettle();
+    m_performer->enqueue(Request::Kind::Play, animation);
+    m_performer->update();
+    const qint64 start = m_clock.nowMs();
+    live(start + 1000 + 40);
+    QVERIFY(!m_performer->isBusy());
+    QCOMPARE(m_performer->pose()[Channel::GazeX], held ? -1.0f : 0.0f);
+    // Still held until idle life begins, then the family's return brings it back smoothly.
+    const auto wake = m_performer->nextWakeMs();
+    QVERIFY(wake);
+    live(*wake - 50);
+    QCOMPARE(m_performer->pose()[Channel::GazeX], held ? -1.0f : 0.0f);
+    live(*wake + 400);
+    if (held) {
+        const float halfway = m_performer->pose()[Channel::GazeX];
+        QVERIFY2(halfway > -0.95f && halfway < -0.05f, qPrintable(QString::number(halfway)));
+        live(*wake + 1000);
+        QCOMPARE(m_performer->pose(), Pose::rest());
+    }
+    QCOMPARE(m_log->lines("lampa.character.queue"),
+             (QStringList{"start Play \"" + animation + "\"", "end Play \"" + animation + "\""}));
 }
 
 QTEST_GUILESS_MAIN(TestIdleLife)
