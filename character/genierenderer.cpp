@@ -1074,14 +1074,18 @@ void drawCloud(QPainter &p, qreal amount, bool front)
     }
     if (cloud.isEmpty())
         return;
-    cloud = cloud.simplified();
     const QRectF box = cloud.boundingRect();
     QLinearGradient g(0, box.top(), 0, box.bottom());
     const qreal alpha = smooth(a / 0.5);
     g.setColorAt(0, QColor(255, 255, 255, int(250 * alpha)));
     g.setColorAt(0.55, QColor(0xe6, 0xec, 0xfc, int(245 * alpha)));
     g.setColorAt(1, QColor(0xa4, 0xb2, 0xe2, int(240 * alpha)));
-    p.setPen(QPen(QColor(0x5a, 0x68, 0xa8, int(210 * alpha)), 1.2));
+    // Outlines under fills rather than a united path: the cloud changes every frame, and uniting
+    // two dozen puffs each time costs more than the whole rest of the genie.
+    p.setPen(QPen(QColor(0x5a, 0x68, 0xa8, int(210 * alpha)), 2.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(cloud);
+    p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawPath(cloud);
 }
