@@ -2,6 +2,7 @@
 # make test  - install what is missing, build, run every test
 # make build - build only
 # make contact-sheet - render every animation into build/contact-sheet.png, no display needed
+# make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -12,7 +13,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6open
             libxcb1-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
             xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils
 
-.PHONY: all setup configure build run test clean contact-sheet
+.PHONY: all setup configure build run test say contact-sheet clean
 
 all: build
 
@@ -45,6 +46,13 @@ test: build
 contact-sheet: configure
 	cmake --build $(BUILD) -j$(JOBS) --target contactsheet
 	QT_QPA_PLATFORM=offscreen $(BUILD)/scripts/contactsheet --file data/Genie.acs --out $(BUILD)/contact-sheet.png
+
+TEXT ?= Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.
+say: setup
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j$(JOBS) --target lampa-say
+	$(BUILD)/bin/lampa-say "$$LAMPA_SAY_TEXT" $(BUILD)/say.wav
+say: export LAMPA_SAY_TEXT = $(TEXT)
 
 clean:
 	rm -rf $(BUILD)
