@@ -30,7 +30,8 @@ CHIN = (0.0, -30.0)
 EAR_X = 14.0
 EYE_Y = -48.0
 
-FRAME = 240               # the stage window, square
+FRAME_WIDTH = 180         # the stage window: room for a gesture or a flight to either side
+FRAME_HEIGHT = 236        # and for raised arms, the lightbulb and the z's above, a dive below
 
 OPEN, FIST, POINT, THUMB, CUP = 0, 1, 2, 3, 4
 
@@ -531,9 +532,9 @@ def build():
 
     fly('MoveDown', 0, 40, 0, pose(arms(left=(-34, -44), right=(34, -44), lh=OPEN, rh=OPEN), headNod=0.4,
                                    gazeY=1))
-    fly('MoveLeft', -44, 0, -18, pose(arms(left=(-40, -42, True), right=(26, 0), lh=FIST, rh=OPEN),
+    fly('MoveLeft', -34, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1))
-    fly('MoveRight', 44, 0, 18, pose(arms(right=(40, -42, True), left=(-26, 0), rh=FIST, lh=OPEN),
+    fly('MoveRight', 34, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1))
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(22, -64, True), lh=OPEN, rh=FIST),
                                   headNod=-0.4, gazeY=-1))
@@ -768,7 +769,7 @@ def main():
         'format': 'lampa-character',
         'version': 1,
         'name': 'Genie',
-        'frame': {'width': FRAME, 'height': FRAME},
+        'frame': {'width': FRAME_WIDTH, 'height': FRAME_HEIGHT},
         'animations': [a.to_json() for a in anims.values()],
     }
     with open(args.output, 'w', encoding='utf-8') as f:
