@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start Lampa
 # make test  - install what is missing, build, run every test
 # make build - build only
+# make contact-sheet - render every animation into build/contact-sheet.png, no display needed
 # make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
 
 BUILD ?= build
@@ -12,7 +13,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6open
             libxcb1-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
             xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils
 
-.PHONY: all setup configure build run test say clean
+.PHONY: all setup configure build run test say contact-sheet clean
 
 all: build
 
@@ -41,6 +42,10 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+contact-sheet: configure
+	cmake --build $(BUILD) -j$(JOBS) --target contactsheet
+	QT_QPA_PLATFORM=offscreen $(BUILD)/scripts/contactsheet --file data/Genie.acs --out $(BUILD)/contact-sheet.png
 
 TEXT ?= Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.
 say: setup
