@@ -2,6 +2,7 @@
 # make test  - install what is missing, build, run every test
 # make build - build only
 # make bench - build, then measure start-up, memory, CPU and latencies on Xvfb (not part of test)
+# make contact-sheet - render every animation into build/contact-sheet.png, no display needed
 # make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
 
 BUILD ?= build
@@ -13,7 +14,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6open
             libxcb1-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
             xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils python3
 
-.PHONY: all setup configure build run test bench say clean
+.PHONY: all setup configure build run test bench say contact-sheet clean
 
 all: build
 
@@ -45,6 +46,10 @@ test: build
 
 bench: build
 	xvfb-run -a -s '-screen 0 1280x1024x24' python3 bench/run_bench.py $(BUILD)
+
+contact-sheet: configure
+	cmake --build $(BUILD) -j$(JOBS) --target contactsheet
+	QT_QPA_PLATFORM=offscreen $(BUILD)/scripts/contactsheet --file data/Genie.acs --out $(BUILD)/contact-sheet.png
 
 TEXT ?= Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.
 say: setup
