@@ -47,6 +47,8 @@ void Stage::updateMask()
     }
     const QBitmap mask = QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither));
     setMask(mask.isNull() ? QRegion(0, 0, 1, 1) : QRegion(mask));
+    // The figure is drawn once a pose: the paint puts up this same picture.
+    m_frame = std::move(image);
 }
 
 void Stage::paintEvent(QPaintEvent *)
@@ -57,8 +59,12 @@ void Stage::paintEvent(QPaintEvent *)
         p.fillRect(rect(), Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    p.setRenderHint(QPainter::Antialiasing);
-    GenieRenderer::paint(p, m_pose, QSizeF(size()));
+    if (!m_translucent && !m_frame.isNull()) {
+        p.drawImage(0, 0, m_frame);
+    } else {
+        p.setRenderHint(QPainter::Antialiasing);
+        GenieRenderer::paint(p, m_pose, QSizeF(size()));
+    }
     if (!m_paintedOnce) {
         m_paintedOnce = true;
         qCDebug(lcTiming) << "genie first frame";

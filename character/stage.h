@@ -2,6 +2,7 @@
 
 #include "pose.h"
 
+#include <QImage>
 #include <QWidget>
 
 // The genie's own window: frameless, on top, transparent around the figure, never taking the
@@ -36,4 +37,5 @@ private:
     QPoint m_dragOffset;
     bool m_dragging = false;
     bool m_paintedOnce = false;
+    QImage m_frame; // the figure as drawn for the mask, when there is no compositor
 };
