@@ -1,6 +1,8 @@
 # make run   - install what is missing, build, start Lampa
 # make test  - install what is missing, build, run every test
 # make build - build only
+# make test-asan - every test under AddressSanitizer and UndefinedBehaviorSanitizer
+# make fuzz  - build the libFuzzer targets with clang; make fuzz-ci runs each for FUZZ_SECONDS
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,9 +11,10 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Debian 12 packages the build, the tests and the program need.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev \
             libxcb1-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
-            xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils
+            xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils \
+            clang libclang-rt-14-dev
 
-.PHONY: all setup configure build run test clean
+.PHONY: all setup configure build run test test-plain test-asan fuzz fuzz-ci clean
 
 all: build
 
@@ -38,8 +41,44 @@ run: build
 	fi
 	$(BUILD)/bin/lampa
 
-test: build
+test: test-plain test-asan fuzz-ci
+
+test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
+# -O1 keeps the sanitized suite quick; the suppressions name only Qt's and the system's own leaks.
+ASAN_BUILD ?= build-asan
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
+           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test-asan: setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DLAMPA_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j$(JOBS)
+
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TARGETS := characterfile sequenceentry
+FUZZ_SECONDS ?= 60
+
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+		-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DLAMPA_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
+
+# New finds go to a scratch corpus, never into the seeds; a crash leaves its input in $(FUZZ_BUILD).
+fuzz-ci: fuzz
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+		log=$(FUZZ_BUILD)/fuzz_$$t.log; \
+		echo "fuzz_$$t: $(FUZZ_SECONDS) s over tests/fuzz/corpus/$$t"; \
+		$(SAN_ENV) $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+			-max_len=65536 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/fuzz_$$t- \
+			$(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t tests/fuzz/regressions/$$t >$$log 2>&1; \
+		rc=$$?; \
+		grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $$log; \
+		if [ $$rc -ne 0 ]; then tail -n 60 $$log; exit 1; fi; \
+	done
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <exception>
 
+#include <xcb/xcb.h>
+
 int main(int argc, char **argv)
 {
     // Qt aborts with a terse line when it cannot reach a display; say it plainly instead.
@@ -17,6 +19,16 @@ int main(int argc, char **argv)
         std::fprintf(
             stderr, "lampa: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 2;
+    }
+    // With a display named but out of reach, Qt aborts and leaves a core; say which display instead.
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+        const bool reached = xcb_connection_has_error(x) == 0;
+        xcb_disconnect(x);
+        if (!reached) {
+            std::fprintf(stderr, "lampa: cannot reach the display \"%s\"\n", qgetenv("DISPLAY").constData());
+            return 2;
+        }
     }
     LampaApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
