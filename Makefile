@@ -1,8 +1,10 @@
 # make run   - install what is missing, build, start Lampa
-# make test  - install what is missing, build, run every test
+# make test  - install what is missing, build, run every test, then test-asan and fuzz-ci
 # make build - build only
 # make test-asan - every test under AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz  - build the libFuzzer targets with clang; make fuzz-ci runs each for FUZZ_SECONDS
+# make contact-sheet - render every animation into build/contact-sheet.png, no display needed
+# make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,7 +16,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6open
             xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils \
             clang libclang-rt-14-dev
 
-.PHONY: all setup configure build run test test-plain test-asan fuzz fuzz-ci clean
+.PHONY: all setup configure build run test test-plain test-asan fuzz fuzz-ci say contact-sheet clean
 
 all: build
 
@@ -79,6 +81,17 @@ fuzz-ci: fuzz
 		grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $$log; \
 		if [ $$rc -ne 0 ]; then tail -n 60 $$log; exit 1; fi; \
 	done
+
+contact-sheet: configure
+	cmake --build $(BUILD) -j$(JOBS) --target contactsheet
+	QT_QPA_PLATFORM=offscreen $(BUILD)/scripts/contactsheet --file data/Genie.acs --out $(BUILD)/contact-sheet.png
+
+TEXT ?= Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.
+say: setup
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j$(JOBS) --target lampa-say
+	$(BUILD)/bin/lampa-say "$$LAMPA_SAY_TEXT" $(BUILD)/say.wav
+say: export LAMPA_SAY_TEXT = $(TEXT)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

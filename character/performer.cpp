@@ -4,6 +4,8 @@
 #include "timeline.h"
 #include "wordpacer.h"
 
+#include <algorithm>
+
 namespace {
 
 void applyMouth(Pose &pose, MouthShape shape)
@@ -37,13 +39,14 @@ void applyMouth(Pose &pose, MouthShape shape)
 } // namespace
 
 Performer::Performer(const CharacterFile &file, const Clock &clock)
-    : m_file(file), m_clock(clock), m_pose(Pose::rest()), m_held(Pose::rest()), m_blendFrom(Pose::rest())
+    : m_file(file), m_clock(clock), m_pose(Pose::rest()), m_held(Pose::rest()), m_blendFrom(Pose::rest()),
+      m_idle(file)
 {}
 
 quint64 Performer::enqueue(Request::Kind kind, const QString &argument)
 {
     Request r{m_nextId++, kind, argument};
-    if (kind == Request::Kind::Speak && m_speech && !argument.isEmpty())
+    if (kind == Request::Kind::Speak && m_speech && hasWords(argument))
         m_speech->prepare(r.id, argument);
     m_queue.push_back(std::move(r));
     return m_queue.back().id;
@@ -70,6 +73,8 @@ void Performer::stop()
     // Settle back to rest from wherever the cut left the genie.
     setBlendFrom(now);
     m_held = Pose::rest();
+    m_idleRun.reset();
+    m_idle.reset(now);
 }
 
 void Performer::setBlendFrom(qint64 now)
@@ -88,6 +93,11 @@ bool Performer::startNext(qint64 now)
 {
     if (m_queue.empty())
         return false;
+    if (m_idleRun) {
+        // A request cuts idle life short at once, moving on from wherever it had got to.
+        m_idleRun.reset();
+        setBlendFrom(now);
+    }
     Current c;
     c.request = std::move(m_queue.front());
     m_queue.pop_front();
@@ -116,7 +126,7 @@ bool Performer::startNext(qint64 now)
         break;
     }
     case Request::Kind::Speak:
-        if (c.request.argument.isEmpty())
+        if (!hasWords(c.request.argument))
             break;
         if (!m_visible && appear)
             c.steps.append(appear);
@@ -141,6 +151,8 @@ void Performer::beginSpeech(qint64 now)
     Current &c = *m_current;
     c.speaking = true;
     c.speechStart = now;
+    c.heardMs = 0;
+    c.heardAt = now;
     c.voiced = m_voice && !c.utterance->pcm.isEmpty() && m_voice->start(*c.utterance);
     m_balloon = Balloon();
     m_balloon.shown = true;
@@ -148,15 +160,29 @@ void Performer::beginSpeech(qint64 now)
     m_balloonHideAt = -1;
 }
 
-qint64 Performer::speechTime(qint64 now) const
+bool Performer::hasWords(const QString &text)
 {
-    const Current &c = *m_current;
-    if (c.voiced) {
-        const auto position = m_voice->positionMs();
-        // Playback that has stopped has said everything it will say.
-        return position ? *position : std::max(c.utterance->durationMs, now - c.speechStart);
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return !c.isSpace() && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format;
+    });
+}
+
+qint64 Performer::speechTime(qint64 now)
+{
+    Current &c = *m_current;
+    if (!c.voiced)
+        return now - c.speechStart;
+    if (const auto position = m_voice->positionMs()) {
+        c.heardMs = *position;
+        c.heardAt = now;
+    } else {
+        // Playback ended or broke off: the line goes on by the clock from where the voice was.
+        c.heardMs += now - c.heardAt;
+        c.heardAt = now;
     }
-    return now - c.speechStart;
+    // A voice that stalls must not hold the queue up for ever.
+    c.heardMs = std::max(c.heardMs, now - c.speechStart - kVoiceSlackMs);
+    return c.heardMs;
 }
 
 bool Performer::advance(qint64 now)
@@ -184,13 +210,14 @@ bool Performer::advance(qint64 now)
         if (t < end)
             return false;
         m_held = Timeline::sample(*a, end);
+        m_lastPlayed = a;
         if (a->hides)
             m_visible = false;
         ++c.step;
         if (c.step < c.steps.size())
             startStep(c.stepStart + end);
     }
-    if (c.request.kind != Request::Kind::Speak || c.request.argument.isEmpty())
+    if (c.request.kind != Request::Kind::Speak || !hasWords(c.request.argument))
         return true;
 
     if (!c.speaking) {
@@ -214,8 +241,9 @@ bool Performer::advance(qint64 now)
     if (t < u.durationMs + kAfterSpeechMs)
         return false;
     m_balloon.wordLength = 0;
-    m_balloon.revealed = int(u.text.size());
-    m_balloonHideAt = c.speechStart + u.durationMs + kBalloonLingerMs;
+    m_balloon.revealed = int(m_balloon.text.size());
+    // Counted from the end of the line as heard, which a slow voice puts later than the clock.
+    m_balloonHideAt = now - kAfterSpeechMs + kBalloonLingerMs;
     if (c.voiced)
         m_voice->stop();
     return true;
@@ -231,7 +259,9 @@ void Performer::update()
         if (!advance(now))
             break;
         finishCurrent("end");
+        m_idle.reset(now);
     }
+    live(now);
     if (m_balloonHideAt >= 0 && now >= m_balloonHideAt && !(m_current && m_current->speaking)) {
         m_balloon = Balloon();
         m_balloonHideAt = -1;
@@ -242,6 +272,8 @@ void Performer::update()
 Pose Performer::composePose(qint64 now)
 {
     Pose target = m_held;
+    if (m_idleRun)
+        target = Timeline::sample(*m_idleRun->animation, now - m_idleRun->start);
     if (m_current) {
         const Current &c = *m_current;
         if (c.step < c.steps.size()) {
@@ -261,12 +293,41 @@ Pose Performer::composePose(qint64 now)
 
 bool Performer::isMoving() const
 {
-    return m_current.has_value() || !m_queue.empty() || m_blendStart >= 0;
+    return m_current.has_value() || !m_queue.empty() || m_blendStart >= 0 || m_idleRun.has_value();
 }
 
 std::optional<qint64> Performer::nextWakeMs() const
 {
+    std::optional<qint64> wake;
     if (m_balloonHideAt >= 0)
-        return m_balloonHideAt;
-    return std::nullopt;
+        wake = m_balloonHideAt;
+    if (m_visible && !isBusy() && !m_idleRun && m_idle.nextAt() >= 0)
+        wake = std::min(wake.value_or(m_idle.nextAt()), m_idle.nextAt());
+    return wake;
+}
+
+void Performer::live(qint64 now)
+{
+    if (m_current || !m_queue.empty() || !m_visible) {
+        m_idleRun.reset();
+        if (!m_visible)
+            m_idle.reset(now);
+        return;
+    }
+    if (m_idleRun) {
+        const Animation &a = *m_idleRun->animation;
+        if (a.loops || now - m_idleRun->start < a.durationMs())
+            return;
+        m_held = Timeline::sample(a, a.durationMs());
+        m_idleRun.reset();
+    }
+    if (const Animation *a = m_idle.due(now)) {
+        // A pose left for its family's "...Return" is taken back by that, not dropped in a blink.
+        const Animation *back = m_lastPlayed ? m_file.find(m_lastPlayed->returnsTo) : nullptr;
+        if (back && m_held != Pose::rest())
+            a = back;
+        m_lastPlayed = nullptr;
+        m_idleRun = IdleRun{a, now};
+        setBlendFrom(now);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "characterfile.h"
 #include "clock.h"
+#include "idlelife.h"
 #include "pose.h"
 #include "request.h"
 #include "speechsource.h"
@@ -53,6 +54,12 @@ public:
     static constexpr qint64 kBalloonLingerMs = 1500;
     // Pause after a line before the next request starts.
     static constexpr qint64 kAfterSpeechMs = 250;
+    // How far the voice may fall behind the clock before the line goes on without it. Generous:
+    // some outputs (Bluetooth, a sound server waking up) take a second or two to get going.
+    static constexpr qint64 kVoiceSlackMs = 3000;
+
+    // Whether a line has anything to show or say; one of blanks alone is passed over like an empty one.
+    static bool hasWords(const QString &text);
 
 private:
     struct Current
@@ -65,6 +72,8 @@ private:
         bool speaking = false;
         bool voiced = false; // audio is playing and gives the time
         qint64 speechStart = 0;
+        qint64 heardMs = 0; // the voice's last reported position, and when it was reported
+        qint64 heardAt = 0;
         std::optional<Utterance> utterance;
     };
 
@@ -74,9 +83,11 @@ private:
     void finishCurrent(const char *how);
     void startStep(qint64 now);
     void beginSpeech(qint64 now);
-    qint64 speechTime(qint64 now) const;
+    qint64 speechTime(qint64 now);
     Pose composePose(qint64 now);
     void setBlendFrom(qint64 now);
+    // Idle life: plays what IdleLife picks while nothing is asked of the genie. Not a request.
+    void live(qint64 now);
 
     const CharacterFile &m_file;
     const Clock &m_clock;
@@ -94,4 +105,13 @@ private:
     qint64 m_blendStart = -1;
     Balloon m_balloon;
     qint64 m_balloonHideAt = -1;
+
+    struct IdleRun
+    {
+        const Animation *animation = nullptr;
+        qint64 start = 0;
+    };
+    IdleLife m_idle;
+    std::optional<IdleRun> m_idleRun;
+    const Animation *m_lastPlayed = nullptr; // the request's animation that left the genie where it is
 };

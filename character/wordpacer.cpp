@@ -42,8 +42,7 @@ Utterance WordPacer::pace(const QString &text)
         for (qint64 s = t; s < w.endMs - kSyllableMs / 2; s += kSyllableMs) {
             const bool open = ((s - t) / kSyllableMs) % 2 == 0;
             u.visemes.append({s, open ? MouthShape::Open : MouthShape::Wide});
-            // A short word ends before its last syllable would close; close it with the word, or
-            // the next word's first shape would come before this one in time.
+            // Closed by the end of the word, before the next one opens.
             u.visemes.append({std::min(s + kSyllableMs * 2 / 3, w.endMs), MouthShape::Closed});
         }
         u.words.append(w);
