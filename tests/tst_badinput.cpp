@@ -4,6 +4,7 @@
 #include "character/stagecharacter.h"
 #include "intro/introduction.h"
 #include "intro/settingsstore.h"
+#include "logcapture.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -126,13 +127,16 @@ void TestBadInput::keptPlayedAndEditable()
     QCOMPARE(entry.size(), answer.size() + 6);
     QVERIFY2(entry == u"Talk: " + answer, "the entry is not the answer as typed");
 
+    LogCapture log;
     // Played: a left press on the row speaks it; the genie gets on with it and is stopped.
     form.List1->setCurrentRow(0);
     QTest::mousePress(form.List1->viewport(), Qt::LeftButton, {},
                       form.List1->visualItemRect(form.List1->item(0)).center());
     QTest::mouseRelease(form.List1->viewport(), Qt::LeftButton, {},
                         form.List1->visualItemRect(form.List1->item(0)).center());
-    QVERIFY(c->performer().isBusy());
+    // Handed over whole: the service got exactly the words, and its queue took them on.
+    QCOMPARE(log.lines("lampa.character.requests"), QStringList{u"Speak \"" + answer + u'"'});
+    QCOMPARE(log.lines("lampa.character.queue").value(0), u"start Speak \"" + answer + u'"');
     for (int i = 0; i < 120; ++i) {
         clock->advance(StageCharacter::kFrameMs);
         c->tick();
