@@ -1,8 +1,10 @@
 #include "app/fatal.h"
 #include "app/lampaapplication.h"
 #include "app/mainform.h"
+#include "app/platformchoice.h"
 #include "character/stageagent.h"
 
+#include <QIcon>
 #include <QPushButton>
 #include <QStyleFactory>
 
@@ -18,7 +20,14 @@ int main(int argc, char **argv)
             stderr, "lampa: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 2;
     }
+    const QString platform = PlatformChoice::forcedPlatform(PlatformChoice::current());
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toLatin1());
     LampaApplication app(argc, argv);
+    // Ties the windows to the menu entry, so docks and task switchers show Lampa's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LAMPA_APP_ID));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral(LAMPA_APP_ID), QIcon(QStringLiteral(":/icons/lampa.png"))));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     try {
         StageAgent agent(QCoreApplication::applicationDirPath());

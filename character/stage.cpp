@@ -78,6 +78,8 @@ void Stage::mouseMoveEvent(QMouseEvent *event)
 
 void Stage::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton && m_dragging) {
         m_dragging = false;
+        Q_EMIT dropped();
+    }
 }
