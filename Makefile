@@ -1,6 +1,10 @@
 # make run   - install what is missing, build, start Lampa
 # make test  - install what is missing, build, run every test
 # make build - build only
+# make install PREFIX=/usr/local [DESTDIR=...] - build, then install the program, its character,
+#              menu entry, icons and software-centre data
+# make deb   - build the Debian package build/lampa_<version>_<arch>.deb
+# make validate - check the menu entry and software-centre data with the desktop's own tools
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,14 +13,24 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Debian 12 packages the build, the tests and the program need.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev \
             libxcb1-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
-            xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils
+            xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils \
+            desktop-file-utils appstream
+# Only for make deb: dpkg-shlibdeps works out the package's library dependencies.
+DEB_PACKAGES := dpkg-dev file
+PREFIX ?= /usr/local
 
-.PHONY: all setup configure build run test clean
+.PHONY: all setup setup-deb install-packages configure build run test install deb validate clean
 
 all: build
 
 setup:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+setup-deb: setup
+	@$(MAKE) --no-print-directory install-packages WANTED="$(DEB_PACKAGES)"
+
+install-packages:
+	@missing=$$(for p in $(WANTED); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 		echo "Installing: $$missing"; \
 		export DEBIAN_FRONTEND=noninteractive; \
@@ -40,6 +54,19 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb: setup-deb build
+	cd $(BUILD) && cpack -G DEB
+	@ls -1 $(BUILD)/lampa_*.deb
+
+validate: build
+	@rm -rf $(BUILD)/validate-root
+	cmake --install $(BUILD) --prefix $(BUILD)/validate-root/usr >/dev/null
+	desktop-file-validate $(BUILD)/validate-root/usr/share/applications/*.desktop
+	appstreamcli validate --no-net $(BUILD)/validate-root/usr/share/metainfo/*.metainfo.xml
 
 clean:
 	rm -rf $(BUILD)
