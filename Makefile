@@ -4,6 +4,8 @@
 # make install PREFIX=/usr/local [DESTDIR=...] - build, then install the program, its character,
 #              menu entry, icons and software-centre data
 # make deb   - build the Debian package build/lampa_<version>_<arch>.deb
+# make deb-check - install that package on a fresh minimal Debian 12 (debootstrap, chroot; root and
+#              network needed), start it from its menu entry under Xvfb, keep a screenshot
 # make validate - check the menu entry and software-centre data with the desktop's own tools
 
 BUILD ?= build
@@ -19,7 +21,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6open
 DEB_PACKAGES := dpkg-dev file
 PREFIX ?= /usr/local
 
-.PHONY: all setup setup-deb install-packages configure build run test install deb validate clean
+.PHONY: all setup setup-deb install-packages configure build run test install deb deb-check validate clean
 
 all: build
 
@@ -61,6 +63,10 @@ install: build
 deb: setup-deb build
 	cd $(BUILD) && cpack -G DEB
 	@ls -1 $(BUILD)/lampa_*.deb
+
+deb-check: deb
+	@$(MAKE) --no-print-directory install-packages WANTED="debootstrap"
+	$(SUDO) scripts/clean-install-check.sh $$(ls -1 $(BUILD)/lampa_*.deb | tail -1)
 
 validate: build
 	@rm -rf $(BUILD)/validate-root
