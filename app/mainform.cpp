@@ -1,13 +1,22 @@
 #include "mainform.h"
 
+#include "app/dayclock.h"
+#include "app/fatal.h"
+#include "app/widgetdialogs.h"
 #include "catalogue/catalogue.h"
+#include "intro/introduction.h"
+#include "intro/settingsstore.h"
+#include "sequence/sequenceentry.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -58,6 +67,30 @@ void setListColours(QListWidget *list, const QColor &base, const QColor &text)
     list->setPalette(p);
 }
 
+// The row the list shows as selected, -1 when none: the current row alone may be unselected.
+int selectedRow(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+qint16 buttonCode(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+const QString talkPrompt = QStringLiteral("What to say ???");
+const QString talkTitle = QStringLiteral("Add talk");
+
 } // namespace
 
 MainForm::MainForm(Agent &agent, QWidget *parent)
@@ -69,6 +102,7 @@ MainForm::MainForm(Agent &agent, QWidget *parent)
     setFixedSize(481, 369);
     setColours(this, QColor(0x00, 0x00, 0xC0));
     createControls();
+    connectHandlers();
 }
 
 MainForm::~MainForm() = default;
@@ -173,18 +207,17 @@ void MainForm::Form_Load()
     Character->setLeft(250);
     Character->setTop(250);
 
-    // The show-introduction setting and the introduction go here, before the menu is filled.
+    SettingsStore settings;
+    const std::optional<QString> load =
+        settings.read(SettingsStore::applicationName(), Introduction::sectionRead(), Introduction::key(),
+                      Introduction::settingText(true));
+    if (!load)
+        fatal(settings.errorString());
+    Loadintro(*load);
 
     const int n = List2->count();
     for (int i = 0; i < n; ++i)
         L1(i)->setText(List2->item(i)->text());
-}
-
-void MainForm::closeEvent(QCloseEvent *event)
-{
-    QWidget::closeEvent(event);
-    // The genie's windows stay shown, and Qt would count them as reasons to keep running.
-    QCoreApplication::quit();
 }
 
 void MainForm::centreOnScreen()
@@ -195,4 +228,242 @@ void MainForm::centreOnScreen()
     QRect frame = frameGeometry();
     frame.moveCenter(s->availableGeometry().center());
     move(frame.topLeft());
+}
+
+void MainForm::connectHandlers()
+{
+    m_ownDialogs = std::make_unique<WidgetDialogs>(this);
+    m_dialogs = m_ownDialogs.get();
+    m_ownClock = std::make_unique<SystemDayClock>();
+    m_clock = m_ownClock.get();
+    m_eventWait = &PauseLoop::waitForEvents;
+    // Only ExitMe_Click and the close box end the program; closing the last window must not
+    // quit on its own, which would also take the genie off the screen during the farewell.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    // toggled, not clicked: the program's own change of the box must reach the handler too.
+    connect(Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
+    connect(Playlist, &QPushButton::clicked, this, [this] { Playlist_Click(); });
+    List1->viewport()->installEventFilter(this);
+    connect(List2, &QListWidget::clicked, this, [this] { List2_Click(); });
+    connect(List2, &QListWidget::doubleClicked, this, [this] { List2_DblClick(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    for (int i = 0; i < L1Count(); ++i)
+        connect(L1(i), &QAction::triggered, this, [this, i] { L1_Click(qint16(i)); });
+    connect(Killpart, &QPushButton::clicked, this, [this] { KillPart_Click(); });
+    connect(ClearList, &QPushButton::clicked, this, [this] { ClearList_Click(); });
+    connect(mnuEdit, &QAction::triggered, this, [this] { mnuEdit_Click(); });
+    connect(ExitMe, &QPushButton::clicked, this, [this] { ExitMe_Click(); });
+}
+
+void MainForm::setDialogs(Dialogs *dialogs)
+{
+    m_dialogs = dialogs;
+}
+
+void MainForm::setDayClock(const DayClock *clock)
+{
+    m_clock = clock;
+}
+
+void MainForm::setEventWait(PauseLoop::EventWait wait)
+{
+    m_eventWait = std::move(wait);
+}
+
+bool MainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != List1->viewport() || event->type() != QEvent::MouseButtonPress || m_forwardingPress)
+        return QWidget::eventFilter(watched, event);
+    // The list moves its selection to the pressed row first, so a left press performs the entry
+    // under the pointer rather than the one selected before.
+    auto *press = static_cast<QMouseEvent *>(event);
+    const qint16 button = buttonCode(press->button());
+    const QPointF at = press->position();
+    m_forwardingPress = true;
+    QCoreApplication::sendEvent(watched, event);
+    m_forwardingPress = false;
+    List1_MouseDown(button, 0, int(at.x()), int(at.y()));
+    return true;
+}
+
+void MainForm::Loadintro(const QString &Load)
+{
+    if (!Introduction::isOn(Load)) {
+        Check1->setChecked(false);
+        return;
+    }
+    // Check1_Click runs inside this call and stores "True" before the introduction is queued.
+    Check1->setChecked(true);
+    Introduction::queueScript(*Character);
+    List1->addItems(Introduction::demonstrationSequence());
+}
+
+void MainForm::Check1_Click()
+{
+    SettingsStore settings;
+    if (!settings.write(SettingsStore::applicationName(), Introduction::sectionWritten(), Introduction::key(),
+                        Introduction::settingText(Check1->isChecked())))
+        fatal(settings.errorString());
+}
+
+void MainForm::Playlist_Click()
+{
+    const int n = List1->count();
+    for (int i = 0; i < n; ++i)
+        SequenceEntry::perform(List1->item(i)->text(), *Character);
+}
+
+void MainForm::List1_MouseDown(qint16 Button, qint16, int, int)
+{
+    if (Button == 1) {
+        const int row = selectedRow(List1);
+        if (row >= 0)
+            SequenceEntry::perform(List1->item(row)->text(), *Character);
+    } else if (Button == 2) {
+        REG->exec(QCursor::pos());
+    }
+}
+
+void MainForm::List2_Click()
+{
+    const int row = selectedRow(List2);
+    if (row >= 0)
+        List2->setToolTip(Infolist->item(row)->text());
+}
+
+void MainForm::List2_DblClick()
+{
+    const int row = selectedRow(List2);
+    if (row < 0)
+        return;
+    Character->Stop();
+    Character->Play(List2->item(row)->text());
+}
+
+bool MainForm::listIsFull()
+{
+    if (List1->count() < maxEntries)
+        return false;
+    m_dialogs->errorBox(QStringLiteral("The list is full: it holds at most %1 entries.").arg(maxEntries),
+                        QStringLiteral("List full"));
+    return true;
+}
+
+void MainForm::talkError()
+{
+    m_dialogs->errorBox(QStringLiteral("The Character must say somethink"), QStringLiteral("Talk error"));
+}
+
+void MainForm::Command1_Click()
+{
+    if (listIsFull())
+        return;
+    const QString words = m_dialogs->inputBox(talkPrompt, talkTitle);
+    if (words.isEmpty())
+        talkError();
+    else
+        List1->addItem(SequenceEntry::talk(words));
+}
+
+void MainForm::Command2_Click()
+{
+    Ani->exec(QCursor::pos());
+}
+
+void MainForm::L1_Click(qint16 Index)
+{
+    const QString entry = SequenceEntry::play(L1(Index)->text());
+    // A pending position that entries were removed from under names no entry: append instead.
+    if (EditListIndex >= 0 && EditListIndex < List1->count())
+        List1->item(EditListIndex)->setText(entry);
+    else if (!listIsFull())
+        List1->addItem(entry);
+    EditListIndex = -1;
+}
+
+void MainForm::KillPart_Click()
+{
+    const int row = selectedRow(List1);
+    if (row < 0) {
+        m_dialogs->informationBox(QStringLiteral("You must first select somethink to remove"),
+                                  QStringLiteral("Nothing to remove"));
+        return;
+    }
+    delete List1->takeItem(row);
+}
+
+void MainForm::ClearList_Click()
+{
+    List1->clear();
+}
+
+void MainForm::mnuEdit_Click()
+{
+    int row = selectedRow(List1);
+    if (row < 0)
+        return;
+    if (!m_dialogs->confirmBox(QStringLiteral("Do want to edit ") + List1->item(row)->text(),
+                               QStringLiteral("Edit seequens")))
+        return;
+    row = selectedRow(List1);
+    if (row < 0)
+        return;
+    switch (SequenceEntry::kind(List1->item(row)->text())) {
+    case SequenceEntry::Kind::Talk: {
+        const QString words = m_dialogs->inputBox(talkPrompt, talkTitle);
+        row = selectedRow(List1);
+        if (words.isEmpty())
+            talkError();
+        else if (row >= 0)
+            List1->item(row)->setText(SequenceEntry::talk(words));
+        break;
+    }
+    case SequenceEntry::Kind::Play:
+        m_dialogs->noteBox(QStringLiteral("To change the animation, please click [add animation]\n"
+                                          "and let the one you want to change be highligthed"));
+        EditListIndex = qint16(selectedRow(List1));
+        break;
+    case SequenceEntry::Kind::None:
+        break;
+    }
+}
+
+void MainForm::ExitMe_Click()
+{
+    Character->Speak(QStringLiteral("Have a nice day, do not be foolish like Kalmbo !"));
+    Character->Play(QStringLiteral("Congratulate"));
+    Character->Play(QStringLiteral("Congratulate_2"));
+    Character->Play(QStringLiteral("Pleased"));
+    ++m_exitsUnderWay;
+    Pause(10);
+    // A later press has ended the program while this one waited: it never resumes.
+    if (m_ending)
+        return;
+    close();
+    endProgram();
+}
+
+void MainForm::Pause(double seconds)
+{
+    PauseLoop::run(seconds, *m_clock, m_eventWait, [this] { return m_ending; });
+}
+
+void MainForm::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    // During the farewell only the window goes; the pause still ends the program when it runs out.
+    if (m_exitsUnderWay == 0 && !m_ending)
+        endProgram();
+}
+
+void MainForm::endProgram()
+{
+    m_ending = true;
+    // A hidden, disabled window takes no more input, so no handler runs after this.
+    setEnabled(false);
+    hide();
+    QCoreApplication::exit(0);
+    Q_EMIT programEnded();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/pauseloop.h"
 #include "character/agent.h"
 
 #include <QVector>
 #include <QWidget>
+
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -11,6 +14,8 @@ class QGroupBox;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class DayClock;
+class Dialogs;
 
 // The program's one window: the sequence editor, the animation catalogue and the exit button, and
 // the character service it talks to. It builds the controls and routes their events to handlers;
@@ -29,6 +34,29 @@ public:
 
     // Places the window in the middle of its screen, frame included.
     void centreOnScreen();
+
+    // The handlers, each reached from its control's event.
+    void Check1_Click();
+    void Playlist_Click();
+    void List1_MouseDown(qint16 Button, qint16 Shift, int x, int Y);
+    void List2_Click();
+    void List2_DblClick();
+    void Command1_Click();
+    void Command2_Click();
+    void L1_Click(qint16 Index);
+    void KillPart_Click();
+    void ClearList_Click();
+    void mnuEdit_Click();
+    void ExitMe_Click();
+
+    // What the handlers lean on, replaceable by tests: the boxes they show, and the clock and
+    // the event wait of the farewell's pause.
+    void setDialogs(Dialogs *dialogs);
+    void setDayClock(const DayClock *clock);
+    void setEventWait(PauseLoop::EventWait wait);
+
+    // The sequence holds no more entries than a 16-bit position can reach.
+    static constexpr int maxEntries = 32767;
 
     QAction *L1(int index) const { return m_L1.at(index); }
     int L1Count() const { return int(m_L1.size()); }
@@ -55,10 +83,30 @@ public:
     AgentCharacter *Character = nullptr;
     qint16 EditListIndex = -1;
 
+Q_SIGNALS:
+    // The program ends now: the window has gone and no handler runs any more.
+    void programEnded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
+    void connectHandlers();
+    void Loadintro(const QString &Load);
+    void Pause(double seconds);
+    void endProgram();
+    bool listIsFull();
+    void talkError();
+
     QVector<QAction *> m_L1;
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    Dialogs *m_dialogs = nullptr;
+    std::unique_ptr<DayClock> m_ownClock;
+    const DayClock *m_clock = nullptr;
+    PauseLoop::EventWait m_eventWait;
+    int m_exitsUnderWay = 0;
+    bool m_ending = false;
+    bool m_forwardingPress = false;
 };

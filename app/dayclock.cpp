@@ -1,0 +1,8 @@
+#include "app/dayclock.h"
+
+#include <QTime>
+
+double SystemDayClock::secondsSinceMidnight() const
+{
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}

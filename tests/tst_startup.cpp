@@ -1,0 +1,248 @@
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStyleFactory>
+
+// Start-up with the show-introduction setting, and the check box that changes it.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void start_data();
+    void start();
+    void checkBoxWritesEachChange();
+    void nextStartFollowsTheBox_data();
+    void nextStartFollowsTheBox();
+    void settingsFaultEndsTheProgram_data();
+    void settingsFaultEndsTheProgram();
+    void checkBoxWriteFaultEndsTheProgram();
+};
+
+namespace {
+
+const QStringList greeting{
+    "Load \"Genie\" \"Genie.acs\"",
+    "LanguageID 1033",
+    "Show",
+    "Play \"Greet\"",
+    "Speak \"Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.\"",
+    "Left 250",
+    "Top 250",
+};
+
+const QStringList introduction{
+    "Speak \"If you look\"",
+    "Play \"gestureleft\"",
+    "Speak \"To your right, you can see the animation that i can make\"",
+    "Speak \"Try dobble click on one of the animations and i will show them to you\"",
+    "Speak \"But please wait until i'm finished\"",
+    "Play \"gestureRight\"",
+    "Speak \"Please look to your left\"",
+    "Speak \"This is where you can make your own seequens with me\"",
+    "Speak \"Just add some speechs and animation and you are on your way\"",
+    "Play \"Greet\"",
+    "Speak \"Good luck\"",
+};
+
+const QStringList demonstration{
+    "Play: Alert",
+    "Talk: Greatings, Maaster. Ahhhh. it is nice, to be free, again",
+    "Play: Suggest",
+    "Talk: I have an, idea. Go to. the. bar and fix an drink for me. And",
+    "Talk: Take the time, to sing for me. I would be very pleased. Thanks. Your, the best.",
+    "Play: Pleased",
+    "Talk: How about the music !",
+    "Play: GetAttention",
+    "Play: GetAttentionContinued",
+    "Play: GetAttentionReturn",
+};
+
+QByteArray settingsBytes(const QString &configHome)
+{
+    QFile file(configHome + QStringLiteral("/lampa/settings.ini"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestStartup::initTestCase()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+void TestStartup::start_data()
+{
+    QTest::addColumn<QString>("stored"); // null: nothing stored
+    QTest::addColumn<bool>("introduced");
+    QTest::addColumn<QString>("storedAfter");
+
+    QTest::newRow("first start") << QString() << true << "True";
+    QTest::newRow("True") << "True" << true << "True";
+    QTest::newRow("False") << "False" << false << "False";
+    QTest::newRow("lower case") << "true" << false << "true";
+    QTest::newRow("capitals") << "TRUE" << false << "TRUE";
+    QTest::newRow("trailing blank") << "True " << false << "True ";
+    QTest::newRow("leading blank") << " True" << false << " True";
+    QTest::newRow("empty text") << "" << false << "";
+    QTest::newRow("other text") << "1" << false << "1";
+}
+
+void TestStartup::start()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, introduced);
+    QFETCH(QString, storedAfter);
+
+    QTemporaryDir config;
+    QByteArray before;
+    if (!stored.isNull()) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        QVERIFY(SettingsStore().write(SettingsStore::applicationName(), Introduction::sectionWritten(),
+                                      Introduction::key(), stored));
+        before = settingsBytes(config.path());
+    }
+    WindowFixture w(QString(), config.path());
+
+    QCOMPARE(w.startRequests, introduced ? greeting + introduction : greeting);
+    QCOMPARE(w.form->Check1->isChecked(), introduced);
+    QCOMPARE(w.entries(), introduced ? demonstration : QStringList());
+    QCOMPARE(w.stored(), std::optional<QString>(storedAfter));
+    if (!introduced)
+        QCOMPARE(settingsBytes(config.path()), before); // nothing written at all
+    QCOMPARE(w.form->EditListIndex, qint16(-1));
+    QCOMPARE(w.form->L1(0)->text(), QStringLiteral("Acknowledge"));
+    QCOMPARE(w.form->L1(6)->text(), QStringLiteral("Congratulate_2"));
+    QCOMPARE(w.form->L1(75)->text(), QStringLiteral("Writing"));
+    QVERIFY(w.dialogs.shown.isEmpty());
+}
+
+void TestStartup::checkBoxWritesEachChange()
+{
+    WindowFixture w(QStringLiteral("True"));
+    w.list()->clear();
+    const QStringList expected{"False", "True", "False"};
+    for (const QString &text : expected) {
+        w.click(w.form->Check1);
+        QCOMPARE(w.stored(), std::optional<QString>(text));
+    }
+    QVERIFY(w.requests().isEmpty());
+    QVERIFY(w.entries().isEmpty());
+}
+
+void TestStartup::nextStartFollowsTheBox_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("introducedNext");
+    QTest::newRow("unchecked after a first start") << QString() << 1 << false;
+    QTest::newRow("checked again") << QString() << 2 << true;
+    QTest::newRow("checked from off") << "False" << 1 << true;
+    QTest::newRow("left alone off") << "False" << 0 << false;
+    QTest::newRow("odd text, left alone") << "yes" << 0 << false;
+}
+
+void TestStartup::nextStartFollowsTheBox()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, clicks);
+    QFETCH(bool, introducedNext);
+
+    QTemporaryDir config;
+    {
+        WindowFixture first(stored, config.path());
+        for (int i = 0; i < clicks; ++i)
+            first.click(first.form->Check1);
+    }
+    WindowFixture next(QString(), config.path());
+    QCOMPARE(next.form->Check1->isChecked(), introducedNext);
+    QCOMPARE(next.startRequests.size(), greeting.size() + (introducedNext ? introduction.size() : 0));
+}
+
+void TestStartup::settingsFaultEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("blocker"); // relative to XDG_CONFIG_HOME
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("folder is a file") << "lampa" << QByteArray("x") << "lampa is not a folder";
+    QTest::newRow("garbled file") << "lampa/settings.ini" << QByteArray("[lampa/loadintro\n")
+                                  << "line 1: a section header without its closing ]";
+}
+
+void TestStartup::settingsFaultEndsTheProgram()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, fault);
+
+    QTemporaryDir config;
+    QDir(config.path()).mkpath(QFileInfo(blocker).path());
+    QFile file(config.filePath(blocker));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+
+    QProcess lampa;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    lampa.setProcessEnvironment(env);
+    lampa.start(QStringLiteral(LAMPA_BINARY), {});
+    QVERIFY(lampa.waitForFinished(30000));
+    QCOMPARE(lampa.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(lampa.exitCode(), 1);
+    const QString err = QString::fromUtf8(lampa.readAllStandardError());
+    const QString expected =
+        QStringLiteral("lampa: Cannot read the settings file %1/lampa/settings.ini: %2.")
+            .arg(config.path(), QString(fault).replace(blocker, config.filePath(blocker)));
+    QVERIFY2(err.contains(expected), qPrintable(err));
+    QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), contents);
+}
+
+// Run in a child process, since the fault ends the program: the settings folder turns into a
+// file while the window is up, and then the user clicks the check box.
+static int checkBoxWriteFault(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    WindowFixture w(QStringLiteral("False"));
+    const QString folder = w.configHome() + QStringLiteral("/lampa");
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    if (!blocker.open(QIODevice::WriteOnly))
+        return 3;
+    blocker.close();
+    w.click(w.form->Check1);
+    return 2; // not reached when the fault ends the program
+}
+
+void TestStartup::checkBoxWriteFaultEndsTheProgram()
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LAMPA_TEST_CHILD"), QStringLiteral("check-box-write-fault"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    const QString err = QString::fromUtf8(child.readAllStandardError());
+    QCOMPARE(child.exitCode(), 1);
+    const QRegularExpression message(QStringLiteral(
+        "lampa: Cannot write the settings file \\S+/lampa/settings.ini: \\S+/lampa is not a folder\\."));
+    QVERIFY2(message.match(err).hasMatch(), qPrintable(err));
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariable("LAMPA_TEST_CHILD") == QLatin1String("check-box-write-fault"))
+        return checkBoxWriteFault(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_startup.moc"

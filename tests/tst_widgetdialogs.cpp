@@ -1,0 +1,183 @@
+#include "app/mainform.h"
+#include "app/widgetdialogs.h"
+#include "recordingagent.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+// The real modal boxes: what they show, and what the user's keys and clicks make of them.
+class TestWidgetDialogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void inputBox_data();
+    void inputBox();
+    void messageBoxes_data();
+    void messageBoxes();
+    void windowUsesTheRealInputBox();
+
+private:
+    // Runs `user` on the modal box as soon as it is up; `seen` says one was.
+    void whenModal(const std::function<void(QWidget *)> &user);
+    bool m_seen = false;
+};
+
+void TestWidgetDialogs::whenModal(const std::function<void(QWidget *)> &user)
+{
+    m_seen = false;
+    QTimer::singleShot(0, this, [this, user] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        m_seen = true;
+        QPointer<QWidget> guard(box);
+        user(box);
+        // A failed check leaves the box open; close it so that the test goes on to report it.
+        if (guard && guard->isVisible())
+            guard->close();
+    });
+}
+
+void TestWidgetDialogs::inputBox_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("closeKey");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("typed and confirmed")
+        << "How about the music !" << int(Qt::Key_Return) << "How about the music !";
+    QTest::newRow("blanks kept") << "  two  " << int(Qt::Key_Return) << "  two  ";
+    QTest::newRow("confirmed empty") << "" << int(Qt::Key_Return) << "";
+    QTest::newRow("cancelled") << "words" << int(Qt::Key_Escape) << "";
+}
+
+void TestWidgetDialogs::inputBox()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, closeKey);
+    QFETCH(QString, answer);
+
+    QWidget parent;
+    parent.show();
+    WidgetDialogs dialogs(&parent);
+    whenModal([&](QWidget *box) {
+        auto *input = qobject_cast<QInputDialog *>(box);
+        QVERIFY(input);
+        QCOMPARE(input->windowTitle(), QStringLiteral("Add talk"));
+        QCOMPARE(input->labelText(), QStringLiteral("What to say ???"));
+        QCOMPARE(input->textValue(), QString()); // opens empty
+        QCOMPARE(input->parentWidget(), &parent);
+        auto *edit = input->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key(closeKey));
+    });
+    QCOMPARE(dialogs.inputBox(QStringLiteral("What to say ???"), QStringLiteral("Add talk")), answer);
+    QVERIFY(m_seen);
+}
+
+void TestWidgetDialogs::messageBoxes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultButton"); // 0: a lone OK, which Enter presses anyway
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("userKey"); // 0: click the No button
+    QTest::addColumn<bool>("answer");
+
+    const int ok = QMessageBox::Ok;
+    const int yesNo = QMessageBox::Yes | QMessageBox::No;
+    QTest::newRow("error") << "error" << int(QMessageBox::Critical) << ok << 0 << "Talk error"
+                           << int(Qt::Key_Return) << true;
+    QTest::newRow("information") << "information" << int(QMessageBox::Information) << ok << 0
+                                 << "Nothing to remove" << int(Qt::Key_Return) << true;
+    QTest::newRow("confirm, Enter is Yes")
+        << "confirm" << int(QMessageBox::NoIcon) << yesNo << int(QMessageBox::Yes) << "Edit seequens"
+        << int(Qt::Key_Return) << true;
+    QTest::newRow("confirm, Escape is No")
+        << "confirm" << int(QMessageBox::NoIcon) << yesNo << int(QMessageBox::Yes) << "Edit seequens"
+        << int(Qt::Key_Escape) << false;
+    QTest::newRow("confirm, No clicked") << "confirm" << int(QMessageBox::NoIcon) << yesNo
+                                         << int(QMessageBox::Yes) << "Edit seequens" << 0 << false;
+    QTest::newRow("note") << "note" << int(QMessageBox::NoIcon) << ok << 0
+                          << QGuiApplication::applicationDisplayName() << int(Qt::Key_Return) << true;
+}
+
+void TestWidgetDialogs::messageBoxes()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, icon);
+    QFETCH(int, buttons);
+    QFETCH(int, defaultButton);
+    QFETCH(QString, title);
+    QFETCH(int, userKey);
+    QFETCH(bool, answer);
+
+    const QString text = QStringLiteral("first line\nsecond line");
+    QWidget parent;
+    parent.show();
+    WidgetDialogs dialogs(&parent);
+    whenModal([&](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget(), &parent);
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->windowTitle(), title);
+        QCOMPARE(int(box->icon()), icon);
+        QCOMPARE(int(box->standardButtons()), buttons);
+        if (defaultButton) {
+            QVERIFY(box->defaultButton());
+            QCOMPARE(int(box->standardButton(box->defaultButton())), defaultButton);
+        }
+        if (userKey)
+            QTest::keyClick(box, Qt::Key(userKey));
+        else
+            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    bool result = true;
+    if (kind == QLatin1String("error"))
+        dialogs.errorBox(text, title);
+    else if (kind == QLatin1String("information"))
+        dialogs.informationBox(text, title);
+    else if (kind == QLatin1String("confirm"))
+        result = dialogs.confirmBox(text, title);
+    else
+        dialogs.noteBox(text);
+    QVERIFY(m_seen);
+    QCOMPARE(result, answer);
+}
+
+void TestWidgetDialogs::windowUsesTheRealInputBox()
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    RecordingAgent agent;
+    MainForm form(agent);
+    form.Form_Load();
+    form.show();
+    form.List1->clear();
+    whenModal([](QWidget *box) {
+        auto *edit = box->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        QTest::keyClicks(edit, QStringLiteral("Hej"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    QVERIFY(m_seen);
+    QCOMPARE(form.List1->count(), 1);
+    QCOMPARE(form.List1->item(0)->text(), QStringLiteral("Talk: Hej"));
+}
+
+QTEST_MAIN(TestWidgetDialogs)
+#include "tst_widgetdialogs.moc"
