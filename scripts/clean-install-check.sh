@@ -4,6 +4,7 @@
 # Needs root, debootstrap and network access to the Debian mirror.
 #
 #   scripts/clean-install-check.sh build/lampa_0.1_amd64.deb [workdir]
+#   LAMPA_SCALE=2 scripts/clean-install-check.sh ...   # a 2560x2048 screen at QT_SCALE_FACTOR=2
 set -eu
 
 deb=$(readlink -f "$1")
@@ -33,15 +34,20 @@ cp "$deb" "$root/tmp/"
 
 # The package alone first, so that nothing the tools bring in can stand in for a missing dependency.
 chroot "$root" sh -c "apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y --no-install-recommends /tmp/$(basename "$deb")" >"$work/install.log"
+    apt-get install -y --reinstall --no-install-recommends /tmp/$(basename "$deb")" >"$work/install.log"
 chroot "$root" sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
     xvfb xauth x11-apps x11-utils libglib2.0-bin' >"$work/tools.log"
 
-cat >"$root/tmp/run.sh" <<'INNER'
+scale=${LAMPA_SCALE:-1}
+cat >"$root/tmp/run.sh" <<INNER
 #!/bin/sh
+scale=$scale
+INNER
+cat >>"$root/tmp/run.sh" <<'INNER'
 export HOME=/tmp/home XDG_CONFIG_HOME=/tmp/home/.config DISPLAY=:77
+[ "$scale" = 1 ] || export QT_SCALE_FACTOR=$scale
 mkdir -p "$HOME"
-Xvfb :77 -screen 0 1280x1024x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+Xvfb :77 -screen 0 $((1280 * scale))x$((1024 * scale))x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
 xpid=$!
 sleep 2
 gio launch /usr/share/applications/org.lampa.Lampa.desktop >/tmp/launch.log 2>&1 &
