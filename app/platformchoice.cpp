@@ -17,5 +17,6 @@ QString PlatformChoice::forcedPlatform(const Environment &env)
     // Without an X server to reach, native Wayland is still better than no window at all.
     if (!wayland || env.display.isEmpty())
         return QString();
-    return QStringLiteral("xcb");
+    // Wayland stays second in line, for an XWayland that is announced but does not answer.
+    return QStringLiteral("xcb;wayland");
 }

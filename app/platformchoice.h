@@ -17,6 +17,6 @@ public:
     };
 
     static Environment current();
-    // The platform to force, or an empty string to leave Qt's own choice.
+    // The platforms to ask for, in Qt's order of trying, or an empty string to leave Qt's own choice.
     static QString forcedPlatform(const Environment &env);
 };

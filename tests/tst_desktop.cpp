@@ -30,6 +30,7 @@ private Q_SLOTS:
     void genieStaysOnAScreen_data();
     void genieStaysOnAScreen();
     void genieReturnsWhenItsScreenGoes();
+    void genieDroppedOffScreensReturns();
 };
 
 static QAccessibleInterface *accessible(QObject *o)
@@ -206,6 +207,29 @@ void TestDesktop::genieReturnsWhenItsScreenGoes()
     Q_EMIT qApp->screenRemoved(QGuiApplication::screens().last());
     const QSize frame = c->stage()->size();
     QTRY_COMPARE(c->stage()->pos(), QPoint(2304 - frame.width(), 768 - frame.height()));
+}
+
+void TestDesktop::genieDroppedOffScreensReturns()
+{
+    StageAgent agent(QStringLiteral(LAMPA_DATA_DIR));
+    agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
+    StageCharacter *c = agent.character(QStringLiteral("Genie"));
+    c->setLeft(1500);
+    c->setTop(300);
+    c->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(c->stage()));
+    const QPoint grab(c->stage()->width() / 2, c->stage()->height() / 2);
+    QTest::mousePress(c->stage(), Qt::LeftButton, {}, grab);
+    // Down past the bottom of the right screen, which is shorter than the left one.
+    const QPoint by(300, 600);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + by), QPointF(c->stage()->mapToGlobal(grab + by)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(c->stage(), &move);
+    QTest::qWait(20);
+    // Still held: the genie goes where the pointer takes him, even between screens.
+    QCOMPARE(c->stage()->pos(), QPoint(1800, 900));
+    QTest::mouseRelease(c->stage(), Qt::LeftButton, {}, grab + by);
+    QTRY_COMPARE(c->stage()->pos(), QPoint(1800, 768 - c->stage()->height()));
 }
 
 int main(int argc, char **argv)

@@ -29,17 +29,17 @@ void TestPlatformChoice::forcedPlatform_data()
                                            << "wayland-0"
                                            << ":0"
                                            << "wayland"
-                                           << "xcb";
+                                           << "xcb;wayland";
     QTest::newRow("Wayland display without session type") << ""
                                                           << "wayland-0"
                                                           << ":1"
                                                           << ""
-                                                          << "xcb";
+                                                          << "xcb;wayland";
     QTest::newRow("Wayland session type only") << ""
                                                << ""
                                                << ":0"
                                                << "Wayland"
-                                               << "xcb";
+                                               << "xcb;wayland";
     QTest::newRow("Wayland without XWayland") << ""
                                               << "wayland-0"
                                               << ""
@@ -59,7 +59,7 @@ void TestPlatformChoice::forcedPlatform_data()
                                                  << "wayland-0"
                                                  << ":0"
                                                  << "wayland"
-                                                 << "xcb";
+                                                 << "xcb;wayland";
     QTest::newRow("no display at all") << ""
                                        << ""
                                        << ""
