@@ -7,6 +7,7 @@
 # make deb-check - install that package on a fresh minimal Debian 12 (debootstrap, chroot; root and
 #              network needed), start it from its menu entry under Xvfb, keep a screenshot
 # make validate - check the menu entry and software-centre data with the desktop's own tools
+# make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -21,7 +22,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6open
 DEB_PACKAGES := dpkg-dev file
 PREFIX ?= /usr/local
 
-.PHONY: all setup setup-deb install-packages configure build run test install deb deb-check validate clean
+.PHONY: all setup setup-deb install-packages configure build run test say install deb deb-check validate clean
 
 all: build
 
@@ -73,6 +74,13 @@ validate: build
 	cmake --install $(BUILD) --prefix $(BUILD)/validate-root/usr >/dev/null
 	desktop-file-validate $(BUILD)/validate-root/usr/share/applications/*.desktop
 	appstreamcli validate --no-net $(BUILD)/validate-root/usr/share/metainfo/*.metainfo.xml
+
+TEXT ?= Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.
+say: setup
+	cmake -S . -B $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j$(JOBS) --target lampa-say
+	$(BUILD)/bin/lampa-say "$$LAMPA_SAY_TEXT" $(BUILD)/say.wav
+say: export LAMPA_SAY_TEXT = $(TEXT)
 
 clean:
 	rm -rf $(BUILD)

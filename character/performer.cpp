@@ -4,6 +4,8 @@
 #include "timeline.h"
 #include "wordpacer.h"
 
+#include <algorithm>
+
 namespace {
 
 void applyMouth(Pose &pose, MouthShape shape)
@@ -43,7 +45,7 @@ Performer::Performer(const CharacterFile &file, const Clock &clock)
 quint64 Performer::enqueue(Request::Kind kind, const QString &argument)
 {
     Request r{m_nextId++, kind, argument};
-    if (kind == Request::Kind::Speak && m_speech && !argument.isEmpty())
+    if (kind == Request::Kind::Speak && m_speech && hasWords(argument))
         m_speech->prepare(r.id, argument);
     m_queue.push_back(std::move(r));
     return m_queue.back().id;
@@ -116,7 +118,7 @@ bool Performer::startNext(qint64 now)
         break;
     }
     case Request::Kind::Speak:
-        if (c.request.argument.isEmpty())
+        if (!hasWords(c.request.argument))
             break;
         if (!m_visible && appear)
             c.steps.append(appear);
@@ -141,6 +143,8 @@ void Performer::beginSpeech(qint64 now)
     Current &c = *m_current;
     c.speaking = true;
     c.speechStart = now;
+    c.heardMs = 0;
+    c.heardAt = now;
     c.voiced = m_voice && !c.utterance->pcm.isEmpty() && m_voice->start(*c.utterance);
     m_balloon = Balloon();
     m_balloon.shown = true;
@@ -148,15 +152,29 @@ void Performer::beginSpeech(qint64 now)
     m_balloonHideAt = -1;
 }
 
-qint64 Performer::speechTime(qint64 now) const
+bool Performer::hasWords(const QString &text)
 {
-    const Current &c = *m_current;
-    if (c.voiced) {
-        const auto position = m_voice->positionMs();
-        // Playback that has stopped has said everything it will say.
-        return position ? *position : std::max(c.utterance->durationMs, now - c.speechStart);
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return !c.isSpace() && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format;
+    });
+}
+
+qint64 Performer::speechTime(qint64 now)
+{
+    Current &c = *m_current;
+    if (!c.voiced)
+        return now - c.speechStart;
+    if (const auto position = m_voice->positionMs()) {
+        c.heardMs = *position;
+        c.heardAt = now;
+    } else {
+        // Playback ended or broke off: the line goes on by the clock from where the voice was.
+        c.heardMs += now - c.heardAt;
+        c.heardAt = now;
     }
-    return now - c.speechStart;
+    // A voice that stalls must not hold the queue up for ever.
+    c.heardMs = std::max(c.heardMs, now - c.speechStart - kVoiceSlackMs);
+    return c.heardMs;
 }
 
 bool Performer::advance(qint64 now)
@@ -190,7 +208,7 @@ bool Performer::advance(qint64 now)
         if (c.step < c.steps.size())
             startStep(c.stepStart + end);
     }
-    if (c.request.kind != Request::Kind::Speak || c.request.argument.isEmpty())
+    if (c.request.kind != Request::Kind::Speak || !hasWords(c.request.argument))
         return true;
 
     if (!c.speaking) {
@@ -214,8 +232,9 @@ bool Performer::advance(qint64 now)
     if (t < u.durationMs + kAfterSpeechMs)
         return false;
     m_balloon.wordLength = 0;
-    m_balloon.revealed = int(u.text.size());
-    m_balloonHideAt = c.speechStart + u.durationMs + kBalloonLingerMs;
+    m_balloon.revealed = int(m_balloon.text.size());
+    // Counted from the end of the line as heard, which a slow voice puts later than the clock.
+    m_balloonHideAt = now - kAfterSpeechMs + kBalloonLingerMs;
     if (c.voiced)
         m_voice->stop();
     return true;

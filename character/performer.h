@@ -53,6 +53,12 @@ public:
     static constexpr qint64 kBalloonLingerMs = 1500;
     // Pause after a line before the next request starts.
     static constexpr qint64 kAfterSpeechMs = 250;
+    // How far the voice may fall behind the clock before the line goes on without it. Generous:
+    // some outputs (Bluetooth, a sound server waking up) take a second or two to get going.
+    static constexpr qint64 kVoiceSlackMs = 3000;
+
+    // Whether a line has anything to show or say; one of blanks alone is passed over like an empty one.
+    static bool hasWords(const QString &text);
 
 private:
     struct Current
@@ -65,6 +71,8 @@ private:
         bool speaking = false;
         bool voiced = false; // audio is playing and gives the time
         qint64 speechStart = 0;
+        qint64 heardMs = 0; // the voice's last reported position, and when it was reported
+        qint64 heardAt = 0;
         std::optional<Utterance> utterance;
     };
 
@@ -74,7 +82,7 @@ private:
     void finishCurrent(const char *how);
     void startStep(qint64 now);
     void beginSpeech(qint64 now);
-    qint64 speechTime(qint64 now) const;
+    qint64 speechTime(qint64 now);
     Pose composePose(qint64 now);
     void setBlendFrom(qint64 now);
 

@@ -15,6 +15,8 @@ public:
     virtual std::optional<Utterance> take(quint64 requestId) = 0;
     // The request was dropped; forget it.
     virtual void cancel(quint64 requestId) = 0;
+    // The character's LanguageID, for lines prepared from now on.
+    virtual void setLanguageId(qint32 languageId) { Q_UNUSED(languageId); }
 };
 
 // Plays an utterance's audio. Without one, or when it cannot start, speech runs by the clock.

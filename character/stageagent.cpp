@@ -1,16 +1,25 @@
 #include "stageagent.h"
 
+#include "audiovoiceoutput.h"
 #include "characterfile.h"
 #include "characterlocator.h"
 #include "clock.h"
+#include "espeakspeech.h"
 #include "logging.h"
 #include "stagecharacter.h"
 
-StageAgent::StageAgent(QString programDirectory, ClockFactory clocks)
-    : m_programDirectory(std::move(programDirectory)), m_clocks(std::move(clocks))
+StageAgent::StageAgent(QString programDirectory, ClockFactory clocks, VoiceFactory voices)
+    : m_programDirectory(std::move(programDirectory)), m_clocks(std::move(clocks)),
+      m_voices(std::move(voices))
 {
     if (!m_clocks)
         m_clocks = [] { return std::make_unique<SteadyClock>(); };
+    if (!m_voices) {
+        m_voices = [] {
+            return StageCharacter::Voice{std::make_unique<EspeakSpeech>(),
+                                         std::make_unique<AudioVoiceOutput>()};
+        };
+    }
 }
 
 StageAgent::~StageAgent() = default;
@@ -32,7 +41,7 @@ AgentRequest StageAgent::Load(const QString &characterId, const QString &fileNam
         throw AgentError(QStringLiteral("The character file %1 holds the character \"%2\", not \"%3\".\n%4")
                              .arg(path, loaded.file->name(), characterId, searched));
     m_characters.insert(characterId.toCaseFolded(),
-                        std::make_shared<StageCharacter>(std::move(*loaded.file), m_clocks()));
+                        std::make_shared<StageCharacter>(std::move(*loaded.file), m_clocks(), m_voices()));
     return AgentRequest{m_nextLoad++};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent.h"
+#include "stagecharacter.h"
 
 #include <QHash>
 #include <QString>
@@ -9,7 +10,6 @@
 #include <memory>
 
 class Clock;
-class StageCharacter;
 
 // The real character service: loads characters from their files and keeps them for the run.
 // Drawing and performing belong to StageCharacter.
@@ -17,9 +17,11 @@ class StageAgent : public Agent, public AgentCharacters
 {
 public:
     using ClockFactory = std::function<std::unique_ptr<Clock>()>;
+    using VoiceFactory = std::function<StageCharacter::Voice()>;
 
-    // programDirectory: where the program runs from, for finding character files.
-    explicit StageAgent(QString programDirectory, ClockFactory clocks = {});
+    // programDirectory: where the program runs from, for finding character files. Without a voice
+    // factory characters speak with espeak-ng on the default sound output.
+    explicit StageAgent(QString programDirectory, ClockFactory clocks = {}, VoiceFactory voices = {});
     ~StageAgent() override;
 
     AgentCharacters &Characters() override { return *this; }
@@ -31,6 +33,7 @@ public:
 private:
     QString m_programDirectory;
     ClockFactory m_clocks;
+    VoiceFactory m_voices;
     QHash<QString, std::shared_ptr<StageCharacter>> m_characters;
     quint64 m_nextLoad = 1;
 };

@@ -9,9 +9,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-StageCharacter::StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock, QObject *parent)
-    : QObject(parent), m_file(std::move(file)), m_clock(std::move(clock)), m_performer(m_file, *m_clock)
+StageCharacter::StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock, Voice voice, QObject *parent)
+    : QObject(parent), m_file(std::move(file)), m_clock(std::move(clock)), m_voice(std::move(voice)),
+      m_performer(m_file, *m_clock)
 {
+    m_performer.setSpeechSource(m_voice.speech.get());
+    m_performer.setVoiceOutput(m_voice.output.get());
     const bool translucent = Compositor::isRunning();
     m_stage = std::make_unique<Stage>(QSize(m_file.frameWidth(), m_file.frameHeight()), translucent);
     m_balloon = std::make_unique<Balloon>(translucent);
@@ -65,6 +68,8 @@ void StageCharacter::setLanguageID(qint32 id)
 {
     qCDebug(lcRequests).noquote() << "LanguageID" << id;
     m_languageId = id;
+    if (m_voice.speech)
+        m_voice.speech->setLanguageId(id);
 }
 
 AgentRequest StageCharacter::enqueue(Request::Kind kind, const QString &argument)

@@ -4,6 +4,7 @@
 #include "characterfile.h"
 #include "clock.h"
 #include "performer.h"
+#include "speechsource.h"
 
 #include <QObject>
 #include <QTimer>
@@ -22,7 +23,16 @@ class StageCharacter : public QObject, public AgentCharacter
     Q_OBJECT
 
 public:
-    StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock, QObject *parent = nullptr);
+    // How the character sounds: lines made ready ahead of time, and where they are heard. Either
+    // may be missing: without a source lines are paced by reading speed, without an output silent.
+    struct Voice
+    {
+        std::unique_ptr<SpeechSource> speech;
+        std::unique_ptr<VoiceOutput> output;
+    };
+
+    StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock, Voice voice = {},
+                   QObject *parent = nullptr);
     ~StageCharacter() override;
 
     void setLanguageID(qint32 id) override;
@@ -56,6 +66,7 @@ private:
 
     CharacterFile m_file;
     std::unique_ptr<Clock> m_clock;
+    Voice m_voice;
     Performer m_performer;
     std::unique_ptr<Stage> m_stage;
     std::unique_ptr<Balloon> m_balloon;

@@ -1,5 +1,7 @@
 #include "wordpacer.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kWordMs = 60000 / WordPacer::kWordsPerMinute;
@@ -40,7 +42,8 @@ Utterance WordPacer::pace(const QString &text)
         for (qint64 s = t; s < w.endMs - kSyllableMs / 2; s += kSyllableMs) {
             const bool open = ((s - t) / kSyllableMs) % 2 == 0;
             u.visemes.append({s, open ? MouthShape::Open : MouthShape::Wide});
-            u.visemes.append({s + kSyllableMs * 2 / 3, MouthShape::Closed});
+            // Closed by the end of the word, before the next one opens.
+            u.visemes.append({std::min(s + kSyllableMs * 2 / 3, w.endMs), MouthShape::Closed});
         }
         u.words.append(w);
         t = w.endMs;

@@ -121,7 +121,10 @@ void TestDesktop::listsAreReadable()
 void TestDesktop::balloonReadsTheSpokenLine()
 {
     auto *clock = new ManualClock;
-    StageAgent agent(QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); });
+    // Lines paced by reading speed: a synthesizer's thread would race the manual clock.
+    StageAgent agent(
+        QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); },
+        [] { return StageCharacter::Voice{}; });
     agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
     StageCharacter *c = agent.character(QStringLiteral("Genie"));
     const QStringList lines{QStringLiteral("Hallo, and welcome."),

@@ -131,7 +131,10 @@ void TestStageAgent::placesTheGenieAndDragsIt()
 void TestStageAgent::framesOnlyWhileMoving()
 {
     auto *clock = new ManualClock;
-    StageAgent agent(QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); });
+    // Lines paced by reading speed: a synthesizer's thread would race the manual clock.
+    StageAgent agent(
+        QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); },
+        [] { return StageCharacter::Voice{}; });
     agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
     StageCharacter *c = agent.character(QStringLiteral("Genie"));
     QVERIFY(!c->framesRunning());
