@@ -1,7 +1,5 @@
 #include "balloon.h"
 
-#include "balloonlayout.h"
-
 #include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QPainter>
@@ -56,6 +54,8 @@ void Balloon::setSpeech(const QString &text, int revealed, int wordStart, int wo
     if (!newText && revealed == m_revealed && wordStart == m_wordStart && wordLength == m_wordLength)
         return;
     m_text = text;
+    if (newText || !m_layout)
+        m_layout.emplace(m_text, font(), kTextWidth, kLinesPerPage);
     m_revealed = revealed;
     m_wordStart = wordStart;
     m_wordLength = wordLength;
@@ -68,7 +68,7 @@ void Balloon::setSpeech(const QString &text, int revealed, int wordStart, int wo
 
 void Balloon::relayout()
 {
-    const BalloonLayout layout(m_text, font(), kTextWidth, kLinesPerPage);
+    const BalloonLayout &layout = *m_layout;
     const int page = layout.pageOf(std::max(0, m_revealed - 1));
     const auto &lines = layout.lines();
     const int first = page * kLinesPerPage;
@@ -84,9 +84,9 @@ void Balloon::relayout()
     if (wanted != size()) {
         setFixedSize(wanted);
         placeBeside(m_stage);
+        if (!m_translucent)
+            setMask(QRegion(outline().toFillPolygon().toPolygon()));
     }
-    if (!m_translucent)
-        setMask(QRegion(outline().toFillPolygon().toPolygon()));
 }
 
 void Balloon::placeBeside(const QRect &stage)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "balloonlayout.h"
+
 #include <QWidget>
+
+#include <optional>
 
 // The speech balloon: a top-level bubble beside the genie's head showing the words spoken so far,
 // the current one highlighted, a page at a time. It is told the text and the progress; timing is
@@ -32,6 +36,8 @@ private:
     void relayout();
 
     QString m_text;
+    // Laid out once per line: a long line must not be wrapped again for every word.
+    std::optional<BalloonLayout> m_layout;
     int m_revealed = 0;
     int m_wordStart = 0;
     int m_wordLength = 0;
