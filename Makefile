@@ -7,6 +7,7 @@
 # make deb-check - install that package on a fresh minimal Debian 12 (debootstrap, chroot; root and
 #              network needed), start it from its menu entry under Xvfb, keep a screenshot
 # make validate - check the menu entry and software-centre data with the desktop's own tools
+# make contact-sheet - render every animation into build/contact-sheet.png, no display needed
 # make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
 
 BUILD ?= build
@@ -22,7 +23,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6open
 DEB_PACKAGES := dpkg-dev file
 PREFIX ?= /usr/local
 
-.PHONY: all setup setup-deb install-packages configure build run test say install deb deb-check validate clean
+.PHONY: all setup setup-deb install-packages configure build run test say contact-sheet install deb deb-check validate clean
 
 all: build
 
@@ -74,6 +75,10 @@ validate: build
 	cmake --install $(BUILD) --prefix $(BUILD)/validate-root/usr >/dev/null
 	desktop-file-validate $(BUILD)/validate-root/usr/share/applications/*.desktop
 	appstreamcli validate --no-net $(BUILD)/validate-root/usr/share/metainfo/*.metainfo.xml
+
+contact-sheet: configure
+	cmake --build $(BUILD) -j$(JOBS) --target contactsheet
+	QT_QPA_PLATFORM=offscreen $(BUILD)/scripts/contactsheet --file data/Genie.acs --out $(BUILD)/contact-sheet.png
 
 TEXT ?= Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.
 say: setup

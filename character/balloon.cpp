@@ -98,10 +98,10 @@ void Balloon::placeBeside(const QRect &stage)
     const QScreen *s = QGuiApplication::screenAt(stage.center());
     const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
     const int headY = stage.top() + stage.height() / 5;
-    QPoint at(stage.right() - stage.width() / 5, headY - height() / 2);
+    QPoint at(stage.center().x() + stage.width() / 6, headY - height() / 2);
     m_tailLeft = true;
     if (at.x() + width() > area.right()) {
-        at.setX(stage.left() + stage.width() / 5 - width());
+        at.setX(stage.center().x() - stage.width() / 6 - width());
         m_tailLeft = false;
     }
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));

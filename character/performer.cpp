@@ -39,7 +39,8 @@ void applyMouth(Pose &pose, MouthShape shape)
 } // namespace
 
 Performer::Performer(const CharacterFile &file, const Clock &clock)
-    : m_file(file), m_clock(clock), m_pose(Pose::rest()), m_held(Pose::rest()), m_blendFrom(Pose::rest())
+    : m_file(file), m_clock(clock), m_pose(Pose::rest()), m_held(Pose::rest()), m_blendFrom(Pose::rest()),
+      m_idle(file)
 {}
 
 quint64 Performer::enqueue(Request::Kind kind, const QString &argument)
@@ -72,6 +73,8 @@ void Performer::stop()
     // Settle back to rest from wherever the cut left the genie.
     setBlendFrom(now);
     m_held = Pose::rest();
+    m_idleRun.reset();
+    m_idle.reset(now);
 }
 
 void Performer::setBlendFrom(qint64 now)
@@ -90,6 +93,11 @@ bool Performer::startNext(qint64 now)
 {
     if (m_queue.empty())
         return false;
+    if (m_idleRun) {
+        // A request cuts idle life short at once, moving on from wherever it had got to.
+        m_idleRun.reset();
+        setBlendFrom(now);
+    }
     Current c;
     c.request = std::move(m_queue.front());
     m_queue.pop_front();
@@ -202,6 +210,7 @@ bool Performer::advance(qint64 now)
         if (t < end)
             return false;
         m_held = Timeline::sample(*a, end);
+        m_lastPlayed = a;
         if (a->hides)
             m_visible = false;
         ++c.step;
@@ -250,7 +259,9 @@ void Performer::update()
         if (!advance(now))
             break;
         finishCurrent("end");
+        m_idle.reset(now);
     }
+    live(now);
     if (m_balloonHideAt >= 0 && now >= m_balloonHideAt && !(m_current && m_current->speaking)) {
         m_balloon = Balloon();
         m_balloonHideAt = -1;
@@ -261,6 +272,8 @@ void Performer::update()
 Pose Performer::composePose(qint64 now)
 {
     Pose target = m_held;
+    if (m_idleRun)
+        target = Timeline::sample(*m_idleRun->animation, now - m_idleRun->start);
     if (m_current) {
         const Current &c = *m_current;
         if (c.step < c.steps.size()) {
@@ -280,12 +293,41 @@ Pose Performer::composePose(qint64 now)
 
 bool Performer::isMoving() const
 {
-    return m_current.has_value() || !m_queue.empty() || m_blendStart >= 0;
+    return m_current.has_value() || !m_queue.empty() || m_blendStart >= 0 || m_idleRun.has_value();
 }
 
 std::optional<qint64> Performer::nextWakeMs() const
 {
+    std::optional<qint64> wake;
     if (m_balloonHideAt >= 0)
-        return m_balloonHideAt;
-    return std::nullopt;
+        wake = m_balloonHideAt;
+    if (m_visible && !isBusy() && !m_idleRun && m_idle.nextAt() >= 0)
+        wake = std::min(wake.value_or(m_idle.nextAt()), m_idle.nextAt());
+    return wake;
+}
+
+void Performer::live(qint64 now)
+{
+    if (m_current || !m_queue.empty() || !m_visible) {
+        m_idleRun.reset();
+        if (!m_visible)
+            m_idle.reset(now);
+        return;
+    }
+    if (m_idleRun) {
+        const Animation &a = *m_idleRun->animation;
+        if (a.loops || now - m_idleRun->start < a.durationMs())
+            return;
+        m_held = Timeline::sample(a, a.durationMs());
+        m_idleRun.reset();
+    }
+    if (const Animation *a = m_idle.due(now)) {
+        // A pose left for its family's "...Return" is taken back by that, not dropped in a blink.
+        const Animation *back = m_lastPlayed ? m_file.find(m_lastPlayed->returnsTo) : nullptr;
+        if (back && m_held != Pose::rest())
+            a = back;
+        m_lastPlayed = nullptr;
+        m_idleRun = IdleRun{a, now};
+        setBlendFrom(now);
+    }
 }

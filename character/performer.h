@@ -2,6 +2,7 @@
 
 #include "characterfile.h"
 #include "clock.h"
+#include "idlelife.h"
 #include "pose.h"
 #include "request.h"
 #include "speechsource.h"
@@ -85,6 +86,8 @@ private:
     qint64 speechTime(qint64 now);
     Pose composePose(qint64 now);
     void setBlendFrom(qint64 now);
+    // Idle life: plays what IdleLife picks while nothing is asked of the genie. Not a request.
+    void live(qint64 now);
 
     const CharacterFile &m_file;
     const Clock &m_clock;
@@ -102,4 +105,13 @@ private:
     qint64 m_blendStart = -1;
     Balloon m_balloon;
     qint64 m_balloonHideAt = -1;
+
+    struct IdleRun
+    {
+        const Animation *animation = nullptr;
+        qint64 start = 0;
+    };
+    IdleLife m_idle;
+    std::optional<IdleRun> m_idleRun;
+    const Animation *m_lastPlayed = nullptr; // the request's animation that left the genie where it is
 };

@@ -30,11 +30,11 @@ enum class Channel : int
     MouthWidth,    // -1 round/pursed .. 0 rest .. 1 wide
     Smile,         // -1 frown .. 0 neutral .. 1 smile
     Teeth,         // 0 hidden .. 1 showing
-    LeftShoulder,  // viewer's left arm: degrees from hanging down, outward/up positive
-    LeftElbow,     // degrees the forearm bends from straight, inward/up positive
+    LeftShoulder,  // viewer's left arm: degrees from the relaxed hang, outward/up positive
+    LeftElbow,     // degrees the forearm bends from its relaxed bend, inward/up positive, negative outward
     LeftHand,      // hand shape, discrete: 0 open, 1 fist, 2 pointing, 3 thumb up, 4 cupped (to ear)
     RightShoulder, // viewer's right arm, mirrored meaning of LeftShoulder
-    RightElbow,
+    RightElbow,    // negative bends the forearm outward/up, e.g. a hand raised beside the head
     RightHand,
     Ears,      // 0 rest .. 1 extended
     TailSwing, // -1 .. 1 sideways sway of the smoky tail
@@ -42,10 +42,16 @@ enum class Channel : int
     Quill,
     Binoculars,
     Lightbulb,
-    Cloud, // spinning/magic cloud around the figure
-    Smoke, // puff of smoke for appearing and disappearing
-    Sparkles,
-    Sleep, // floating "z"s
+    // The effects below cycle past 1: 0 none .. 1 full, then the fraction of 1 .. 2 moves them
+    // through one cycle (2 looks like 1), so a loop can run the value from 1 to 2 without a jump.
+    Cloud,    // magic cloud around the figure; the cycle spins it once round
+    Smoke,    // puff for appearing and disappearing; its 1 .. 2 drifts apart and fades (2 shows none)
+    Sparkles, // the cycle turns and twinkles them
+    Sleep,    // floating "z"s; the cycle floats them up once
+    Worry,    // 0 .. 1 inner ends of both brows rise: sad, pleading, unsure
+    Blush,    // 0 .. 1 rosy cheeks
+    TrailX,   // -1 .. 1 flight direction, left to right; streaks trail on the other side
+    TrailY,   // -1 .. 1 flight direction, up to down
     Count
 };
 

@@ -1,0 +1,204 @@
+#include "catalogue/catalogue.h"
+#include "character/characterfile.h"
+#include "character/timeline.h"
+#include "genieimages.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace GenieImages;
+
+// Every animation of the shipped Genie.acs, drawn frame by frame: it exists under its catalogue
+// name, it moves, it stays inside the stage window, and it begins and ends where the next one can
+// pick up without a jump.
+class TestAnimations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void holdsTheCatalogueInOrder();
+    void namedExactlyAsCatalogued_data();
+    void namedExactlyAsCatalogued();
+    void playsWithinTheFrame_data();
+    void playsWithinTheFrame();
+
+private:
+    std::optional<CharacterFile> m_file;
+};
+
+namespace {
+
+enum class Start
+{
+    Rest,
+    Nothing,
+    Continues
+};
+enum class End
+{
+    Rest,
+    Nothing,
+    HandsOver,
+    Loops
+};
+
+// Animations that pick up where another of their family left the genie.
+const QSet<QString> kContinues = {
+    "DoMagic2",      "GetAttentionContinued", "GetAttentionReturn", "LookDownBlink",   "LookDownReturn",
+    "LookLeftBlink", "LookLeftReturn",        "LookRightBlink",     "LookRightReturn", "LookUpBlink",
+    "LookUpReturn",  "ReadContinued",         "ReadReturn",         "WriteContinued",  "WriteReturn",
+};
+// Animations that leave the genie in a pose their family's next animation takes back.
+const QSet<QString> kHandsOver = {
+    "DoMagic1",      "GetAttention", "GetAttentionContinued", "LookDown", "LookDownBlink", "LookLeft",
+    "LookLeftBlink", "LookRight",    "LookRightBlink",        "LookUp",   "LookUpBlink",   "Read",
+    "ReadContinued", "Write",        "WriteContinued",
+};
+
+constexpr qint64 kStepMs = 40;
+// Half size is plenty to see a figure move or touch the border, at a quarter of the cost.
+constexpr qreal kScale = 0.5;
+const QString kLooping = QStringLiteral("(*looping animation)");
+
+} // namespace
+
+void TestAnimations::initTestCase()
+{
+    auto loaded = CharacterFile::load(QStringLiteral(LAMPA_DATA_DIR "/Genie.acs"));
+    QVERIFY2(loaded.file, qPrintable(loaded.error));
+    m_file = std::move(loaded.file);
+}
+
+void TestAnimations::holdsTheCatalogueInOrder()
+{
+    QStringList names;
+    for (const Animation &a : m_file->animations())
+        names << a.name;
+    QCOMPARE(names, Catalogue::names());
+}
+
+void TestAnimations::namedExactlyAsCatalogued_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    for (int i = 0; i < Catalogue::count(); ++i)
+        QTest::newRow(qPrintable(Catalogue::name(i))) << Catalogue::name(i) << Catalogue::description(i);
+}
+
+void TestAnimations::namedExactlyAsCatalogued()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    const Animation *a = m_file->find(name);
+    QVERIFY2(a, "missing");
+    QCOMPARE(a->name, name);
+    // Loops are exactly the catalogue's looping animations, and only Hide hides.
+    QCOMPARE(a->loops, description.endsWith(kLooping));
+    QCOMPARE(a->hides, name == QLatin1String("Hide"));
+    if (kHandsOver.contains(name)) {
+        QVERIFY2(!a->returnsTo.isEmpty(), "hands over to nothing");
+        const Animation *next = m_file->find(a->returnsTo);
+        QVERIFY2(next,
+                 qPrintable(QStringLiteral("returns to \"%1\", which does not exist").arg(a->returnsTo)));
+        QVERIFY(kContinues.contains(next->name));
+    }
+}
+
+void TestAnimations::playsWithinTheFrame_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    for (int i = 0; i < Catalogue::count(); ++i) {
+        const QString name = Catalogue::name(i);
+        Start start = Start::Rest;
+        if (name == QLatin1String("Show"))
+            start = Start::Nothing;
+        else if (kContinues.contains(name))
+            start = Start::Continues;
+        End end = End::Rest;
+        if (name == QLatin1String("Hide"))
+            end = End::Nothing;
+        else if (Catalogue::description(i).endsWith(kLooping))
+            end = End::Loops;
+        else if (kHandsOver.contains(name))
+            end = End::HandsOver;
+        QTest::newRow(qPrintable(name)) << name << int(start) << int(end);
+    }
+}
+
+void TestAnimations::playsWithinTheFrame()
+{
+    QFETCH(QString, name);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    const Animation *a = m_file->find(name);
+    QVERIFY2(a, "missing");
+    const QSize frame(m_file->frameWidth(), m_file->frameHeight());
+    auto at = [&](qint64 t) { return renderScaled(Timeline::sample(*a, t), frame, kScale); };
+    const QImage rest = renderScaled(Pose::rest(), frame, kScale);
+    const qint64 duration = a->durationMs();
+    QVERIFY2(duration >= 300 && duration <= 5000, qPrintable(QStringLiteral("lasts %1 ms").arg(duration)));
+
+    // A loop is also followed through its first wrap.
+    const qint64 until = a->loops ? duration + (duration - a->loopFromMs) : duration;
+    int mostChanged = 0;
+    for (qint64 t = 0; t <= until + kStepMs - 1; t += kStepMs) {
+        const qint64 when = std::min(t, until);
+        const QImage image = at(when);
+        QVERIFY2(borderClear(image), qPrintable(QStringLiteral("leaves the frame at %1 ms").arg(when)));
+        mostChanged = std::max(mostChanged, differingPixels(image, rest));
+    }
+    QVERIFY2(mostChanged > 10,
+             qPrintable(QStringLiteral("never moves from rest (%1 pixels at most)").arg(mostChanged)));
+
+    // No jumps at a keyframe: what changes there within two milliseconds is a small part of what
+    // changes over the twenty beside it, however fast the genie moves.
+    for (const Keyframe &k : a->keyframes) {
+        if (k.atMs < 21)
+            continue;
+        const QImage mid = at(k.atMs - 1);
+        const int changed = differingPixels(mid, at(k.atMs + 1));
+        const int around =
+            std::max(differingPixels(at(k.atMs - 21), mid), differingPixels(at(k.atMs + 1), at(k.atMs + 21)));
+        QVERIFY2(changed <= 15 || changed * 3 < around,
+                 qPrintable(QStringLiteral("jumps at %1 ms (%2 pixels, %3 around)")
+                                .arg(k.atMs)
+                                .arg(changed)
+                                .arg(around)));
+    }
+
+    const QImage first = at(0);
+    switch (Start(start)) {
+    case Start::Rest:
+        QVERIFY2(differingPixels(first, rest, 8) <= 2, "does not start at rest");
+        break;
+    case Start::Nothing:
+        QCOMPARE(opaquePixels(first), 0);
+        break;
+    case Start::Continues:
+        break;
+    }
+    const QImage last = at(duration);
+    switch (End(end)) {
+    case End::Rest:
+        QVERIFY2(differingPixels(last, rest, 8) <= 2, "does not end at rest");
+        break;
+    case End::Nothing:
+        QCOMPARE(opaquePixels(last), 0);
+        break;
+    case End::Loops: {
+        // Where a cycle ends, the next begins: the wrap shows no jump.
+        const int changed = differingPixels(at(a->loopFromMs), last);
+        QVERIFY2(changed <= 15, qPrintable(QStringLiteral("the loop jumps (%1 pixels)").arg(changed)));
+        break;
+    }
+    case End::HandsOver:
+        QVERIFY2(differingPixels(last, rest, 8) > 10, "hands over, yet ends at rest");
+        break;
+    }
+}
+
+QTEST_MAIN(TestAnimations)
+#include "tst_animations.moc"
