@@ -3,6 +3,12 @@
 # make build - build only
 # make test-asan - every test under AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz  - build the libFuzzer targets with clang; make fuzz-ci runs each for FUZZ_SECONDS
+# make install PREFIX=/usr/local [DESTDIR=...] - build, then install the program, its character,
+#              menu entry, icons and software-centre data
+# make deb   - build the Debian package build/lampa_<version>_<arch>.deb
+# make deb-check - install that package on a fresh minimal Debian 12 (debootstrap, chroot; root and
+#              network needed), start it from its menu entry under Xvfb, keep a screenshot
+# make validate - check the menu entry and software-centre data with the desktop's own tools
 # make contact-sheet - render every animation into build/contact-sheet.png, no display needed
 # make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
 
@@ -14,14 +20,23 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev \
             libxcb1-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
             xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils \
-            clang libclang-rt-14-dev
+            desktop-file-utils appstream clang libclang-rt-14-dev
+# Only for make deb: dpkg-shlibdeps works out the package's library dependencies.
+DEB_PACKAGES := dpkg-dev file
+PREFIX ?= /usr/local
 
-.PHONY: all setup configure build run test test-plain test-asan fuzz fuzz-ci say contact-sheet clean
+.PHONY: all setup setup-deb install-packages configure build run test test-plain test-asan fuzz fuzz-ci say contact-sheet install deb deb-check validate clean
 
 all: build
 
 setup:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+setup-deb: setup
+	@$(MAKE) --no-print-directory install-packages WANTED="$(DEB_PACKAGES)"
+
+install-packages:
+	@missing=$$(for p in $(WANTED); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 		echo "Installing: $$missing"; \
 		export DEBIAN_FRONTEND=noninteractive; \
@@ -81,6 +96,22 @@ fuzz-ci: fuzz
 		grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $$log; \
 		if [ $$rc -ne 0 ]; then tail -n 60 $$log; exit 1; fi; \
 	done
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb: setup-deb build
+	cd $(BUILD) && cpack -G DEB
+	@ls -1 $(BUILD)/lampa_*.deb
+
+deb-check: deb
+	@$(MAKE) --no-print-directory install-packages WANTED="debootstrap"
+	$(SUDO) scripts/clean-install-check.sh $$(ls -1 $(BUILD)/lampa_*.deb | tail -1)
+
+validate: build
+	@rm -rf $(BUILD)/validate-root
+	cmake --install $(BUILD) --prefix $(BUILD)/validate-root/usr >/dev/null
+	desktop-file-validate $(BUILD)/validate-root/usr/share/applications/*.desktop
+	appstreamcli validate --no-net $(BUILD)/validate-root/usr/share/metainfo/*.metainfo.xml
 
 contact-sheet: configure
 	cmake --build $(BUILD) -j$(JOBS) --target contactsheet

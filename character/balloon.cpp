@@ -1,5 +1,6 @@
 #include "balloon.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,14 @@ const QColor kInk(0x20, 0x20, 0x30);
 const QColor kEdge(0x30, 0x30, 0x48);
 const QColor kHighlight(0xFF, 0xD8, 0x4A);
 
+// Screen readers treat the balloon like a tooltip: read out when it appears and when its words change.
+QAccessibleInterface *balloonAccessible(const QString &className, QObject *object)
+{
+    if (className == u"Balloon" && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::ToolTip);
+    return nullptr;
+}
+
 } // namespace
 
 Balloon::Balloon(bool translucent)
@@ -27,6 +36,11 @@ Balloon::Balloon(bool translucent)
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     setFocusPolicy(Qt::NoFocus);
+    static const bool accessibleOnce = [] {
+        QAccessible::installFactory(balloonAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleOnce);
 }
 
 QString Balloon::shownText() const
@@ -45,6 +59,9 @@ void Balloon::setSpeech(const QString &text, int revealed, int wordStart, int wo
     m_revealed = revealed;
     m_wordStart = wordStart;
     m_wordLength = wordLength;
+    // The whole line at once: a reader speaking each revealed word would talk over the genie.
+    if (newText)
+        setAccessibleName(text);
     relayout();
     update();
 }
@@ -81,10 +98,10 @@ void Balloon::placeBeside(const QRect &stage)
     const QScreen *s = QGuiApplication::screenAt(stage.center());
     const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
     const int headY = stage.top() + stage.height() / 5;
-    QPoint at(stage.right() - stage.width() / 5, headY - height() / 2);
+    QPoint at(stage.center().x() + stage.width() / 6, headY - height() / 2);
     m_tailLeft = true;
     if (at.x() + width() > area.right()) {
-        at.setX(stage.left() + stage.width() / 5 - width());
+        at.setX(stage.center().x() - stage.width() / 6 - width());
         m_tailLeft = false;
     }
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));

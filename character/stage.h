@@ -19,6 +19,8 @@ public:
 Q_SIGNALS:
     // The user dragged the genie to a new place.
     void moved(const QPoint &topLeft);
+    // The user let go of the genie after dragging him.
+    void dropped();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
