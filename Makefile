@@ -1,7 +1,15 @@
 # make run   - install what is missing, build, start Lampa
-# make test  - install what is missing, build, run every test
+# make test  - install what is missing, build, run every test, then test-asan and fuzz-ci
 # make build - build only
 # make bench - build, then measure start-up, memory, CPU and latencies on Xvfb (not part of test)
+# make test-asan - every test under AddressSanitizer and UndefinedBehaviorSanitizer
+# make fuzz  - build the libFuzzer targets with clang; make fuzz-ci runs each for FUZZ_SECONDS
+# make install PREFIX=/usr/local [DESTDIR=...] - build, then install the program, its character,
+#              menu entry, icons and software-centre data
+# make deb   - build the Debian package build/lampa_<version>_<arch>.deb
+# make deb-check - install that package on a fresh minimal Debian 12 (debootstrap, chroot; root and
+#              network needed), start it from its menu entry under Xvfb, keep a screenshot
+# make validate - check the menu entry and software-centre data with the desktop's own tools
 # make contact-sheet - render every animation into build/contact-sheet.png, no display needed
 # make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
 
@@ -12,14 +20,24 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Debian 12 packages the build, the tests and the program need.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev \
             libxcb1-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
-            xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils python3
+            xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils \
+            desktop-file-utils appstream clang libclang-rt-14-dev python3
+# Only for make deb: dpkg-shlibdeps works out the package's library dependencies.
+DEB_PACKAGES := dpkg-dev file
+PREFIX ?= /usr/local
 
-.PHONY: all setup configure build run test bench say contact-sheet clean
+.PHONY: all setup setup-deb install-packages configure build run test test-plain test-asan fuzz fuzz-ci bench say contact-sheet install deb deb-check validate clean
 
 all: build
 
 setup:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+setup-deb: setup
+	@$(MAKE) --no-print-directory install-packages WANTED="$(DEB_PACKAGES)"
+
+install-packages:
+	@missing=$$(for p in $(WANTED); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 		echo "Installing: $$missing"; \
 		export DEBIAN_FRONTEND=noninteractive; \
@@ -41,11 +59,62 @@ run: build
 	fi
 	$(BUILD)/bin/lampa
 
-test: build
+test: test-plain test-asan fuzz-ci
+
+test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 bench: build
 	xvfb-run -a -s '-screen 0 1280x1024x24' python3 bench/run_bench.py $(BUILD)
+# -O1 keeps the sanitized suite quick; the suppressions name only Qt's and the system's own leaks.
+ASAN_BUILD ?= build-asan
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
+           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test-asan: setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DLAMPA_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j$(JOBS)
+
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TARGETS := characterfile sequenceentry
+FUZZ_SECONDS ?= 60
+
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+		-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DLAMPA_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
+
+# New finds go to a scratch corpus, never into the seeds; a crash leaves its input in $(FUZZ_BUILD).
+fuzz-ci: fuzz
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+		log=$(FUZZ_BUILD)/fuzz_$$t.log; \
+		echo "fuzz_$$t: $(FUZZ_SECONDS) s over tests/fuzz/corpus/$$t"; \
+		$(SAN_ENV) $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+			-max_len=65536 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/fuzz_$$t- \
+			$(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t tests/fuzz/regressions/$$t >$$log 2>&1; \
+		rc=$$?; \
+		grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $$log; \
+		if [ $$rc -ne 0 ]; then tail -n 60 $$log; exit 1; fi; \
+	done
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb: setup-deb build
+	cd $(BUILD) && cpack -G DEB
+	@ls -1 $(BUILD)/lampa_*.deb
+
+deb-check: deb
+	@$(MAKE) --no-print-directory install-packages WANTED="debootstrap"
+	$(SUDO) scripts/clean-install-check.sh $$(ls -1 $(BUILD)/lampa_*.deb | tail -1)
+
+validate: build
+	@rm -rf $(BUILD)/validate-root
+	cmake --install $(BUILD) --prefix $(BUILD)/validate-root/usr >/dev/null
+	desktop-file-validate $(BUILD)/validate-root/usr/share/applications/*.desktop
+	appstreamcli validate --no-net $(BUILD)/validate-root/usr/share/metainfo/*.metainfo.xml
 
 contact-sheet: configure
 	cmake --build $(BUILD) -j$(JOBS) --target contactsheet
@@ -59,4 +128,4 @@ say: setup
 say: export LAMPA_SAY_TEXT = $(TEXT)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -165,6 +165,16 @@ void MainForm::createControls()
 
     ExitMe = button(this, "ExitMe", QStringLiteral("Avsluta"), {392, 336, 57, 25}, QColor(0xFF, 0x00, 0x00));
 
+    // Screen readers name each control by its caption; a list by what it holds.
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{Command1, Command2, Killpart,
+                                                                       ClearList, Playlist, Check1, ExitMe})
+        b->setAccessibleName(b->text());
+    Frame1->setAccessibleName(Frame1->title());
+    Frame2->setAccessibleName(Frame2->title());
+    List1->setAccessibleName(QStringLiteral("Sekvensen"));
+    List2->setAccessibleName(Frame2->title());
+    Infolist->setAccessibleName(QStringLiteral("Animeringarnas beskrivningar"));
+
     Frame1->setFocusPolicy(Qt::NoFocus);
     Frame2->setFocusPolicy(Qt::NoFocus);
     QWidget *order[] = {Command1, Command2, Killpart, ClearList, Playlist, List1, List2, Check1, ExitMe};

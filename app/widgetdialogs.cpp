@@ -2,7 +2,10 @@
 
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+
+#include <limits>
 
 QString WidgetDialogs::inputBox(const QString &prompt, const QString &title)
 {
@@ -11,6 +14,9 @@ QString WidgetDialogs::inputBox(const QString &prompt, const QString &title)
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(QString());
+    // A line edit keeps only 32767 characters by default and drops the rest of a long paste unseen.
+    if (auto *edit = dialog.findChild<QLineEdit *>())
+        edit->setMaxLength(std::numeric_limits<int>::max());
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 

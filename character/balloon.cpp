@@ -1,5 +1,6 @@
 #include "balloon.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,14 @@ const QColor kInk(0x20, 0x20, 0x30);
 const QColor kEdge(0x30, 0x30, 0x48);
 const QColor kHighlight(0xFF, 0xD8, 0x4A);
 
+// Screen readers treat the balloon like a tooltip: read out when it appears and when its words change.
+QAccessibleInterface *balloonAccessible(const QString &className, QObject *object)
+{
+    if (className == u"Balloon" && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::ToolTip);
+    return nullptr;
+}
+
 } // namespace
 
 Balloon::Balloon(bool translucent)
@@ -27,6 +36,11 @@ Balloon::Balloon(bool translucent)
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     setFocusPolicy(Qt::NoFocus);
+    static const bool accessibleOnce = [] {
+        QAccessible::installFactory(balloonAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleOnce);
 }
 
 QString Balloon::shownText() const
@@ -45,6 +59,9 @@ void Balloon::setSpeech(const QString &text, int revealed, int wordStart, int wo
     m_revealed = revealed;
     m_wordStart = wordStart;
     m_wordLength = wordLength;
+    // The whole line at once: a reader speaking each revealed word would talk over the genie.
+    if (newText)
+        setAccessibleName(text);
     relayout();
     update();
 }

@@ -96,7 +96,8 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
             return failure(
                 QStringLiteral("%1 is defined twice (names match without regard to case)").arg(where));
         a.loops = obj.value(u"loop").toBool(false);
-        a.loopFromMs = qint64(obj.value(u"loopFrom").toDouble(0));
+        // Checked as a number first: a huge one does not fit in milliseconds.
+        const double loopFrom = obj.value(u"loopFrom").toDouble(0);
         a.hides = obj.value(u"hides").toBool(false);
         a.returnsTo = obj.value(u"returnsTo").toString();
 
@@ -144,8 +145,12 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
                 a.keyframes.append(Keyframe{0, Pose::rest(), Easing::InOut});
             a.keyframes.append(k);
         }
-        if (a.loops && (a.loopFromMs < 0 || a.loopFromMs >= a.durationMs()))
-            return failure(QStringLiteral("%1: \"loopFrom\" must lie before the last keyframe").arg(where));
+        if (a.loops) {
+            if (!(loopFrom >= 0 && loopFrom < double(a.durationMs())))
+                return failure(
+                    QStringLiteral("%1: \"loopFrom\" must lie before the last keyframe").arg(where));
+            a.loopFromMs = qint64(loopFrom);
+        }
         file.m_byFoldedName.insert(folded, int(file.m_animations.size()));
         file.m_animations.append(std::move(a));
     }

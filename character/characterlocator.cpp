@@ -7,7 +7,7 @@ QStringList CharacterLocator::searchDirectories(const QString &programDirectory)
 {
     const QDir dir(programDirectory);
     return {QDir::cleanPath(dir.absolutePath()),
-            QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../share/lampa")))};
+            QDir::cleanPath(dir.absoluteFilePath(QStringLiteral(LAMPA_DATA_FROM_PROGRAM)))};
 }
 
 QString CharacterLocator::find(const QString &fileName, const QString &programDirectory)

@@ -410,7 +410,12 @@ std::optional<Utterance> EspeakSpeech::take(quint64 requestId)
 void EspeakSpeech::cancel(quint64 requestId)
 {
     QMutexLocker lock(&m_mutex);
-    std::erase_if(m_pending, [&](const Job &j) { return j.id == requestId; });
+    // Stop cancels a whole queue front to back: finding the one job, not scanning them all each
+    // time, keeps that linear.
+    const auto pending =
+        std::find_if(m_pending.begin(), m_pending.end(), [&](const Job &j) { return j.id == requestId; });
+    if (pending != m_pending.end())
+        m_pending.erase(pending);
     if (m_working == requestId) {
         m_working = 0;
         m_abort = true;

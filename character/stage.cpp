@@ -4,9 +4,11 @@
 #include "logging.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 Stage::Stage(const QSize &frame, bool translucent)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -75,6 +77,10 @@ void Stage::paintEvent(QPaintEvent *)
 void Stage::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
+        // A Wayland client cannot place its own windows; the compositor moves the genie instead.
+        if (QGuiApplication::platformName().startsWith(u"wayland") && windowHandle() &&
+            windowHandle()->startSystemMove())
+            return;
         m_dragging = true;
         m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
     }
@@ -90,6 +96,8 @@ void Stage::mouseMoveEvent(QMouseEvent *event)
 
 void Stage::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton && m_dragging) {
         m_dragging = false;
+        Q_EMIT dropped();
+    }
 }

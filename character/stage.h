@@ -22,6 +22,8 @@ Q_SIGNALS:
     void moved(const QPoint &topLeft);
     // A frame has been drawn on the screen.
     void framePainted();
+    // The user let go of the genie after dragging him.
+    void dropped();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

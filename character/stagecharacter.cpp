@@ -3,7 +3,11 @@
 #include "balloon.h"
 #include "compositor.h"
 #include "logging.h"
+#include "screenplacement.h"
 #include "stage.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 StageCharacter::StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock, Voice voice, QObject *parent)
     : QObject(parent), m_file(std::move(file)), m_clock(std::move(clock)), m_voice(std::move(voice)),
@@ -21,6 +25,41 @@ StageCharacter::StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock,
     connect(&m_frameTimer, &QTimer::timeout, this, &StageCharacter::tick);
     m_wakeTimer.setSingleShot(true);
     connect(&m_wakeTimer, &QTimer::timeout, this, &StageCharacter::tick);
+
+    m_placeTimer.setSingleShot(true);
+    m_placeTimer.setInterval(0);
+    connect(&m_placeTimer, &QTimer::timeout, this, &StageCharacter::keepOnScreen);
+    connect(m_stage.get(), &Stage::dropped, &m_placeTimer, qOverload<>(&QTimer::start));
+    // A screen unplugged or rearranged can leave the genie where nothing shows him.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        for (QScreen *screen : QGuiApplication::screens())
+            watchScreen(screen);
+        connect(app, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+            watchScreen(screen);
+            m_placeTimer.start();
+        });
+        connect(app, &QGuiApplication::screenRemoved, &m_placeTimer, qOverload<>(&QTimer::start));
+    }
+}
+
+void StageCharacter::watchScreen(QScreen *screen)
+{
+    connect(screen, &QScreen::geometryChanged, &m_placeTimer, qOverload<>(&QTimer::start));
+    connect(screen, &QScreen::availableGeometryChanged, &m_placeTimer, qOverload<>(&QTimer::start));
+}
+
+void StageCharacter::keepOnScreen()
+{
+    m_placeTimer.stop();
+    QList<ScreenPlacement::Screen> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append({screen->geometry(), screen->availableGeometry()});
+    const QPoint at = ScreenPlacement::place(m_stage->frameGeometry(), screens);
+    if (at == m_stage->pos())
+        return;
+    qCInfo(lcCharacter).noquote() << "the genie's place is on no screen; moved to" << at.x() << at.y();
+    m_stage->move(at);
+    m_balloon->placeBeside(m_stage->frameGeometry());
 }
 
 StageCharacter::~StageCharacter() = default;
@@ -74,6 +113,7 @@ void StageCharacter::setLeft(qint16 x)
     qCDebug(lcRequests).noquote() << "Left" << x;
     m_stage->move(x, m_stage->y());
     m_balloon->placeBeside(m_stage->frameGeometry());
+    m_placeTimer.start();
 }
 
 void StageCharacter::setTop(qint16 y)
@@ -81,6 +121,7 @@ void StageCharacter::setTop(qint16 y)
     qCDebug(lcRequests).noquote() << "Top" << y;
     m_stage->move(m_stage->x(), y);
     m_balloon->placeBeside(m_stage->frameGeometry());
+    m_placeTimer.start();
 }
 
 qint16 StageCharacter::Left() const

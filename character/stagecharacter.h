@@ -12,6 +12,7 @@
 #include <memory>
 
 class Balloon;
+class QScreen;
 class Stage;
 
 // The real character: takes the window's requests, logs them, hands them to the performer, and
@@ -52,12 +53,16 @@ public:
 
     // Brings the windows up to the clock's time; the timers call it, tests may too.
     void tick();
+    // Brings the genie back onto the nearest screen when his place is on none; runs by itself
+    // after Left/Top, a drag, or a change of screens.
+    void keepOnScreen();
 
     static constexpr int kFrameMs = 25;
 
 private:
     AgentRequest enqueue(Request::Kind kind, const QString &argument);
     void schedule();
+    void watchScreen(QScreen *screen);
 
     CharacterFile m_file;
     std::unique_ptr<Clock> m_clock;
@@ -67,5 +72,7 @@ private:
     std::unique_ptr<Balloon> m_balloon;
     QTimer m_frameTimer;
     QTimer m_wakeTimer;
+    // Left and Top arrive one after the other; the place is judged once both are in.
+    QTimer m_placeTimer;
     qint32 m_languageId = 0;
 };

@@ -3,9 +3,11 @@
 #include "intro/inifile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -125,5 +127,22 @@ bool SettingsStore::write(const QString &application, const QString &section, co
     file.write(ini->text().toUtf8());
     if (!file.commit())
         return fail(doing, file.errorString());
+    removeStaleCopies();
     return true;
+}
+
+void SettingsStore::removeStaleCopies() const
+{
+    // Where the file system has no unnamed temporary files, a writer killed mid-save leaves its
+    // named copy behind. A live writer holds its copy for moments only, so an old one is litter.
+    const QFileInfo info(m_fileName);
+    static const QRegularExpression copy(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                             .arg(QRegularExpression::escape(info.fileName())));
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-staleCopySeconds);
+    const auto entries = QDir(info.absolutePath()).entryInfoList({info.fileName() + QStringLiteral(".*")},
+                                                                 QDir::Files | QDir::Hidden);
+    for (const QFileInfo &e : entries) {
+        if (copy.match(e.fileName()).hasMatch() && e.lastModified().toUTC() < old)
+            QFile::remove(e.absoluteFilePath());
+    }
 }

@@ -26,6 +26,9 @@ public:
                                 const QString &defaultValue);
     bool write(const QString &application, const QString &section, const QString &key, const QString &value);
 
+    // A half-saved copy left by a killed writer is removed by the next write once this old.
+    static constexpr int staleCopySeconds = 2;
+
     // What went wrong with the last read or write, naming the file.
     QString errorString() const { return m_error; }
 
@@ -33,6 +36,7 @@ private:
     // The file's text; empty when there is no file yet, nothing on a fault (m_error says it).
     std::optional<QString> load(const QString &doing);
     bool fail(const QString &doing, const QString &fault);
+    void removeStaleCopies() const;
 
     QString m_fileName;
     QString m_error;

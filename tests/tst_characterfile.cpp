@@ -103,6 +103,12 @@ void TestCharacterFile::errors_data()
     QTest::newRow("loop point past the end")
         << document(R"([{"name":"Wave","loop":true,"loopFrom":900,"keyframes":[{"t":0},{"t":500}]}])")
         << "\"loopFrom\" must lie before the last keyframe";
+    QTest::newRow("loop point beyond any time")
+        << document(R"([{"name":"Wave","loop":true,"loopFrom":1e57,"keyframes":[{"t":0},{"t":500}]}])")
+        << "\"loopFrom\" must lie before the last keyframe";
+    QTest::newRow("loop point hugely negative")
+        << document(R"([{"name":"Wave","loop":true,"loopFrom":-1e57,"keyframes":[{"t":0},{"t":500}]}])")
+        << "\"loopFrom\" must lie before the last keyframe";
 }
 
 void TestCharacterFile::errors()
