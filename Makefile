@@ -98,7 +98,8 @@ fuzz-ci: fuzz
 		rc=$$?; \
 		grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $$log; \
 		if [ $$rc -ne 0 ]; then tail -n 60 $$log; exit 1; fi; \
-	done
+	done; \
+	echo "fuzz: $(words $(FUZZ_TARGETS)) passed, 0 failed"
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
