@@ -175,7 +175,13 @@ void TestSoak::playStopRepeat()
           rounds, 32767, performed, dropped, before, after, rounds,
           100.0 * double(after - before) / double(before));
     QVERIFY(before > 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed blocks in its quarantine, so resident memory climbs without a leak;
+    // that build checks leaks with LeakSanitizer instead.
+    qInfo("resident memory not judged under AddressSanitizer");
+#else
     QVERIFY2(after <= before * 102 / 100, "resident memory grew by more than 2 %");
+#endif
     QCOMPARE(performed + dropped, rounds * 32767);
     QVERIFY(performed > 0);
 }
