@@ -1,11 +1,9 @@
 #include "stage.h"
 
-#include "genierenderer.h"
+#include "figureframe.h"
 #include "logging.h"
 
-#include <QBitmap>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -23,8 +21,7 @@ Stage::Stage(const QSize &frame, bool translucent)
     setAttribute(Qt::WA_NoSystemBackground, m_translucent);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(frame);
-    if (!m_translucent)
-        updateMask();
+    drawFrame();
 }
 
 void Stage::setPose(const Pose &pose)
@@ -32,41 +29,29 @@ void Stage::setPose(const Pose &pose)
     if (pose == m_pose)
         return;
     m_pose = pose;
-    if (!m_translucent)
-        updateMask();
+    drawFrame();
     update();
 }
 
-void Stage::updateMask()
+void Stage::drawFrame()
 {
-    // Shape the window to the figure so no box shows where nothing blends.
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        GenieRenderer::paint(p, m_pose, QSizeF(size()));
-    }
-    const QBitmap mask = QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither));
-    setMask(mask.isNull() ? QRegion(0, 0, 1, 1) : QRegion(mask));
-    // The figure is drawn once a pose: the paint puts up this same picture.
-    m_frame = std::move(image);
+    // Without a compositor the window is cut to the figure, so no box shows where nothing blends.
+    FigureFrame frame = FigureFrame::draw(m_pose, size(), devicePixelRatioF(), !m_translucent);
+    if (!m_translucent)
+        setMask(frame.shape.isEmpty() ? QRegion(0, 0, 1, 1) : frame.shape);
+    m_frame = std::move(frame.image);
 }
 
 void Stage::paintEvent(QPaintEvent *)
 {
+    // Moved to a screen of another density since the pose was drawn.
+    if (!qFuzzyCompare(m_frame.devicePixelRatio(), devicePixelRatioF()))
+        drawFrame();
     QPainter p(this);
-    if (m_translucent) {
+    // Blended by a compositor, the frame's clear pixels must clear the window too.
+    if (m_translucent)
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(rect(), Qt::transparent);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    if (!m_translucent && !m_frame.isNull()) {
-        p.drawImage(0, 0, m_frame);
-    } else {
-        p.setRenderHint(QPainter::Antialiasing);
-        GenieRenderer::paint(p, m_pose, QSizeF(size()));
-    }
+    p.drawImage(0, 0, m_frame);
     if (!m_paintedOnce) {
         m_paintedOnce = true;
         qCDebug(lcTiming) << "genie first frame";

@@ -32,12 +32,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void updateMask();
+    void drawFrame();
 
     Pose m_pose;
     bool m_translucent;
     QPoint m_dragOffset;
     bool m_dragging = false;
     bool m_paintedOnce = false;
-    QImage m_frame; // the figure as drawn for the mask, when there is no compositor
+    QImage m_frame; // the figure in m_pose, drawn once a pose and put up by every paint
 };

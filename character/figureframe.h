@@ -1,0 +1,21 @@
+#pragma once
+
+#include "pose.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+
+// One drawn frame of the genie: the picture at the screen's density and, for a window that no
+// compositor blends, the shape to cut that window to. Plain images and regions, so any thread may
+// make one; showing it is the stage's business.
+struct FigureFrame
+{
+    QImage image; // premultiplied, devicePixelRatio set
+    QRegion shape; // logical pixels where the figure is at least half opaque; empty unless asked for
+
+    // Draws pose into a frame of the given logical size. Blocks until done.
+    static FigureFrame draw(const Pose &pose, const QSize &frame, qreal dpr, bool withShape);
+    // The logical pixels of image whose alpha is at least half, as few rectangles as rows allow.
+    static QRegion shapeOf(const QImage &image);
+};
