@@ -47,6 +47,8 @@ public:
     const Balloon &balloon() const { return m_balloon; }
     int queuedCount() const { return int(m_queue.size()); }
     bool isBusy() const { return m_current.has_value() || !m_queue.empty(); }
+    // Playing an idle moment of its own: nothing asked of it is under way or waiting.
+    bool isIdling() const { return m_idleRun.has_value() && !isBusy(); }
 
     // How long a move takes to blend in from wherever the genie stood.
     static constexpr qint64 kBlendMs = 160;

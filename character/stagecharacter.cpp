@@ -3,6 +3,7 @@
 #include "balloon.h"
 #include "compositor.h"
 #include "logging.h"
+#include "posemotion.h"
 #include "screenplacement.h"
 #include "stage.h"
 
@@ -137,7 +138,11 @@ qint16 StageCharacter::Top() const
 void StageCharacter::tick()
 {
     m_performer.update();
-    m_stage->setPose(m_performer.pose());
+    // Idle life moves slowly and for hours on end: a frame is drawn once the change would show.
+    // What is asked of the genie is drawn on every frame.
+    const Pose &pose = m_performer.pose();
+    if (!m_performer.isIdling() || PoseMotion::pixels(m_stage->pose(), pose) >= kIdleStepPx)
+        m_stage->setPose(pose);
     m_stage->setVisible(m_performer.isVisible());
     const Performer::Balloon &b = m_performer.balloon();
     if (b.shown && m_performer.isVisible()) {

@@ -57,7 +57,9 @@ public:
     // after Left/Top, a drag, or a change of screens.
     void keepOnScreen();
 
-    static constexpr int kFrameMs = 25;
+    static constexpr int kFrameMs = 30;
+    // Idle motion smaller than this, in logical pixels, waits for the next frame.
+    static constexpr float kIdleStepPx = 0.5f;
 
 private:
     AgentRequest enqueue(Request::Kind kind, const QString &argument);

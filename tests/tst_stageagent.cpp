@@ -2,6 +2,7 @@
 #include "character/balloon.h"
 #include "character/stage.h"
 #include "character/stageagent.h"
+#include "character/posemotion.h"
 #include "character/stagecharacter.h"
 #include "logcapture.h"
 
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void requestsAreLoggedAndPerformed();
     void placesTheGenieAndDragsIt();
     void framesOnlyWhileMoving();
+    void idleMotionDrawnWhenItShows();
     void programEndsWhenCharacterCannotLoad_data();
     void programEndsWhenCharacterCannotLoad();
     void closingTheWindowEndsTheProgramWithTheGenieShown();
@@ -158,6 +160,57 @@ void TestStageAgent::framesOnlyWhileMoving()
     c->tick();
     QVERIFY(!c->balloon()->isVisible());
     QVERIFY(!c->framesRunning());
+}
+
+void TestStageAgent::idleMotionDrawnWhenItShows()
+{
+    auto *clock = new ManualClock;
+    StageAgent agent(
+        QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); },
+        [] { return StageCharacter::Voice{}; });
+    agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
+    StageCharacter *c = agent.character(QStringLiteral("Genie"));
+    c->Show();
+    for (int i = 0; i < 1000 && c->framesRunning(); ++i) {
+        clock->advance(StageCharacter::kFrameMs);
+        c->tick();
+    }
+    QVERIFY(!c->performer().isBusy());
+
+    int ticks = 0;
+    int drawn = 0;
+    for (int moment = 0; moment < 3; ++moment) {
+        clock->advance(IdleLife::kMaxGapMs + IdleLife::kFirstAfterMs);
+        c->tick();
+        QVERIFY(c->performer().isIdling());
+        for (int i = 0; i < 1000 && c->performer().isIdling(); ++i) {
+            const Pose before = c->stage()->pose();
+            clock->advance(StageCharacter::kFrameMs);
+            c->tick();
+            ++ticks;
+            drawn += c->stage()->pose() == before ? 0 : 1;
+            // What is on the screen never lags by a change that would show.
+            QVERIFY(PoseMotion::pixels(c->stage()->pose(), c->performer().pose()) < StageCharacter::kIdleStepPx);
+        }
+        // The moment over, the genie stands exactly where it ended.
+        QVERIFY(!c->performer().isIdling());
+        QCOMPARE(c->stage()->pose(), c->performer().pose());
+    }
+    QVERIFY2(drawn > 10 && drawn < ticks * 9 / 10,
+             qPrintable(QStringLiteral("%1 frames drawn in %2 ticks").arg(drawn).arg(ticks)));
+
+    // A request in the middle of a moment is drawn from its first frame on.
+    clock->advance(IdleLife::kMaxGapMs + IdleLife::kFirstAfterMs);
+    c->tick();
+    QVERIFY(c->performer().isIdling());
+    clock->advance(StageCharacter::kFrameMs * 5);
+    c->tick();
+    c->Play(QStringLiteral("Wave"));
+    for (int i = 0; i < 10; ++i) {
+        clock->advance(StageCharacter::kFrameMs);
+        c->tick();
+        QCOMPARE(c->stage()->pose(), c->performer().pose());
+    }
 }
 
 void TestStageAgent::programEndsWhenCharacterCannotLoad_data()
