@@ -1,5 +1,5 @@
 // How long drawing one frame of the genie takes, over every animation of the shipped Genie.acs,
-// at device pixel ratio 1 and 2. The stage repaints every 25 ms while the genie moves; drawing a
+// at device pixel ratio 1 and 2. The stage repaints every 30 ms while the genie moves; drawing a
 // frame must fit in that. Exits 1 when the 99th percentile exceeds the
 // budget (the very slowest frame on a shared machine says more about the machine). Run with
 // QT_QPA_PLATFORM=offscreen.
@@ -26,7 +26,7 @@ int main(int argc, char **argv)
         return 1;
     }
     constexpr qint64 kStepMs = 100;    // every fourth frame of the stage: the same kinds of pose, quicker
-    constexpr double kBudgetMs = 25.0; // the stage's frame interval
+    constexpr double kBudgetMs = 30.0; // the stage's frame interval
     const QSizeF frame(loaded.file->frameWidth(), loaded.file->frameHeight());
     double worstOverall = 0;
     for (const qreal dpr : {1.0, 2.0}) {

@@ -50,6 +50,46 @@ FigureFrame FigureFrame::draw(const Pose &pose, const QSize &frame, qreal dpr, b
     return out;
 }
 
+FigureFrame FigureFrame::cropped() const
+{
+    const qreal dpr = image.devicePixelRatio();
+    const int scale = int(std::lround(dpr));
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied || scale < 1 ||
+        std::fabs(dpr - scale) > 1e-6)
+        return *this;
+    // Bounds of every pixel with any coverage at all, so the soft edge stays.
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int x = 0;
+        while (x < image.width() && qAlpha(row[x]) == 0)
+            ++x;
+        if (x == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (qAlpha(row[last]) == 0)
+            --last;
+        left = std::min(left, x);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    FigureFrame out;
+    out.shape = shape;
+    if (right < 0) { // nothing drawn
+        out.image = QImage(scale, scale, QImage::Format_ARGB32_Premultiplied);
+        out.image.fill(Qt::transparent);
+        out.image.setDevicePixelRatio(dpr);
+        return out;
+    }
+    // Whole logical pixels, so the kept picture lands on exactly the device pixels it came from.
+    const QRect logical(QPoint(left / scale, top / scale), QPoint(right / scale, bottom / scale));
+    out.image = image.copy(QRect(logical.topLeft() * scale, logical.size() * scale));
+    out.image.setDevicePixelRatio(dpr);
+    out.offset = offset + logical.topLeft();
+    return out;
+}
+
 QRegion FigureFrame::shapeOf(const QImage &image)
 {
     if (image.isNull())

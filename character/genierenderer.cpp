@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QVarLengthArray>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -99,7 +100,7 @@ void squash(QPainter &p, qreal sx)
 QPen outlinePen(qreal width = kOutlineWidth)
 {
     QPen pen(kOutline, width);
-    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setJoinStyle(Qt::MiterJoin);
     pen.setCapStyle(Qt::RoundCap);
     return pen;
 }
@@ -109,20 +110,6 @@ void fillOutlined(QPainter &p, const QPainterPath &path, const QBrush &brush, qr
     p.setPen(outlinePen(width));
     p.setBrush(brush);
     p.drawPath(path);
-}
-
-// Overlapping parts drawn as one shape: the outline of every part first, twice as wide, then the
-// fill of every part over it, which leaves only the outline round the outside. The same picture
-// as uniting the parts, without the cost of path arithmetic on every frame.
-void fillOutlinedParts(QPainter &p, QPainterPath parts, const QBrush &brush, qreal width = kOutlineWidth)
-{
-    parts.setFillRule(Qt::WindingFill);
-    p.setPen(outlinePen(2.0 * width));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(parts);
-    p.setPen(Qt::NoPen);
-    p.setBrush(brush);
-    p.drawPath(parts);
 }
 
 QPainterPath capsule(const QPointF &a, const QPointF &b, qreal width, Qt::PenCapStyle cap = Qt::RoundCap)
@@ -247,7 +234,7 @@ void drawTail(QPainter &p, const Pose &pose)
     faded.setAlpha(120);
     outline.setColorAt(1.0, faded);
     QPen pen(QBrush(outline), kOutlineWidth);
-    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
     p.setBrush(g);
     p.drawPath(path);
@@ -389,15 +376,35 @@ void drawSash(QPainter &p)
 
 // ---- arms and hands ---------------------------------------------------------------------------
 
-QPainterPath handPath(Hand shape, qreal sideFlip, const QPointF &localUp)
+// A hand as simple parts: a palm, fingers as round-ended bars, and for the cupped hand a curved
+// shape. Kept as parts so each is outlined by drawing it a little larger in the outline colour,
+// which is far cheaper than stroking the outline of their union.
+struct HandParts
+{
+    struct Finger
+    {
+        QPointF a, b;
+        qreal width;
+    };
+    QPointF palm;
+    qreal palmRx = 0, palmRy = 0;
+    QVarLengthArray<Finger, 5> fingers;
+    QPainterPath cup;
+};
+
+HandParts handParts(Hand shape, qreal sideFlip, const QPointF &localUp)
 {
     // Local frame: x runs out of the wrist along the forearm, +y is the thumb's side.
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    auto finger = [&](QPointF a, QPointF b, qreal w) { path.addPath(capsule(a, b, w)); };
+    HandParts h;
+    auto finger = [&](QPointF a, QPointF b, qreal w) { h.fingers.append({a, b, w}); };
+    auto palm = [&](QPointF c, qreal rx, qreal ry) {
+        h.palm = c;
+        h.palmRx = rx;
+        h.palmRy = ry;
+    };
     switch (shape) {
     case Hand::Open:
-        path.addEllipse(QPointF(5, 0), 5.2, 4.6);
+        palm(QPointF(5, 0), 5.2, 4.6);
         finger({8, -3.0}, {12.8, -4.4}, 2.6);
         finger({9, -1.0}, {14.2, -1.3}, 2.7);
         finger({9, 1.1}, {13.8, 1.5}, 2.6);
@@ -405,16 +412,16 @@ QPainterPath handPath(Hand shape, qreal sideFlip, const QPointF &localUp)
         finger({3.5, 3.5}, {7.5, 7.0}, 2.7);
         break;
     case Hand::Fist:
-        path.addEllipse(QPointF(5.5, 0), 5.6, 5.0);
+        palm(QPointF(5.5, 0), 5.6, 5.0);
         finger({4, 3.8}, {8.5, 3.6}, 2.6);
         break;
     case Hand::Pointing:
-        path.addEllipse(QPointF(5.0, 0.5), 5.2, 4.8);
+        palm(QPointF(5.0, 0.5), 5.2, 4.8);
         finger({8, -1.8}, {16.5, -2.4}, 2.7);
         finger({4, 3.6}, {8, 4.2}, 2.6);
         break;
     case Hand::ThumbUp: {
-        path.addEllipse(QPointF(5.0, 0), 5.0, 5.4);
+        palm(QPointF(5.0, 0), 5.0, 5.4);
         const QPointF up(localUp.x(), localUp.y() * sideFlip);
         const QPointF base(5.0 + up.x() * 3.0, up.y() * 3.0);
         finger(base, base + up * 6.5, 3.0);
@@ -422,19 +429,48 @@ QPainterPath handPath(Hand shape, qreal sideFlip, const QPointF &localUp)
     }
     case Hand::Cupped: {
         // Fingers held together and curved round, as when catching a sound.
-        QPainterPath cup;
-        cup.moveTo(1, -4.5);
-        cup.cubicTo(8, -7.5, 15, -5, 14, 1.5);
-        cup.cubicTo(13, 5.5, 9, 6, 8, 3.5);
-        cup.cubicTo(9.5, 0.5, 6, -1, 2, 3.5);
-        cup.closeSubpath();
-        path.addPath(cup);
-        path.addEllipse(QPointF(4, -0.5), 4.0, 4.2);
+        h.cup.moveTo(1, -4.5);
+        h.cup.cubicTo(8, -7.5, 15, -5, 14, 1.5);
+        h.cup.cubicTo(13, 5.5, 9, 6, 8, 3.5);
+        h.cup.cubicTo(9.5, 0.5, 6, -1, 2, 3.5);
+        h.cup.closeSubpath();
+        palm(QPointF(4, -0.5), 4.0, 4.2);
         finger({3, 3.5}, {6, 7.0}, 2.5);
         break;
     }
     }
-    return path;
+    return h;
+}
+
+QPen barPen(const QBrush &brush, qreal width)
+{
+    QPen pen(brush, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// The parts drawn as one shape: every part grown by the outline width in the outline colour,
+// then every part in its fill, which leaves the outline only round the outside.
+void drawHand(QPainter &p, const HandParts &h, const QBrush &fill, qreal outline)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool edge = pass == 0;
+        const QBrush brush = edge ? QBrush(kOutline) : fill;
+        const qreal grow = edge ? outline : 0.0;
+        if (!h.cup.isEmpty()) {
+            p.setPen(edge ? outlinePen(2.0 * outline) : QPen(Qt::NoPen));
+            p.setBrush(brush);
+            p.drawPath(h.cup);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(brush);
+        p.drawEllipse(h.palm, h.palmRx + grow, h.palmRy + grow);
+        for (const HandParts::Finger &f : h.fingers) {
+            p.setPen(barPen(brush, f.width + 2.0 * grow));
+            p.drawLine(f.a, f.b);
+        }
+    }
 }
 
 void drawArm(QPainter &p, const Rig &rig, int side)
@@ -444,21 +480,25 @@ void drawArm(QPainter &p, const Rig &rig, int side)
     const QPointF w = rig.wrist[side];
     const QPointF d = rig.foreDir[side];
 
-    QPainterPath limb(s);
-    limb.lineTo(e);
-    limb.lineTo(w);
-    QPainterPathStroker stroker;
-    stroker.setWidth(8.5);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    QPainterPath arm = stroker.createStroke(limb);
-    // A rounded shoulder, so the arm grows out of the body rather than hanging off a corner.
-    arm.addEllipse(s + (e - s) * 0.1, 5.2, 5.2);
+    // The limb as a thick bent line with a rounded shoulder, so the arm grows out of the body
+    // rather than hanging off a corner; outlined by drawing it wider first.
+    constexpr qreal kLimb = 8.5;
+    const QPointF limb[] = {s, e, w};
+    const QPointF shoulder = s + (e - s) * 0.1;
     QRadialGradient g(s + QPointF(-4, -4), 34);
     g.setColorAt(0, kSkinLight);
     g.setColorAt(0.45, kSkin);
     g.setColorAt(1, kSkinDark);
-    fillOutlinedParts(p, arm, g);
+    for (int pass = 0; pass < 2; ++pass) {
+        const QBrush brush = pass == 0 ? QBrush(kOutline) : QBrush(g);
+        const qreal grow = pass == 0 ? kOutlineWidth : 0.0;
+        p.setPen(barPen(brush, kLimb + 2.0 * grow));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(limb, 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(brush);
+        p.drawEllipse(shoulder, 5.2 + grow, 5.2 + grow);
+    }
 
     // A gold band round the upper arm and a broad cuff at the wrist.
     const QPointF ud = e - s;
@@ -481,11 +521,10 @@ void drawArm(QPainter &p, const Rig &rig, int side)
     p.scale(1.0, flip);
     // Screen "up" seen in the rotated frame, before the mirroring.
     const QPointF upLocal(-std::sin(rad(angle)), -std::cos(rad(angle)));
-    const QPainterPath hand = handPath(rig.hand[side], flip, upLocal);
     QRadialGradient hg(QPointF(3, -3), 14);
     hg.setColorAt(0, kSkinLight);
     hg.setColorAt(1, kSkin);
-    fillOutlinedParts(p, hand, hg, 1.3);
+    drawHand(p, handParts(rig.hand[side], flip, upLocal), hg, 1.3);
     if (rig.hand[side] == Hand::Fist || rig.hand[side] == Hand::Pointing || rig.hand[side] == Hand::ThumbUp) {
         // Knuckles.
         p.setPen(QPen(kSkinDark, 0.9, Qt::SolidLine, Qt::RoundCap));

@@ -274,24 +274,48 @@ void Performer::update()
 
 Pose Performer::composePose(qint64 now)
 {
+    m_repeats = false;
     Pose target = m_held;
     if (m_idleRun)
-        target = Timeline::sample(*m_idleRun->animation, now - m_idleRun->start);
+        target = sampleOnGrid(*m_idleRun->animation, now - m_idleRun->start, m_idleGridMs);
     if (m_current) {
         const Current &c = *m_current;
         if (c.step < c.steps.size()) {
-            target = Timeline::sample(*c.steps.at(c.step), now - c.stepStart);
-        } else if (c.speaking) {
-            applyMouth(target, c.utterance->mouthAt(speechTime(now)));
+            target = sampleOnGrid(*c.steps.at(c.step), now - c.stepStart, m_gridMs);
+        } else {
+            m_repeats = false;
+            if (c.speaking)
+                applyMouth(target, c.utterance->mouthAt(speechTime(now)));
         }
     }
     if (m_blendStart >= 0) {
         const qint64 t = now - m_blendStart;
-        if (t < kBlendMs)
+        if (t < kBlendMs) {
+            m_repeats = false;
             return Pose::blend(m_blendFrom, target, Timeline::ease(Easing::InOut, float(t) / kBlendMs));
+        }
         m_blendStart = -1;
     }
     return target;
+}
+
+Pose Performer::sampleOnGrid(const Animation &animation, qint64 t, qint64 grid)
+{
+    const qint64 local = Timeline::localTime(animation, t);
+    m_repeats = grid > 0 && animation.loops && local >= animation.loopFromMs;
+    // The end of a one-off is shown exactly; it is what the genie holds afterwards.
+    if (grid <= 0 || local >= animation.durationMs())
+        return Timeline::sample(animation, local);
+    return Timeline::sample(animation, local - local % grid);
+}
+
+qint64 Performer::frameOriginMs() const
+{
+    if (m_current && m_current->step < m_current->steps.size())
+        return m_current->stepStart;
+    if (m_idleRun && !m_current)
+        return m_idleRun->start;
+    return m_blendStart;
 }
 
 bool Performer::isMoving() const

@@ -8,6 +8,7 @@
 #include "speechsource.h"
 #include "utterance.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -30,6 +31,14 @@ public:
 
     void setSpeechSource(SpeechSource *source) { m_speech = source; }
     void setVoiceOutput(VoiceOutput *output) { m_voice = output; }
+    // Animations are sampled on this grid of their own time (0: at any time), so a loop gives the
+    // same poses every cycle and its frames can be kept and shown again. Idle life, slow and
+    // going on for hours, may have a coarser grid of its own.
+    void setFrameGridMs(qint64 ms, qint64 idleMs)
+    {
+        m_gridMs = std::max<qint64>(0, ms);
+        m_idleGridMs = std::max<qint64>(0, idleMs);
+    }
 
     quint64 enqueue(Request::Kind kind, const QString &argument);
     // Drops every queued request and cuts the one under way short.
@@ -43,6 +52,10 @@ public:
     std::optional<qint64> nextWakeMs() const;
 
     const Pose &pose() const { return m_pose; }
+    // The pose is a frame of a loop, on the grid: it comes round again every cycle.
+    bool poseRepeats() const { return m_repeats; }
+    // Where the grid of what is playing starts, on the clock; -1 when nothing plays.
+    qint64 frameOriginMs() const;
     bool isVisible() const { return m_visible; }
     const Balloon &balloon() const { return m_balloon; }
     int queuedCount() const { return int(m_queue.size()); }
@@ -87,6 +100,7 @@ private:
     void beginSpeech(qint64 now);
     qint64 speechTime(qint64 now);
     Pose composePose(qint64 now);
+    Pose sampleOnGrid(const Animation &animation, qint64 t, qint64 grid);
     void setBlendFrom(qint64 now);
     // Idle life: plays what IdleLife picks while nothing is asked of the genie. Not a request.
     void live(qint64 now);
@@ -102,6 +116,9 @@ private:
 
     bool m_visible = false;
     Pose m_pose;
+    bool m_repeats = false;
+    qint64 m_gridMs = 0;
+    qint64 m_idleGridMs = 0;
     Pose m_held; // where the last animation left the genie
     Pose m_blendFrom;
     qint64 m_blendStart = -1;

@@ -24,22 +24,51 @@ Stage::Stage(const QSize &frame, bool translucent)
     drawFrame();
 }
 
-void Stage::setPose(const Pose &pose)
+void Stage::setPose(const Pose &pose, bool repeats)
 {
     if (pose == m_pose)
         return;
     m_pose = pose;
-    drawFrame();
+    drawFrame(repeats);
     update();
 }
 
-void Stage::drawFrame()
+void Stage::forgetLoop()
 {
+    m_kept.clear();
+    m_kept.shrink_to_fit();
+}
+
+void Stage::drawFrame(bool keep)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (keep) {
+        for (const Kept &k : m_kept) {
+            if (k.pose == m_pose && qFuzzyCompare(k.frame.image.devicePixelRatio(), dpr)) {
+                show(k.frame);
+                return;
+            }
+        }
+    }
     // Without a compositor the window is cut to the figure, so no box shows where nothing blends.
-    FigureFrame frame = FigureFrame::draw(m_pose, size(), devicePixelRatioF(), !m_translucent);
+    FigureFrame frame = FigureFrame::draw(m_pose, size(), dpr, !m_translucent);
+    if (keep) {
+        // Another loop, or another screen density: the frames kept so far will not come again.
+        if (int(m_kept.size()) >= kMaxKeptFrames ||
+            (!m_kept.empty() && !qFuzzyCompare(m_kept.front().frame.image.devicePixelRatio(), dpr)))
+            m_kept.clear();
+        frame = frame.cropped();
+        m_kept.push_back({m_pose, frame});
+    }
+    show(std::move(frame));
+}
+
+void Stage::show(FigureFrame frame)
+{
     if (!m_translucent)
         setMask(frame.shape.isEmpty() ? QRegion(0, 0, 1, 1) : frame.shape);
     m_frame = std::move(frame.image);
+    m_frameOffset = frame.offset;
 }
 
 void Stage::paintEvent(QPaintEvent *)
@@ -49,9 +78,12 @@ void Stage::paintEvent(QPaintEvent *)
         drawFrame();
     QPainter p(this);
     // Blended by a compositor, the frame's clear pixels must clear the window too.
-    if (m_translucent)
+    if (m_translucent) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, m_frame);
+        if (m_frameOffset != QPoint() || m_frame.deviceIndependentSize() != QSizeF(size()))
+            p.fillRect(rect(), Qt::transparent);
+    }
+    p.drawImage(m_frameOffset, m_frame);
     if (!m_paintedOnce) {
         m_paintedOnce = true;
         qCDebug(lcTiming) << "genie first frame";

@@ -2,8 +2,12 @@
 
 #include "pose.h"
 
+#include "figureframe.h"
+
 #include <QImage>
 #include <QWidget>
+
+#include <vector>
 
 // The genie's own window: frameless, on top, transparent around the figure, never taking the
 // keyboard focus. It paints whatever pose it is given; the performer decides the pose.
@@ -14,7 +18,13 @@ class Stage : public QWidget
 public:
     Stage(const QSize &frame, bool translucent);
 
-    void setPose(const Pose &pose);
+    // repeats: the pose comes round again (a loop's frame), so its picture is worth keeping.
+    void setPose(const Pose &pose, bool repeats = false);
+    // Lets the kept pictures of a loop go, once nothing loops any more.
+    void forgetLoop();
+    int keptFrames() const { return int(m_kept.size()); }
+    // Enough for the longest loop at the stage's frame rate.
+    static constexpr int kMaxKeptFrames = 128;
     const Pose &pose() const { return m_pose; }
 
 Q_SIGNALS:
@@ -32,7 +42,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void drawFrame();
+    void drawFrame(bool keep = false);
+    void show(FigureFrame frame);
 
     Pose m_pose;
     bool m_translucent;
@@ -40,4 +51,11 @@ private:
     bool m_dragging = false;
     bool m_paintedOnce = false;
     QImage m_frame; // the figure in m_pose, drawn once a pose and put up by every paint
+    QPoint m_frameOffset; // where m_frame sits, in logical pixels
+    struct Kept
+    {
+        Pose pose;
+        FigureFrame frame;
+    };
+    std::vector<Kept> m_kept; // a loop's frames, drawn once each
 };

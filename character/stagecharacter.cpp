@@ -16,13 +16,14 @@ StageCharacter::StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock,
 {
     m_performer.setSpeechSource(m_voice.speech.get());
     m_performer.setVoiceOutput(m_voice.output.get());
+    m_performer.setFrameGridMs(kFrameMs, kIdleFrameMs);
     const bool translucent = Compositor::isRunning();
     m_stage = std::make_unique<Stage>(QSize(m_file.frameWidth(), m_file.frameHeight()), translucent);
     m_balloon = std::make_unique<Balloon>(translucent);
     connect(m_stage.get(), &Stage::moved, this, [this] { m_balloon->placeBeside(m_stage->frameGeometry()); });
 
     m_frameTimer.setTimerType(Qt::PreciseTimer);
-    m_frameTimer.setInterval(kFrameMs);
+    m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &QTimer::timeout, this, &StageCharacter::tick);
     m_wakeTimer.setSingleShot(true);
     connect(&m_wakeTimer, &QTimer::timeout, this, &StageCharacter::tick);
@@ -142,7 +143,7 @@ void StageCharacter::tick()
     // What is asked of the genie is drawn on every frame.
     const Pose &pose = m_performer.pose();
     if (!m_performer.isIdling() || PoseMotion::pixels(m_stage->pose(), pose) >= kIdleStepPx)
-        m_stage->setPose(pose);
+        m_stage->setPose(pose, m_performer.poseRepeats());
     m_stage->setVisible(m_performer.isVisible());
     const Performer::Balloon &b = m_performer.balloon();
     if (b.shown && m_performer.isVisible()) {
@@ -161,11 +162,19 @@ void StageCharacter::schedule()
 {
     if (m_performer.isMoving()) {
         m_wakeTimer.stop();
-        if (!m_frameTimer.isActive())
-            m_frameTimer.start();
+        // Ticks fall just after the points of the animation's frame grid: a late tick neither
+        // shows the same frame twice nor pushes every later one back.
+        const qint64 now = m_clock->nowMs();
+        const qint64 origin = m_performer.frameOriginMs();
+        const qint64 grid = m_performer.isIdling() ? kIdleFrameMs : kFrameMs;
+        qint64 wait = grid;
+        if (origin >= 0 && origin <= now)
+            wait = grid - (now - origin) % grid + kTickAfterGridMs;
+        m_frameTimer.start(int(wait));
         return;
     }
     m_frameTimer.stop();
+    m_stage->forgetLoop();
     if (const auto wake = m_performer.nextWakeMs()) {
         const qint64 in = std::max<qint64>(0, *wake - m_clock->nowMs());
         m_wakeTimer.start(int(std::min<qint64>(in, 24 * 3600 * 1000)));

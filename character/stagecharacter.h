@@ -50,6 +50,8 @@ public:
     Balloon *balloon() const { return m_balloon.get(); }
     qint32 languageId() const { return m_languageId; }
     bool framesRunning() const { return m_frameTimer.isActive(); }
+    // How long after the last tick the next frame is due; -1 when no frames run.
+    int frameDueInMs() const { return m_frameTimer.isActive() ? m_frameTimer.interval() : -1; }
 
     // Brings the windows up to the clock's time; the timers call it, tests may too.
     void tick();
@@ -58,6 +60,10 @@ public:
     void keepOnScreen();
 
     static constexpr int kFrameMs = 30;
+    // Idle life is slow and may go on for hours: half the frame rate shows it as well.
+    static constexpr int kIdleFrameMs = 60;
+    // How long after a point of the frame grid its tick is due; room for a timer's jitter.
+    static constexpr int kTickAfterGridMs = 2;
     // Idle motion smaller than this, in logical pixels, waits for the next frame.
     static constexpr float kIdleStepPx = 0.5f;
 

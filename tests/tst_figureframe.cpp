@@ -23,6 +23,8 @@ private Q_SLOTS:
     void drawnFrameIsTheRenderersPicture_data();
     void drawnFrameIsTheRenderersPicture();
     void drawsFromAPoolThread();
+    void croppedKeepsEveryPixel_data();
+    void croppedKeepsEveryPixel();
 };
 
 using Fill = QPair<QRect, int>; // a rectangle in logical pixels and its alpha
@@ -159,6 +161,55 @@ void TestFigureFrame::drawsFromAPoolThread()
     pool->setMaxThreadCount(threads);
     QVERIFY(finished);
     QVERIFY(!frame.shape.isEmpty());
+}
+
+void TestFigureFrame::croppedKeepsEveryPixel_data()
+{
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<QList<Fill>>("fills");
+    QTest::addColumn<QRect>("expected"); // logical pixels the kept image covers
+    QTest::newRow("nothing drawn") << 1.0 << QList<Fill>{} << QRect(0, 0, 1, 1);
+    QTest::newRow("one faint pixel") << 1.0 << QList<Fill>{{QRect(3, 4, 1, 1), 1}} << QRect(3, 4, 1, 1);
+    QTest::newRow("touching every border") << 1.0 << QList<Fill>{{QRect(0, 0, 20, 16), 255}}
+                                           << QRect(0, 0, 20, 16);
+    QTest::newRow("two apart") << 1.0 << QList<Fill>{{QRect(2, 3, 2, 2), 255}, {QRect(15, 9, 3, 4), 40}}
+                               << QRect(2, 3, 16, 10);
+    QTest::newRow("twice the pixels") << 2.0 << QList<Fill>{{QRect(2, 3, 5, 4), 255}} << QRect(2, 3, 5, 4);
+    QTest::newRow("one and a half: left whole") << 1.5 << QList<Fill>{{QRect(2, 2, 6, 6), 255}}
+                                                << QRect(0, 0, 20, 16);
+}
+
+void TestFigureFrame::croppedKeepsEveryPixel()
+{
+    QFETCH(qreal, dpr);
+    QFETCH(QList<Fill>, fills);
+    QFETCH(QRect, expected);
+    FigureFrame frame;
+    frame.image = QImage((QSizeF(20, 16) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.image.setDevicePixelRatio(dpr);
+    frame.image.fill(Qt::transparent);
+    {
+        QPainter p(&frame.image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const Fill &f : fills)
+            p.fillRect(f.first, QColor(40, 80, 200, f.second));
+    }
+    frame.shape = FigureFrame::shapeOf(frame.image);
+
+    const FigureFrame kept = frame.cropped();
+    QCOMPARE(QRect(kept.offset, kept.image.deviceIndependentSize().toSize()), expected);
+    QCOMPARE(kept.image.devicePixelRatio(), dpr);
+    QCOMPARE(kept.shape, frame.shape);
+    // Put back where it came from, the kept image gives the same picture.
+    QImage back(frame.image.size(), QImage::Format_ARGB32_Premultiplied);
+    back.setDevicePixelRatio(dpr);
+    back.fill(Qt::transparent);
+    {
+        QPainter p(&back);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(kept.offset, kept.image);
+    }
+    QCOMPARE(back, frame.image);
 }
 
 QTEST_GUILESS_MAIN(TestFigureFrame)

@@ -1,4 +1,5 @@
 #include "character/performer.h"
+#include "character/timeline.h"
 #include "logcapture.h"
 
 #include <QTest>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void emptySpeechEndsAtOnce();
     void hiddenUntilNextRequestBringsItBack();
     void stillWhenNothingToDo();
+    void loopFramesComeRoundAgain();
 
 private:
     void run(qint64 untilMs, qint64 stepMs = 20);
@@ -252,6 +254,50 @@ void TestPerformer::stillWhenNothingToDo()
     QVERIFY(!m_performer->isBusy());
     QVERIFY(!m_performer->isMoving());
     QVERIFY(!m_performer->nextWakeMs());
+}
+
+
+void TestPerformer::loopFramesComeRoundAgain()
+{
+    m_performer->setFrameGridMs(30, 60);
+    m_performer->enqueue(Request::Kind::Show, {});
+    m_performer->enqueue(Request::Kind::Play, QStringLiteral("Spin"));
+    m_performer->update();
+    run(1300); // Spin starts at 1300, its loop at 1500, 400 ms a cycle
+    const Animation &spin = *m_file->find(QStringLiteral("Spin"));
+
+    // Before the loop and while blending in from the Show, nothing comes round again.
+    m_clock.setMs(1300 + 100);
+    m_performer->update();
+    QVERIFY(!m_performer->poseRepeats());
+
+    QList<Pose> seen;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        for (qint64 into = 0; into < 400; into += 7) {
+            // Ticks come a little late, and by a different amount each cycle.
+            const qint64 jitter = (cycle * 3 + into) % 5;
+            m_clock.setMs(1500 + cycle * 400 + into + jitter);
+            m_performer->update();
+            QVERIFY(m_performer->poseRepeats());
+            const qint64 local = 200 + (into + jitter) % 400;
+            QCOMPARE(m_performer->pose(), Timeline::sample(spin, local - local % 30));
+            if (!seen.contains(m_performer->pose()))
+                seen.append(m_performer->pose());
+        }
+    }
+    // Four cycles of ticks at odd moments show no more pictures than one cycle of grid points.
+    QVERIFY2(seen.size() <= 400 / 30 + 1, qPrintable(QString::number(seen.size())));
+
+    // A one-off ends on its very last pose, not the grid point before it.
+    m_performer->stop();
+    m_performer->enqueue(Request::Kind::Play, QStringLiteral("Wave"));
+    m_performer->update();
+    const qint64 waveStart = m_clock.nowMs();
+    run(waveStart + 995, 5);
+    QVERIFY(!m_performer->poseRepeats());
+    QCOMPARE(m_performer->pose(), Timeline::sample(*m_file->find(QStringLiteral("Wave")), 990));
+    run(waveStart + 1200, 5);
+    QCOMPARE(m_performer->pose()[Channel::RightShoulder], 0.0f);
 }
 
 QTEST_GUILESS_MAIN(TestPerformer)

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void placesTheGenieAndDragsIt();
     void framesOnlyWhileMoving();
     void idleMotionDrawnWhenItShows();
+    void loopFramesKeptOnceAndLetGo();
     void programEndsWhenCharacterCannotLoad_data();
     void programEndsWhenCharacterCannotLoad();
     void closingTheWindowEndsTheProgramWithTheGenieShown();
@@ -263,6 +264,60 @@ void TestStageAgent::closingTheWindowEndsTheProgramWithTheGenieShown()
     });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!timedOut);
+}
+
+void TestStageAgent::loopFramesKeptOnceAndLetGo()
+{
+    auto *clock = new ManualClock;
+    StageAgent agent(
+        QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); },
+        [] { return StageCharacter::Voice{}; });
+    agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
+    StageCharacter *c = agent.character(QStringLiteral("Genie"));
+    c->Show();
+    for (int i = 0; i < 1000 && c->performer().isBusy(); ++i) {
+        clock->advance(StageCharacter::kFrameMs);
+        c->tick();
+    }
+    QCOMPARE(c->stage()->keptFrames(), 0);
+
+    // Ticks are due just after the animation's next grid point, however late this one came.
+    c->Play(QStringLiteral("Hearing_1"));
+    const qint64 origin = clock->nowMs();
+    const int slack = StageCharacter::kTickAfterGridMs;
+    QCOMPARE(c->frameDueInMs(), StageCharacter::kFrameMs + slack);
+    for (const int late : {7, 0, 29, 15, 1}) {
+        const qint64 into = clock->nowMs() - origin;
+        const qint64 nextGridPoint = origin + (into / StageCharacter::kFrameMs + 1) * StageCharacter::kFrameMs;
+        clock->advance(nextGridPoint + late - clock->nowMs());
+        c->tick();
+        QCOMPARE(c->frameDueInMs(), StageCharacter::kFrameMs - late + slack);
+    }
+
+    // Hearing_1 loops every 1600 ms after its first 500: its frames are drawn in the first cycle
+    // and shown again after that.
+    const qint64 start = origin;
+    const auto playUntil = [&](qint64 ms) {
+        while (clock->nowMs() < start + ms) {
+            clock->advance(c->frameDueInMs());
+            c->tick();
+            QCOMPARE(c->stage()->pose(), c->performer().pose());
+        }
+    };
+    playUntil(2300);
+    const int kept = c->stage()->keptFrames();
+    QVERIFY2(kept > 20 && kept <= 1600 / StageCharacter::kFrameMs + 1, qPrintable(QString::number(kept)));
+    playUntil(2300 + 3 * 1600);
+    QCOMPARE(c->stage()->keptFrames(), kept);
+
+    // Once the genie stands still, the loop's pictures go.
+    c->Stop();
+    for (int i = 0; i < 100 && c->framesRunning(); ++i) {
+        clock->advance(StageCharacter::kFrameMs);
+        c->tick();
+    }
+    QVERIFY(!c->framesRunning());
+    QCOMPARE(c->stage()->keptFrames(), 0);
 }
 
 QTEST_MAIN(TestStageAgent)
