@@ -277,7 +277,7 @@ Pose Performer::composePose(qint64 now)
     m_repeats = false;
     Pose target = m_held;
     if (m_idleRun)
-        target = sampleOnGrid(*m_idleRun->animation, now - m_idleRun->start, m_idleGridMs);
+        target = sampleOnGrid(*m_idleRun->animation, now - m_idleRun->start, frameGridMs());
     if (m_current) {
         const Current &c = *m_current;
         if (c.step < c.steps.size()) {
@@ -316,6 +316,13 @@ qint64 Performer::frameOriginMs() const
     if (m_idleRun && !m_current)
         return m_idleRun->start;
     return m_blendStart;
+}
+
+qint64 Performer::frameGridMs() const
+{
+    if (!isIdling())
+        return m_gridMs;
+    return m_idleRun->animation->loops ? 2 * m_idleGridMs : m_idleGridMs;
 }
 
 bool Performer::isMoving() const

@@ -33,7 +33,7 @@ public:
     void setVoiceOutput(VoiceOutput *output) { m_voice = output; }
     // Animations are sampled on this grid of their own time (0: at any time), so a loop gives the
     // same poses every cycle and its frames can be kept and shown again. Idle life, slow and
-    // going on for hours, may have a coarser grid of its own.
+    // going on for hours, may have a coarser grid of its own; sleep, which never ends, twice that.
     void setFrameGridMs(qint64 ms, qint64 idleMs)
     {
         m_gridMs = std::max<qint64>(0, ms);
@@ -56,6 +56,8 @@ public:
     bool poseRepeats() const { return m_repeats; }
     // Where the grid of what is playing starts, on the clock; -1 when nothing plays.
     qint64 frameOriginMs() const;
+    // The grid what is playing is sampled on.
+    qint64 frameGridMs() const;
     bool isVisible() const { return m_visible; }
     const Balloon &balloon() const { return m_balloon; }
     int queuedCount() const { return int(m_queue.size()); }

@@ -166,9 +166,9 @@ void StageCharacter::schedule()
         // shows the same frame twice nor pushes every later one back.
         const qint64 now = m_clock->nowMs();
         const qint64 origin = m_performer.frameOriginMs();
-        const qint64 grid = m_performer.isIdling() ? kIdleFrameMs : kFrameMs;
-        qint64 wait = grid;
-        if (origin >= 0 && origin <= now)
+        const qint64 grid = m_performer.frameGridMs();
+        qint64 wait = grid > 0 ? grid : kFrameMs;
+        if (grid > 0 && origin >= 0 && origin <= now)
             wait = grid - (now - origin) % grid + kTickAfterGridMs;
         m_frameTimer.start(int(wait));
         return;
