@@ -4,6 +4,7 @@
 #include "character/stageagent.h"
 #include "character/posemotion.h"
 #include "character/stagecharacter.h"
+#include "character/timeline.h"
 #include "logcapture.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void framesOnlyWhileMoving();
     void idleMotionDrawnWhenItShows();
     void loopFramesKeptOnceAndLetGo();
+    void keptFrameLooksLikeADrawnOne_data();
+    void keptFrameLooksLikeADrawnOne();
     void programEndsWhenCharacterCannotLoad_data();
     void programEndsWhenCharacterCannotLoad();
     void closingTheWindowEndsTheProgramWithTheGenieShown();
@@ -318,6 +321,39 @@ void TestStageAgent::loopFramesKeptOnceAndLetGo()
     }
     QVERIFY(!c->framesRunning());
     QCOMPARE(c->stage()->keptFrames(), 0);
+}
+
+void TestStageAgent::keptFrameLooksLikeADrawnOne_data()
+{
+    QTest::addColumn<bool>("translucent");
+    QTest::newRow("blended by a compositor") << true;
+    QTest::newRow("cut to the figure") << false;
+}
+
+void TestStageAgent::keptFrameLooksLikeADrawnOne()
+{
+    QFETCH(bool, translucent);
+    const auto loaded = CharacterFile::load(QStringLiteral(LAMPA_DATA_DIR "/Genie.acs"));
+    QVERIFY(loaded.file);
+    const Animation *loop = loaded.file->find(QStringLiteral("Hearing_1"));
+    QVERIFY(loop);
+    const QSize frame(loaded.file->frameWidth(), loaded.file->frameHeight());
+    const Pose first = Timeline::sample(*loop, 900);
+    const Pose second = Timeline::sample(*loop, 1500);
+
+    Stage drawn(frame, translucent);
+    drawn.setPose(first);
+    const QImage expected = drawn.grab().toImage();
+
+    // Shown again from what was kept, over a different picture that filled more of the window.
+    Stage kept(frame, translucent);
+    kept.setPose(first, true);
+    kept.setPose(Pose::rest());
+    kept.setPose(second, true);
+    kept.setPose(first, true);
+    QCOMPARE(kept.keptFrames(), 2);
+    QCOMPARE(kept.grab().toImage(), expected);
+    QCOMPARE(kept.mask(), drawn.mask());
 }
 
 QTEST_MAIN(TestStageAgent)
