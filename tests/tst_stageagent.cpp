@@ -33,6 +33,31 @@ private Q_SLOTS:
     void closingTheWindowEndsTheProgramWithTheGenieShown();
 };
 
+// The real genie on a clock the test moves. Lines are paced by reading speed: a synthesizer's
+// thread would race the manual clock.
+struct ManualGenie
+{
+    ManualClock *clock = new ManualClock;
+    StageAgent agent{QStringLiteral(LAMPA_DATA_DIR), [this] { return std::unique_ptr<Clock>(clock); },
+                     [] { return StageCharacter::Voice{}; }};
+    StageCharacter *c = nullptr;
+
+    ManualGenie()
+    {
+        agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
+        c = agent.character(QStringLiteral("Genie"));
+    }
+    // Shown, and everything asked of him done.
+    void showAndSettle()
+    {
+        c->Show();
+        for (int i = 0; i < 1000 && c->performer().isBusy(); ++i) {
+            clock->advance(StageCharacter::kFrameMs);
+            c->tick();
+        }
+    }
+};
+
 static void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -136,13 +161,9 @@ void TestStageAgent::placesTheGenieAndDragsIt()
 
 void TestStageAgent::framesOnlyWhileMoving()
 {
-    auto *clock = new ManualClock;
-    // Lines paced by reading speed: a synthesizer's thread would race the manual clock.
-    StageAgent agent(
-        QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); },
-        [] { return StageCharacter::Voice{}; });
-    agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
-    StageCharacter *c = agent.character(QStringLiteral("Genie"));
+    ManualGenie genie;
+    ManualClock *clock = genie.clock;
+    StageCharacter *c = genie.c;
     QVERIFY(!c->framesRunning());
     c->Show();
     c->Speak(QStringLiteral("Hallo there"));
@@ -168,17 +189,10 @@ void TestStageAgent::framesOnlyWhileMoving()
 
 void TestStageAgent::idleMotionDrawnWhenItShows()
 {
-    auto *clock = new ManualClock;
-    StageAgent agent(
-        QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); },
-        [] { return StageCharacter::Voice{}; });
-    agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
-    StageCharacter *c = agent.character(QStringLiteral("Genie"));
-    c->Show();
-    for (int i = 0; i < 1000 && c->framesRunning(); ++i) {
-        clock->advance(StageCharacter::kFrameMs);
-        c->tick();
-    }
+    ManualGenie genie;
+    ManualClock *clock = genie.clock;
+    StageCharacter *c = genie.c;
+    genie.showAndSettle();
     QVERIFY(!c->performer().isBusy());
 
     int ticks = 0;
@@ -271,17 +285,10 @@ void TestStageAgent::closingTheWindowEndsTheProgramWithTheGenieShown()
 
 void TestStageAgent::loopFramesKeptOnceAndLetGo()
 {
-    auto *clock = new ManualClock;
-    StageAgent agent(
-        QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); },
-        [] { return StageCharacter::Voice{}; });
-    agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
-    StageCharacter *c = agent.character(QStringLiteral("Genie"));
-    c->Show();
-    for (int i = 0; i < 1000 && c->performer().isBusy(); ++i) {
-        clock->advance(StageCharacter::kFrameMs);
-        c->tick();
-    }
+    ManualGenie genie;
+    ManualClock *clock = genie.clock;
+    StageCharacter *c = genie.c;
+    genie.showAndSettle();
     QCOMPARE(c->stage()->keptFrames(), 0);
 
     // Ticks are due just after the animation's next grid point, however late this one came.
