@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QVarLengthArray>
 #include <QRadialGradient>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
