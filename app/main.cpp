@@ -9,9 +9,33 @@
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include <xcb/xcb.h>
+
+namespace {
+
+QtMessageHandler s_qtMessages = nullptr;
+
+void explainUnreachableDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+        const bool reached = xcb_connection_has_error(x) == 0;
+        xcb_disconnect(x);
+        if (!reached) {
+            std::fprintf(stderr, "lampa: cannot reach the display \"%s\"\n", qgetenv("DISPLAY").constData());
+            std::_Exit(2);
+        }
+    }
+    if (s_qtMessages)
+        s_qtMessages(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -25,17 +49,15 @@ int main(int argc, char **argv)
     const QString platform = PlatformChoice::forcedPlatform(PlatformChoice::current());
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform.toLatin1());
-    // With a display named but out of reach, Qt aborts and leaves a core; say which display instead.
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        xcb_connection_t *x = xcb_connect(nullptr, nullptr);
-        const bool reached = xcb_connection_has_error(x) == 0;
-        xcb_disconnect(x);
-        if (!reached) {
-            std::fprintf(stderr, "lampa: cannot reach the display \"%s\"\n", qgetenv("DISPLAY").constData());
-            return 2;
-        }
-    }
+    // With a display named but out of reach, Qt gives up with a terse line and a core; say which
+    // display instead. Asked only once Qt fails: a connection of our own beforehand would slow
+    // Qt's own by several tens of milliseconds.
+    const bool onX = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (onX)
+        s_qtMessages = qInstallMessageHandler(explainUnreachableDisplay);
     LampaApplication app(argc, argv);
+    if (onX)
+        qInstallMessageHandler(s_qtMessages);
     // Ties the windows to the menu entry, so docks and task switchers show Lampa's name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LAMPA_APP_ID));
     QApplication::setWindowIcon(
