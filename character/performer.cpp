@@ -282,10 +282,8 @@ Pose Performer::composePose(qint64 now)
         const Current &c = *m_current;
         if (c.step < c.steps.size()) {
             target = sampleOnGrid(*c.steps.at(c.step), now - c.stepStart, m_gridMs);
-        } else {
-            m_repeats = false;
-            if (c.speaking)
-                applyMouth(target, c.utterance->mouthAt(speechTime(now)));
+        } else if (c.speaking) {
+            applyMouth(target, c.utterance->mouthAt(speechTime(now)));
         }
     }
     if (m_blendStart >= 0) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "pose.h"
-
 #include "figureframe.h"
+#include "pose.h"
 
 #include <QImage>
 #include <QWidget>
