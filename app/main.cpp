@@ -2,8 +2,11 @@
 #include "app/lampaapplication.h"
 #include "app/mainform.h"
 #include "app/platformchoice.h"
+#include "character/characterlocator.h"
+#include "character/characterpreload.h"
 #include "character/stageagent.h"
 
+#include <QFileInfo>
 #include <QIcon>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -11,7 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <future>
+#include <optional>
 
+#include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -35,6 +41,13 @@ void explainUnreachableDisplay(QtMsgType type, const QMessageLogContext &context
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// Where the program runs from, before QCoreApplication can tell: found as it finds it.
+QString programDirectory()
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return exe.isEmpty() ? QString() : QFileInfo(exe).path();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,20 +68,43 @@ int main(int argc, char **argv)
     const bool onX = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     if (onX)
         s_qtMessages = qInstallMessageHandler(explainUnreachableDisplay);
+
+    // Work that needs no display runs on threads of its own while Qt connects to the display:
+    // fontconfig reading its configuration and caches (else done when the window first measures
+    // its captions) and the parse of the character file. Each took about 10 ms of start-up.
+    const auto fonts = std::async(std::launch::async, FcInit);
+    std::optional<CharacterPreload> preload;
+    if (const QString path = CharacterLocator::find(MainForm::characterFile, programDirectory()); !path.isEmpty())
+        preload.emplace(path);
+
     LampaApplication app(argc, argv);
     if (onX)
         qInstallMessageHandler(s_qtMessages);
     // Ties the windows to the menu entry, so docks and task switchers show Lampa's name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LAMPA_APP_ID));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral(LAMPA_APP_ID), QIcon(QStringLiteral(":/icons/lampa.png"))));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     try {
         StageAgent agent(QCoreApplication::applicationDirPath());
+        if (preload)
+            agent.usePreload(std::move(*preload));
         MainForm form(agent);
+        // Reading the icon and handing it to the window manager delayed the first frame by about
+        // 10 ms; the window gets it as soon as it has been drawn.
+        QObject::connect(
+            &form, &MainForm::firstPainted, &app,
+            [] {
+                QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(LAMPA_APP_ID),
+                                                             QIcon(QStringLiteral(":/icons/lampa.png"))));
+            },
+            Qt::QueuedConnection);
         form.Form_Load();
+        // The genie's window goes up first, at the place Form_Load gave it, so that its first
+        // frame is not queued behind the painting of the whole main window.
+        agent.showWindowsNow();
+        // Placed before it goes up, so the display server need not move it.
+        form.centreOnScreen();
         form.show();
-        // Centred again once shown: only then are the frame's extents known.
+        // Again once shown: only then are the frame's extents known.
         form.centreOnScreen();
         form.Command1->setFocus();
         return app.exec();

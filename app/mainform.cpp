@@ -199,7 +199,7 @@ void MainForm::createControls()
 
 void MainForm::Form_Load()
 {
-    Agent1.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
+    Agent1.Characters().Load(QStringLiteral("Genie"), characterFile);
     Character = Agent1.Characters().Item(QStringLiteral("Genie"));
     Character->setLanguageID(1033);
     Character->Show();
@@ -228,7 +228,9 @@ void MainForm::centreOnScreen()
         return;
     QRect frame = frameGeometry();
     frame.moveCenter(s->availableGeometry().center());
-    move(frame.topLeft());
+    // A move of a window that is up, even to where it is, has the display server copy it.
+    if (frame.topLeft() != frameGeometry().topLeft())
+        move(frame.topLeft());
 }
 
 void MainForm::connectHandlers()
@@ -465,6 +467,7 @@ void MainForm::paintEvent(QPaintEvent *event)
     if (!m_paintedOnce) {
         m_paintedOnce = true;
         qCDebug(lcTiming) << "MainForm exposed";
+        Q_EMIT firstPainted();
     }
 }
 

@@ -55,6 +55,9 @@ public:
     void setDayClock(const DayClock *clock);
     void setEventWait(PauseLoop::EventWait wait);
 
+    // The character Form_Load asks for, by file name.
+    static inline const QString characterFile = QStringLiteral("Genie.acs");
+
     // The sequence holds no more entries than a 16-bit position can reach.
     static constexpr int maxEntries = 32767;
 
@@ -86,6 +89,8 @@ public:
 Q_SIGNALS:
     // The program ends now: the window has gone and no handler runs any more.
     void programEnded();
+    // The window has been drawn for the first time.
+    void firstPainted();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -33,7 +33,11 @@ AgentRequest StageAgent::Load(const QString &characterId, const QString &fileNam
     if (path.isEmpty())
         throw AgentError(
             QStringLiteral("The character file \"%1\" was not found.\n%2").arg(fileName, searched));
-    CharacterFile::Result loaded = CharacterFile::load(path);
+    CharacterFile::Result loaded;
+    if (m_preload && m_preload->path() == path && !m_preload->taken())
+        loaded = m_preload->take();
+    else
+        loaded = CharacterFile::load(path);
     if (!loaded.file)
         throw AgentError(QStringLiteral("The character file %1 cannot be loaded: %2.\n%3")
                              .arg(path, loaded.error, searched));
@@ -51,6 +55,12 @@ AgentCharacter *StageAgent::Item(const QString &characterId)
     if (!c)
         throw AgentError(QStringLiteral("The character \"%1\" is not loaded.").arg(characterId));
     return c;
+}
+
+void StageAgent::showWindowsNow()
+{
+    for (const auto &c : std::as_const(m_characters))
+        c->showWindowNow();
 }
 
 StageCharacter *StageAgent::character(const QString &characterId) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent.h"
+#include "characterpreload.h"
 #include "stagecharacter.h"
 
 #include <QHash>
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
 
@@ -30,10 +32,18 @@ public:
 
     StageCharacter *character(const QString &characterId) const;
 
+    // Puts up now the windows of characters whose Show still waits for the event loop.
+    void showWindowsNow();
+
+    // A file parsed ahead: Load takes it instead of reading the file again when it finds the
+    // same path.
+    void usePreload(CharacterPreload preload) { m_preload = std::move(preload); }
+
 private:
     QString m_programDirectory;
     ClockFactory m_clocks;
     VoiceFactory m_voices;
     QHash<QString, std::shared_ptr<StageCharacter>> m_characters;
     quint64 m_nextLoad = 1;
+    std::optional<CharacterPreload> m_preload;
 };

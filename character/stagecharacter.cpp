@@ -28,6 +28,10 @@ StageCharacter::StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock,
     m_wakeTimer.setSingleShot(true);
     connect(&m_wakeTimer, &QTimer::timeout, this, &StageCharacter::tick);
 
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(0);
+    connect(&m_showTimer, &QTimer::timeout, this, &StageCharacter::showWindowNow);
+
     m_placeTimer.setSingleShot(true);
     m_placeTimer.setInterval(0);
     connect(&m_placeTimer, &QTimer::timeout, this, &StageCharacter::keepOnScreen);
@@ -42,6 +46,13 @@ StageCharacter::StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock,
         });
         connect(app, &QGuiApplication::screenRemoved, &m_placeTimer, qOverload<>(&QTimer::start));
     }
+}
+
+void StageCharacter::showWindowNow()
+{
+    m_showTimer.stop();
+    if (m_performer.isVisible())
+        m_stage->setVisible(true);
 }
 
 void StageCharacter::watchScreen(QScreen *screen)
@@ -144,7 +155,13 @@ void StageCharacter::tick()
     const Pose &pose = m_performer.pose();
     if (!m_performer.isIdling() || PoseMotion::pixels(m_stage->pose(), pose) >= kIdleStepPx)
         m_stage->setPose(pose, m_performer.poseRepeats());
-    m_stage->setVisible(m_performer.isVisible());
+    if (!m_performer.isVisible()) {
+        m_showTimer.stop();
+        m_stage->hide();
+    } else if (!m_stage->isVisible() && !m_showTimer.isActive()) {
+        m_stage->winId(); // the window exists from the Show on; only going up waits
+        m_showTimer.start();
+    }
     const Performer::Balloon &b = m_performer.balloon();
     if (b.shown && m_performer.isVisible()) {
         m_balloon->setSpeech(b.text, b.revealed, b.wordStart, b.wordLength);

@@ -55,6 +55,8 @@ public:
 
     // Brings the windows up to the clock's time; the timers call it, tests may too.
     void tick();
+    // Puts up the genie's window now when a Show is still waiting for the event loop to do it.
+    void showWindowNow();
     // Brings the genie back onto the nearest screen when his place is on none; runs by itself
     // after Left/Top, a drag, or a change of screens.
     void keepOnScreen();
@@ -82,5 +84,8 @@ private:
     QTimer m_wakeTimer;
     // Left and Top arrive one after the other; the place is judged once both are in.
     QTimer m_placeTimer;
+    // The window goes up on the next pass of the event loop, once the Left and Top that usually
+    // follow a Show have placed it: moving a window that is up makes the display server copy it.
+    QTimer m_showTimer;
     qint32 m_languageId = 0;
 };

@@ -107,6 +107,7 @@ void TestHiDpi::placeIsInLogicalPixels()
     m_genie->setLeft(qint16(requested.x()));
     m_genie->setTop(qint16(requested.y()));
     m_genie->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_genie->stage()));
     QTRY_COMPARE(m_genie->stage()->pos(), expected);
     QCOMPARE(QPoint(m_genie->Left(), m_genie->Top()), expected);
     QCOMPARE(m_genie->stage()->windowHandle()->position(), expected);

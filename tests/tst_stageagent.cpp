@@ -21,7 +21,10 @@ class TestStageAgent : public QObject
 private Q_SLOTS:
     void loadFailures_data();
     void loadFailures();
+    void preloadStandsInForItsOwnFileOnly_data();
+    void preloadStandsInForItsOwnFileOnly();
     void requestsAreLoggedAndPerformed();
+    void placesTheGenieAndDragsIt_data();
     void placesTheGenieAndDragsIt();
     void framesOnlyWhileMoving();
     void idleMotionDrawnWhenItShows();
@@ -109,6 +112,40 @@ void TestStageAgent::loadFailures()
     QVERIFY_THROWS_EXCEPTION(AgentError, agent.Characters().Item(characterId));
 }
 
+void TestStageAgent::preloadStandsInForItsOwnFileOnly_data()
+{
+    QTest::addColumn<QString>("preloaded"); // under the program's root
+    QTest::addColumn<QByteArray>("preloadedContents");
+    QTest::addColumn<QByteArray>("foundContents"); // what Load finds in share/lampa
+    QTest::addColumn<QString>("failure");          // empty: Load succeeds
+    QByteArray merlin = shippedFile();
+    merlin.replace("\"name\": \"Genie\"", "\"name\": \"Merlin\"");
+    QTest::newRow("the file Load finds") << "share/lampa/Genie.acs" << shippedFile() << shippedFile() << "";
+    QTest::newRow("another file of that name") << "elsewhere/Genie.acs" << merlin << shippedFile() << "";
+    QTest::newRow("the file Load finds, broken") << "share/lampa/Genie.acs" << QByteArray("{\n\"format\": }")
+                                                 << QByteArray("{\n\"format\": }") << "line 2, column 11";
+}
+
+void TestStageAgent::preloadStandsInForItsOwnFileOnly()
+{
+    QFETCH(QString, preloaded);
+    QFETCH(QByteArray, preloadedContents);
+    QFETCH(QByteArray, foundContents);
+    QFETCH(QString, failure);
+    QTemporaryDir root;
+    writeFile(root.filePath(preloaded), preloadedContents);
+    writeFile(root.filePath(QStringLiteral("share/lampa/Genie.acs")), foundContents);
+    StageAgent agent(root.filePath(QStringLiteral("bin")));
+    agent.usePreload(CharacterPreload(QFileInfo(root.filePath(preloaded)).absoluteFilePath()));
+    try {
+        agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
+        QVERIFY2(failure.isEmpty(), "Load did not fail");
+        QVERIFY(agent.character(QStringLiteral("Genie")));
+    } catch (const AgentError &e) {
+        QVERIFY2(!failure.isEmpty() && e.message().contains(failure), qPrintable(e.message()));
+    }
+}
+
 void TestStageAgent::requestsAreLoggedAndPerformed()
 {
     LogCapture log;
@@ -131,16 +168,45 @@ void TestStageAgent::requestsAreLoggedAndPerformed()
                           "drop Speak \"Say \"this\", then that\""}));
 }
 
+// Counts the moves a widget makes while it is on the screen.
+class MovesWhileShown : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move && static_cast<QWidget *>(watched)->isVisible())
+            ++count;
+        return false;
+    }
+};
+
+void TestStageAgent::placesTheGenieAndDragsIt_data()
+{
+    QTest::addColumn<bool>("placedFirst");
+    QTest::newRow("placed, then shown") << true;
+    // As the window does it: the window must go up where it is placed, not go up and then move.
+    QTest::newRow("shown, then placed") << false;
+}
+
 void TestStageAgent::placesTheGenieAndDragsIt()
 {
+    QFETCH(bool, placedFirst);
     StageAgent agent(QStringLiteral(LAMPA_DATA_DIR));
     agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
     StageCharacter *c = agent.character(QStringLiteral("Genie"));
+    MovesWhileShown moves;
+    c->stage()->installEventFilter(&moves);
+    if (!placedFirst)
+        c->Show();
     c->setLeft(250);
     c->setTop(250);
-    c->Show();
+    if (placedFirst)
+        c->Show();
     QVERIFY(QTest::qWaitForWindowExposed(c->stage()));
     QCOMPARE(c->stage()->pos(), QPoint(250, 250));
+    QCOMPARE(c->stage()->windowHandle()->position(), QPoint(250, 250));
+    QCOMPARE(moves.count, 0);
     QCOMPARE(c->Left(), qint16(250));
     QCOMPARE(c->Top(), qint16(250));
     QVERIFY(c->stage()->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -168,7 +234,7 @@ void TestStageAgent::framesOnlyWhileMoving()
     c->Show();
     c->Speak(QStringLiteral("Hallo there"));
     QVERIFY(c->framesRunning());
-    QVERIFY(c->stage()->isVisible());
+    QTRY_VERIFY(c->stage()->isVisible());
     for (int i = 0; i < 2000 && c->performer().isBusy(); ++i) {
         clock->advance(StageCharacter::kFrameMs);
         c->tick();
