@@ -16,8 +16,8 @@ public:
     static constexpr qint64 kFirstAfterMs = 10'000;
     static constexpr qint64 kSleepAfterMs = 120'000;
     // Pause between one idle moment and the next.
-    static constexpr qint64 kMinGapMs = 8'000;
-    static constexpr qint64 kMaxGapMs = 20'000;
+    static constexpr qint64 kMinGapMs = 10'000;
+    static constexpr qint64 kMaxGapMs = 24'000;
 
     explicit IdleLife(const CharacterFile &file, quint32 seed = 1);
 

@@ -186,7 +186,9 @@ void TestIdleLife::requestCutsIdleAtOnce_data()
     QTest::addColumn<bool>("asleep");
     QTest::newRow("before idle life begins") << qint64(5'000) << false;
     QTest::newRow("during the first idle moment") << IdleLife::kFirstAfterMs + 300 << false;
-    QTest::newRow("after a long quiet, asleep") << IdleLife::kSleepAfterMs + 20'000 << true;
+    // Sleep begins with the first moment due after the long quiet, then a yawn: time for both.
+    QTest::newRow("after a long quiet, asleep")
+        << IdleLife::kSleepAfterMs + IdleLife::kMaxGapMs + 15'000 << true;
 }
 
 void TestIdleLife::requestCutsIdleAtOnce()
