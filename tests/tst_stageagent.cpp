@@ -184,14 +184,17 @@ public:
 void TestStageAgent::placesTheGenieAndDragsIt_data()
 {
     QTest::addColumn<bool>("placedFirst");
-    QTest::newRow("placed, then shown") << true;
+    QTest::addColumn<bool>("upAtOnce"); // put up by the agent, not left to the event loop
+    QTest::newRow("placed, then shown") << true << false;
     // As the window does it: the window must go up where it is placed, not go up and then move.
-    QTest::newRow("shown, then placed") << false;
+    QTest::newRow("shown, then placed") << false << false;
+    QTest::newRow("shown, placed, put up at once") << false << true;
 }
 
 void TestStageAgent::placesTheGenieAndDragsIt()
 {
     QFETCH(bool, placedFirst);
+    QFETCH(bool, upAtOnce);
     StageAgent agent(QStringLiteral(LAMPA_DATA_DIR));
     agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
     StageCharacter *c = agent.character(QStringLiteral("Genie"));
@@ -203,6 +206,10 @@ void TestStageAgent::placesTheGenieAndDragsIt()
     c->setTop(250);
     if (placedFirst)
         c->Show();
+    if (upAtOnce) {
+        agent.showWindowsNow();
+        QVERIFY(c->stage()->isVisible());
+    }
     QVERIFY(QTest::qWaitForWindowExposed(c->stage()));
     QCOMPARE(c->stage()->pos(), QPoint(250, 250));
     QCOMPARE(c->stage()->windowHandle()->position(), QPoint(250, 250));
