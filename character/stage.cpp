@@ -8,6 +8,10 @@
 #include <QPainter>
 #include <QWindow>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Stage::Stage(const QSize &frame, bool translucent)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
@@ -35,8 +39,15 @@ void Stage::setPose(const Pose &pose, bool repeats)
 
 void Stage::forgetLoop()
 {
+    if (m_kept.empty())
+        return;
     m_kept.clear();
     m_kept.shrink_to_fit();
+#ifdef __GLIBC__
+    // The kept frames come in pieces of many sizes that the heap would otherwise hold on to for
+    // as long as the genie stands idle, which may be hours.
+    malloc_trim(0);
+#endif
 }
 
 void Stage::drawFrame(bool keep)
