@@ -56,7 +56,7 @@ void Stage::drawFrame(bool keep)
     if (keep) {
         for (const Kept &k : m_kept) {
             if (k.pose == m_pose && qFuzzyCompare(k.frame.image.devicePixelRatio(), dpr)) {
-                show(k.frame);
+                present(k.frame);
                 return;
             }
         }
@@ -71,10 +71,10 @@ void Stage::drawFrame(bool keep)
         frame = frame.cropped();
         m_kept.push_back({m_pose, frame});
     }
-    show(std::move(frame));
+    present(std::move(frame));
 }
 
-void Stage::show(FigureFrame frame)
+void Stage::present(FigureFrame frame)
 {
     if (!m_translucent)
         setMask(frame.shape.isEmpty() ? QRegion(0, 0, 1, 1) : frame.shape);

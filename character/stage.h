@@ -42,7 +42,8 @@ protected:
 
 private:
     void drawFrame(bool keep = false);
-    void show(FigureFrame frame);
+    // Makes frame the one painted, with its shape when nothing blends.
+    void present(FigureFrame frame);
 
     Pose m_pose;
     bool m_translucent;

@@ -52,7 +52,7 @@ void StageCharacter::showWindowNow()
 {
     m_showTimer.stop();
     if (m_performer.isVisible())
-        m_stage->setVisible(true);
+        m_stage->show();
 }
 
 void StageCharacter::watchScreen(QScreen *screen)
