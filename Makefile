@@ -109,7 +109,7 @@ deb: setup-deb build
 
 deb-check: deb
 	@$(MAKE) --no-print-directory install-packages WANTED="debootstrap"
-	$(SUDO) scripts/clean-install-check.sh $$(ls -1 $(BUILD)/lampa_*.deb | tail -1)
+	$(SUDO) tools/clean-install-check.sh $$(ls -1 $(BUILD)/lampa_*.deb | tail -1)
 
 validate: build
 	@rm -rf $(BUILD)/validate-root
@@ -119,7 +119,7 @@ validate: build
 
 contact-sheet: configure
 	cmake --build $(BUILD) -j$(JOBS) --target contactsheet
-	QT_QPA_PLATFORM=offscreen $(BUILD)/scripts/contactsheet --file data/Genie.acs --out $(BUILD)/contact-sheet.png
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/contactsheet --file data/Genie.acs --out $(BUILD)/contact-sheet.png
 
 TEXT ?= Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.
 say: setup

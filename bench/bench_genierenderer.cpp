@@ -4,9 +4,9 @@
 // budget (the very slowest frame on a shared machine says more about the machine). Run with
 // QT_QPA_PLATFORM=offscreen.
 
-#include "character/characterfile.h"
-#include "character/genierenderer.h"
-#include "character/timeline.h"
+#include "core/character/characterfile.h"
+#include "core/drawing/genierenderer.h"
+#include "core/character/timeline.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

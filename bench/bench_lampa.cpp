@@ -3,10 +3,10 @@
 
 #include "benchdriver.h"
 
-#include "app/lampaapplication.h"
-#include "app/mainform.h"
-#include "character/characterlocator.h"
-#include "character/stageagent.h"
+#include "ui/lampaapplication.h"
+#include "ui/mainform.h"
+#include "core/character/characterlocator.h"
+#include "ui/stageagent.h"
 
 #include <QStyleFactory>
 

@@ -1,7 +1,7 @@
 // How long speech takes where it matters: what the window's thread spends handing a line over,
 // and how soon the worker has it ready. Run build/bench/bench_speech.
 
-#include "character/espeakspeech.h"
+#include "core/speech/espeakspeech.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

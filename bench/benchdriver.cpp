@@ -2,13 +2,13 @@
 
 #include "procstat.h"
 
-#include "app/mainform.h"
-#include "catalogue/catalogue.h"
-#include "character/balloon.h"
-#include "character/characterfile.h"
-#include "character/stage.h"
-#include "character/stagecharacter.h"
-#include "sequence/sequenceentry.h"
+#include "ui/mainform.h"
+#include "core/sequence/catalogue.h"
+#include "ui/balloon.h"
+#include "core/character/characterfile.h"
+#include "ui/stage.h"
+#include "ui/stagecharacter.h"
+#include "core/sequence/sequenceentry.h"
 
 #include <QEventLoop>
 #include <QListWidget>

@@ -1,7 +1,7 @@
-#include "catalogue/catalogue.h"
-#include "character/characterfile.h"
-#include "character/timeline.h"
-#include "genieimages.h"
+#include "core/sequence/catalogue.h"
+#include "core/character/characterfile.h"
+#include "core/character/timeline.h"
+#include "support/genieimages.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "character/audiovoiceoutput.h"
-#include "character/performer.h"
-#include "character/wordpacer.h"
+#include "core/speech/audiovoiceoutput.h"
+#include "core/character/performer.h"
+#include "core/speech/wordpacer.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "character/audiovoiceoutput.h"
+#include "core/speech/audiovoiceoutput.h"
 
 #include <QAudioDevice>
 #include <QElapsedTimer>

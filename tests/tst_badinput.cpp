@@ -1,10 +1,10 @@
-#include "app/mainform.h"
-#include "character/clock.h"
-#include "character/stageagent.h"
-#include "character/stagecharacter.h"
-#include "intro/introduction.h"
-#include "intro/settingsstore.h"
-#include "logcapture.h"
+#include "ui/mainform.h"
+#include "core/character/clock.h"
+#include "ui/stageagent.h"
+#include "ui/stagecharacter.h"
+#include "core/sequence/introduction.h"
+#include "core/settings/settingsstore.h"
+#include "support/logcapture.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -1,7 +1,7 @@
-#include "catalogue/catalogue.h"
-#include "character/characterfile.h"
-#include "character/characterlocator.h"
-#include "character/timeline.h"
+#include "core/sequence/catalogue.h"
+#include "core/character/characterfile.h"
+#include "core/character/characterlocator.h"
+#include "core/character/timeline.h"
 
 #include <QTemporaryDir>
 #include <QTest>

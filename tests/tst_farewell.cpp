@@ -1,5 +1,5 @@
-#include "manualdayclock.h"
-#include "windowfixture.h"
+#include "support/manualdayclock.h"
+#include "support/windowfixture.h"
 
 #include <QStyleFactory>
 

@@ -1,7 +1,7 @@
-#include "character/characterfile.h"
-#include "character/figureframe.h"
-#include "character/timeline.h"
-#include "genieimages.h"
+#include "core/character/characterfile.h"
+#include "core/drawing/figureframe.h"
+#include "core/character/timeline.h"
+#include "support/genieimages.h"
 
 #include <QGuiApplication>
 #include <QPainter>

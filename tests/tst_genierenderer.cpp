@@ -1,4 +1,4 @@
-#include "genieimages.h"
+#include "support/genieimages.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "app/mainform.h"
-#include "character/balloon.h"
-#include "character/stage.h"
-#include "character/stageagent.h"
-#include "character/stagecharacter.h"
-#include "recordingagent.h"
+#include "ui/mainform.h"
+#include "ui/balloon.h"
+#include "ui/stage.h"
+#include "ui/stageagent.h"
+#include "ui/stagecharacter.h"
+#include "support/recordingagent.h"
 
 #include <QApplication>
 #include <QScreen>

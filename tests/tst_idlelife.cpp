@@ -1,6 +1,6 @@
-#include "character/idlelife.h"
-#include "character/performer.h"
-#include "logcapture.h"
+#include "core/character/idlelife.h"
+#include "core/character/performer.h"
+#include "support/logcapture.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "intro/inifile.h"
+#include "core/settings/inifile.h"
 
 #include <QTest>
 

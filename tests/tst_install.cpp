@@ -1,4 +1,4 @@
-#include "character/characterlocator.h"
+#include "core/character/characterlocator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/mainform.h"
-#include "catalogue/catalogue.h"
-#include "recordingagent.h"
+#include "ui/mainform.h"
+#include "core/sequence/catalogue.h"
+#include "support/recordingagent.h"
 
 #include <QAction>
 #include <QApplication>

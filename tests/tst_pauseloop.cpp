@@ -1,5 +1,5 @@
-#include "app/pauseloop.h"
-#include "manualdayclock.h"
+#include "core/platform/pauseloop.h"
+#include "support/manualdayclock.h"
 
 #include <QElapsedTimer>
 #include <QTest>

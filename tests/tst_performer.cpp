@@ -1,6 +1,6 @@
-#include "character/performer.h"
-#include "character/timeline.h"
-#include "logcapture.h"
+#include "core/character/performer.h"
+#include "core/character/timeline.h"
+#include "support/logcapture.h"
 
 #include <QTest>
 

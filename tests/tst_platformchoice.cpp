@@ -1,4 +1,4 @@
-#include "app/platformchoice.h"
+#include "core/platform/platformchoice.h"
 
 #include <QTest>
 

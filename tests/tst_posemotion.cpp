@@ -1,5 +1,5 @@
-#include "character/posemotion.h"
-#include "genieimages.h"
+#include "core/drawing/posemotion.h"
+#include "support/genieimages.h"
 
 #include <QTest>
 

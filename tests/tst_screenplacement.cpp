@@ -1,4 +1,4 @@
-#include "character/screenplacement.h"
+#include "core/drawing/screenplacement.h"
 
 #include <QTest>
 

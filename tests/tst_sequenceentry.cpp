@@ -1,5 +1,5 @@
-#include "recordingagent.h"
-#include "sequence/sequenceentry.h"
+#include "support/recordingagent.h"
+#include "core/sequence/sequenceentry.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "catalogue/catalogue.h"
-#include "windowfixture.h"
+#include "core/sequence/catalogue.h"
+#include "support/windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>

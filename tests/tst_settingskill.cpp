@@ -1,5 +1,5 @@
-#include "intro/introduction.h"
-#include "intro/settingsstore.h"
+#include "core/sequence/introduction.h"
+#include "core/settings/settingsstore.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "intro/settingsstore.h"
+#include "core/settings/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "app/mainform.h"
-#include "catalogue/catalogue.h"
-#include "character/clock.h"
-#include "character/stageagent.h"
-#include "character/stagecharacter.h"
-#include "intro/introduction.h"
-#include "intro/settingsstore.h"
+#include "ui/mainform.h"
+#include "core/sequence/catalogue.h"
+#include "core/character/clock.h"
+#include "ui/stageagent.h"
+#include "ui/stagecharacter.h"
+#include "core/sequence/introduction.h"
+#include "core/settings/settingsstore.h"
 
 #include <QFile>
 #include <QHash>

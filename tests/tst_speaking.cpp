@@ -1,6 +1,6 @@
-#include "character/espeakspeech.h"
-#include "character/performer.h"
-#include "character/wordpacer.h"
+#include "core/speech/espeakspeech.h"
+#include "core/character/performer.h"
+#include "core/speech/wordpacer.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "character/espeakspeech.h"
-#include "character/speechtext.h"
+#include "core/speech/espeakspeech.h"
+#include "core/speech/speechtext.h"
 
 #include <QSignalSpy>
 #include <QTest>

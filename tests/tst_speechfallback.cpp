@@ -1,5 +1,5 @@
-#include "character/espeakspeech.h"
-#include "character/wordpacer.h"
+#include "core/speech/espeakspeech.h"
+#include "core/speech/wordpacer.h"
 
 #include <QMutex>
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
-#include "app/mainform.h"
-#include "character/balloon.h"
-#include "character/stage.h"
-#include "character/stageagent.h"
-#include "character/posemotion.h"
-#include "character/stagecharacter.h"
-#include "character/timeline.h"
-#include "logcapture.h"
+#include "ui/mainform.h"
+#include "ui/balloon.h"
+#include "ui/stage.h"
+#include "ui/stageagent.h"
+#include "core/drawing/posemotion.h"
+#include "ui/stagecharacter.h"
+#include "core/character/timeline.h"
+#include "support/logcapture.h"
 
 #include <QApplication>
 #include <QProcess>

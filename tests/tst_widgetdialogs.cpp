@@ -1,6 +1,6 @@
-#include "app/mainform.h"
-#include "app/widgetdialogs.h"
-#include "recordingagent.h"
+#include "ui/mainform.h"
+#include "ui/widgetdialogs.h"
+#include "support/recordingagent.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 // Any bytes into the character file loader: a character or an error text comes out, never a
 // crash, a hang or a runaway allocation. What a loaded file holds is checked as far as the
 // timeline and the lookups rely on it; drawing it is left to the renderer's own tests.
-#include "character/characterfile.h"
-#include "character/timeline.h"
+#include "core/character/characterfile.h"
+#include "core/character/timeline.h"
 
 #include <algorithm>
 #include <cstdint>

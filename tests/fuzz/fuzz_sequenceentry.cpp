@@ -1,8 +1,8 @@
 // Any UTF-16 text as a sequence entry: reading its kind and payload, writing it back, and pacing
 // its words as the voice does when there is no synthesizer. Lone surrogates and odd code points
 // included; the bytes are taken as little-endian UTF-16 units, an odd last byte dropped.
-#include "character/wordpacer.h"
-#include "sequence/sequenceentry.h"
+#include "core/speech/wordpacer.h"
+#include "core/sequence/sequenceentry.h"
 
 #include <cstdint>
 #include <cstdlib>

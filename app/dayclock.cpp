@@ -1,8 +1,0 @@
-#include "app/dayclock.h"
-
-#include <QTime>
-
-double SystemDayClock::secondsSinceMidnight() const
-{
-    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
-}

@@ -1,6 +1,0 @@
-#include "logging.h"
-
-Q_LOGGING_CATEGORY(lcRequests, "lampa.character.requests", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcQueue, "lampa.character.queue", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcCharacter, "lampa.character", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcTiming, "lampa.timing", QtWarningMsg)

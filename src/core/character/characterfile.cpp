@@ -1,0 +1,164 @@
+#include "core/character/characterfile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxAnimationMs = 10 * 60 * 1000;
+constexpr int kMaxKeyframes = 10000;
+
+struct Easings
+{
+    const char *name;
+    Easing easing;
+};
+constexpr Easings kEasings[] = {{"linear", Easing::Linear}, {"in", Easing::In},     {"out", Easing::Out},
+                                {"inOut", Easing::InOut},   {"back", Easing::Back}, {"hold", Easing::Hold}};
+
+// QJsonParseError gives a byte offset just past the offending character; people read lines and
+// columns of the character itself.
+QString position(const QByteArray &bytes, int offset)
+{
+    offset = std::clamp(offset - 1, 0, int(bytes.size()));
+    const QByteArray before = bytes.left(offset);
+    const int line = int(before.count('\n')) + 1;
+    const int lineStart = int(before.lastIndexOf('\n')) + 1;
+    const int column = int(QString::fromUtf8(before.mid(lineStart)).size()) + 1;
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+CharacterFile::Result failure(const QString &error)
+{
+    return CharacterFile::Result{std::nullopt, error};
+}
+
+} // namespace
+
+CharacterFile::Result CharacterFile::load(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("cannot open: %1").arg(f.errorString()));
+    if (f.size() > kMaxFileBytes)
+        return failure(QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileBytes));
+    const QByteArray bytes = f.read(kMaxFileBytes + 1);
+    if (f.error() != QFileDevice::NoError)
+        return failure(QStringLiteral("cannot read: %1").arg(f.errorString()));
+    return parse(bytes);
+}
+
+CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
+{
+    if (bytes.size() > kMaxFileBytes)
+        return failure(QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileBytes));
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return failure(QStringLiteral("syntax error at %1: %2")
+                           .arg(position(bytes, parseError.offset), parseError.errorString()));
+    if (!doc.isObject())
+        return failure(QStringLiteral("the top level is not an object"));
+    const QJsonObject root = doc.object();
+    if (root.value(u"format").toString() != u"lampa-character")
+        return failure(QStringLiteral("\"format\" is not \"lampa-character\""));
+    if (root.value(u"version").toInt() != 1)
+        return failure(QStringLiteral("unsupported \"version\" (this program reads version 1)"));
+
+    CharacterFile file;
+    file.m_name = root.value(u"name").toString();
+    if (file.m_name.isEmpty())
+        return failure(QStringLiteral("the character has no \"name\""));
+    const QJsonObject frame = root.value(u"frame").toObject();
+    file.m_width = frame.value(u"width").toInt();
+    file.m_height = frame.value(u"height").toInt();
+    if (file.m_width < 16 || file.m_height < 16 || file.m_width > 2048 || file.m_height > 2048)
+        return failure(QStringLiteral("\"frame\" needs a width and height from 16 to 2048"));
+
+    const QJsonValue animationsValue = root.value(u"animations");
+    if (!animationsValue.isArray())
+        return failure(QStringLiteral("\"animations\" is missing or not a list"));
+    const QJsonArray animations = animationsValue.toArray();
+    for (qsizetype ai = 0; ai < animations.size(); ++ai) {
+        const QJsonObject obj = animations.at(ai).toObject();
+        Animation a;
+        a.name = obj.value(u"name").toString();
+        if (a.name.isEmpty())
+            return failure(QStringLiteral("animation %1 has no \"name\"").arg(ai + 1));
+        const QString where = QStringLiteral("animation \"%1\"").arg(a.name);
+        const QString folded = a.name.toCaseFolded();
+        if (file.m_byFoldedName.contains(folded))
+            return failure(
+                QStringLiteral("%1 is defined twice (names match without regard to case)").arg(where));
+        a.loops = obj.value(u"loop").toBool(false);
+        // Checked as a number first: a huge one does not fit in milliseconds.
+        const double loopFrom = obj.value(u"loopFrom").toDouble(0);
+        a.hides = obj.value(u"hides").toBool(false);
+        a.returnsTo = obj.value(u"returnsTo").toString();
+
+        const QJsonArray frames = obj.value(u"keyframes").toArray();
+        if (frames.isEmpty())
+            return failure(QStringLiteral("%1 has no keyframes").arg(where));
+        if (frames.size() > kMaxKeyframes)
+            return failure(QStringLiteral("%1 has more than %2 keyframes").arg(where).arg(kMaxKeyframes));
+        Pose current = Pose::rest();
+        for (qsizetype ki = 0; ki < frames.size(); ++ki) {
+            const QJsonObject kf = frames.at(ki).toObject();
+            const QString kwhere = QStringLiteral("%1, keyframe %2").arg(where).arg(ki + 1);
+            const double t = kf.value(u"t").toDouble(-1);
+            if (!(t >= 0 && t <= kMaxAnimationMs))
+                return failure(QStringLiteral("%1: \"t\" must be a time from 0 to %2 ms")
+                                   .arg(kwhere)
+                                   .arg(kMaxAnimationMs));
+            Keyframe k;
+            k.atMs = qint64(t);
+            if (!a.keyframes.isEmpty() && k.atMs < a.keyframes.constLast().atMs)
+                return failure(QStringLiteral("%1: times must not go backwards").arg(kwhere));
+            const QString easeName = kf.value(u"ease").toString(QStringLiteral("inOut"));
+            bool easeFound = false;
+            for (const auto &e : kEasings) {
+                if (easeName == QLatin1String(e.name)) {
+                    k.ease = e.easing;
+                    easeFound = true;
+                }
+            }
+            if (!easeFound)
+                return failure(QStringLiteral("%1: unknown \"ease\" \"%2\"").arg(kwhere, easeName));
+            const QJsonObject values = kf.value(u"pose").toObject();
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                const auto channel = Pose::channelFromName(it.key());
+                if (!channel)
+                    return failure(QStringLiteral("%1: unknown pose value \"%2\"").arg(kwhere, it.key()));
+                const double v = it.value().toDouble(std::nan(""));
+                if (!std::isfinite(v) || std::fabs(v) > 1e4)
+                    return failure(QStringLiteral("%1: \"%2\" is not a number").arg(kwhere, it.key()));
+                current[*channel] = float(v);
+            }
+            k.pose = current;
+            // An animation always starts from rest, so that one follows another without a jump.
+            if (a.keyframes.isEmpty() && k.atMs > 0)
+                a.keyframes.append(Keyframe{0, Pose::rest(), Easing::InOut});
+            a.keyframes.append(k);
+        }
+        if (a.loops) {
+            if (!(loopFrom >= 0 && loopFrom < double(a.durationMs())))
+                return failure(
+                    QStringLiteral("%1: \"loopFrom\" must lie before the last keyframe").arg(where));
+            a.loopFromMs = qint64(loopFrom);
+        }
+        file.m_byFoldedName.insert(folded, int(file.m_animations.size()));
+        file.m_animations.append(std::move(a));
+    }
+    return Result{std::move(file), QString()};
+}
+
+const Animation *CharacterFile::find(const QString &name) const
+{
+    const auto it = m_byFoldedName.constFind(name.toCaseFolded());
+    return it == m_byFoldedName.cend() ? nullptr : &m_animations.at(*it);
+}

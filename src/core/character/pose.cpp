@@ -1,0 +1,72 @@
+#include "core/character/pose.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Names used in the character file; order follows the Channel enum.
+constexpr const char *kNames[ChannelCount] = {
+    "bodyX",     "bodyY",     "bodyRotation",  "scale",      "scaleX",    "opacity", "bow",
+    "headTilt",  "headTurn",  "headNod",       "gazeX",      "gazeY",     "lidLeft", "lidRight",
+    "browLeft",  "browRight", "mouthOpen",     "mouthWidth", "smile",     "teeth",   "leftShoulder",
+    "leftElbow", "leftHand",  "rightShoulder", "rightElbow", "rightHand", "ears",    "tailSwing",
+    "scroll",    "quill",     "binoculars",    "lightbulb",  "cloud",     "smoke",   "sparkles",
+    "sleep",     "worry",     "blush",         "trailX",     "trailY",
+};
+
+} // namespace
+
+bool isDiscrete(Channel c)
+{
+    return c == Channel::LeftHand || c == Channel::RightHand;
+}
+
+Pose::Pose()
+{
+    m_values.fill(0.0f);
+}
+
+Pose Pose::rest()
+{
+    Pose p;
+    p[Channel::Scale] = 1.0f;
+    p[Channel::ScaleX] = 1.0f;
+    p[Channel::Opacity] = 1.0f;
+    return p;
+}
+
+Pose Pose::blend(const Pose &a, const Pose &b, float t)
+{
+    Pose out;
+    for (int i = 0; i < ChannelCount; ++i) {
+        const auto c = static_cast<Channel>(i);
+        if (isDiscrete(c))
+            out.m_values[i] = t < 0.5f ? a.m_values[i] : b.m_values[i];
+        else
+            out.m_values[i] = a.m_values[i] + (b.m_values[i] - a.m_values[i]) * t;
+    }
+    return out;
+}
+
+float Pose::distance(const Pose &other) const
+{
+    float d = 0.0f;
+    for (int i = 0; i < ChannelCount; ++i)
+        d = std::max(d, std::fabs(m_values[i] - other.m_values[i]));
+    return d;
+}
+
+QString Pose::channelName(Channel c)
+{
+    return QString::fromLatin1(kNames[static_cast<int>(c)]);
+}
+
+std::optional<Channel> Pose::channelFromName(const QString &name)
+{
+    for (int i = 0; i < ChannelCount; ++i) {
+        if (name == QLatin1String(kNames[i]))
+            return static_cast<Channel>(i);
+    }
+    return std::nullopt;
+}

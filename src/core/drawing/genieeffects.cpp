@@ -1,0 +1,175 @@
+#include "core/drawing/genieparts.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRadialGradient>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+// Effects round the whole figure: the magic cloud, the smoke puff, the speed streaks.
+
+namespace genie {
+
+struct Puff
+{
+    qreal angle; // round the figure
+    qreal height;
+    qreal radius;
+};
+
+// A cloud bank that rises round the figure and, past 1, spins once round it. Puffs behind the
+// figure are drawn first, those in front after it.
+void drawCloud(QPainter &p, qreal amount, bool front)
+{
+    if (amount <= 0.001)
+        return;
+    const qreal a = clamp01(amount);
+    const qreal spin = 2.0 * kPi * cyclePhase(amount);
+    // Four rings of puffs from the tail's tip up to the chest; the higher rings come in last.
+    static const std::array<Puff, 26> kPuffs = [] {
+        std::array<Puff, 26> puffs{};
+        const qreal heights[4] = {44, 26, 8, -10};
+        const int counts[4] = {7, 7, 6, 6};
+        const qreal radii[4] = {13, 14, 13, 12};
+        int k = 0;
+        for (int ring = 0; ring < 4; ++ring) {
+            for (int i = 0; i < counts[ring]; ++i)
+                puffs[k++] = Puff{2.0 * kPi * (i + 0.5 * ring) / counts[ring], heights[ring],
+                                  radii[ring] * (0.9 + 0.2 * ((i * 5 + ring) % 3) / 2.0)};
+        }
+        return puffs;
+    }();
+    QVector<std::pair<qreal, int>> order;
+    for (int i = 0; i < int(kPuffs.size()); ++i) {
+        const qreal ang = kPuffs[i].angle + spin;
+        order.append({std::cos(ang), i});
+    }
+    std::sort(order.begin(), order.end());
+    QPainterPath cloud;
+    cloud.setFillRule(Qt::WindingFill);
+    for (const auto &[depth, i] : order) {
+        // A puff coming round to the front grows in from nothing while its copy behind stays, so
+        // that nothing pops from one side of the figure to the other.
+        constexpr qreal kOverlap = 0.35;
+        const qreal frontShare = smooth(depth / kOverlap);
+        if (front ? frontShare <= 0.0 : depth >= kOverlap)
+            continue;
+        const Puff &puff = kPuffs[i];
+        const qreal ang = puff.angle + spin;
+        // Each ring rises in after the one below it.
+        const qreal level = (44.0 - puff.height) / 54.0; // 0 lowest ring .. 1 highest
+        const qreal rise = smooth((a - level * 0.6) / 0.4);
+        if (rise <= 0.001)
+            continue;
+        const qreal rx = 24.0 + 4.0 * std::sin(puff.angle * 3.0) - level * 4.0;
+        const QPointF c(std::sin(ang) * rx, puff.height + (1.0 - rise) * 14.0 + depth * 3.0);
+        const qreal r = puff.radius * (0.4 + 0.6 * rise) * (1.0 + 0.12 * depth) * (front ? frontShare : 1.0);
+        if (r > 0.05)
+            cloud.addEllipse(c, r, r * 0.82);
+    }
+    if (cloud.isEmpty())
+        return;
+    const QRectF box = cloud.boundingRect();
+    QLinearGradient g(0, box.top(), 0, box.bottom());
+    const qreal alpha = smooth(a / 0.5);
+    g.setColorAt(0, QColor(255, 255, 255, int(250 * alpha)));
+    g.setColorAt(0.55, QColor(0xe6, 0xec, 0xfc, int(245 * alpha)));
+    g.setColorAt(1, QColor(0xa4, 0xb2, 0xe2, int(240 * alpha)));
+    // Outlines under fills rather than a united path: the cloud changes every frame, and uniting
+    // two dozen puffs each time costs more than the whole rest of the genie.
+    p.setPen(QPen(QColor(0x5a, 0x68, 0xa8, int(210 * alpha)), 2.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(cloud);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawPath(cloud);
+}
+
+// Smoke for appearing and vanishing: 0 .. 1 billows up over the figure, 1 .. 2 drifts apart.
+void drawSmoke(QPainter &p, qreal amount, bool front)
+{
+    if (amount <= 0.001 || amount >= 1.999)
+        return;
+    const qreal grow = smooth(std::min(amount, 1.0));
+    const qreal drift = amount > 1.0 ? smooth(amount - 1.0) : 0.0;
+    const qreal alpha = (amount <= 1.0 ? std::min(1.0, amount * 1.6) : 1.0 - drift);
+    static const std::array<Puff, 13> kPuffs = {{{0.0, -2, 20},
+                                                 {0.8, -30, 16},
+                                                 {1.6, 10, 18},
+                                                 {2.4, -48, 14},
+                                                 {3.2, 28, 17},
+                                                 {4.0, -16, 19},
+                                                 {4.8, 2, 17},
+                                                 {5.6, -38, 15},
+                                                 {0.4, 34, 14},
+                                                 {2.0, -62, 12},
+                                                 {3.6, 44, 12},
+                                                 {5.2, -56, 12},
+                                                 {2.8, 16, 15}}};
+    QPainterPath smoke;
+    for (int i = 0; i < int(kPuffs.size()); ++i) {
+        const Puff &puff = kPuffs[i];
+        const bool isFront = i % 2 == 0;
+        if (isFront != front)
+            continue;
+        const qreal spread = 12.0 + 20.0 * grow + 26.0 * drift;
+        const QPointF c(std::sin(puff.angle) * spread, puff.height * (0.5 + 0.5 * grow) - 22.0 * drift);
+        const qreal r = puff.radius * (0.25 + 0.75 * grow) * (1.0 + 0.35 * drift);
+        smoke.addEllipse(c, r, r);
+    }
+    // One billowing outline rather than a heap of bubbles.
+    smoke.setFillRule(Qt::WindingFill);
+    smoke = smoke.simplified();
+    const QRectF box = smoke.boundingRect();
+    QRadialGradient g(box.center() + QPointF(-box.width() * 0.2, -box.height() * 0.25),
+                      std::max(box.width(), box.height()) * 0.75);
+    g.setColorAt(0, QColor(0xfa, 0xf6, 0xff, int(240 * alpha)));
+    g.setColorAt(0.6, QColor(0xcf, 0xc4, 0xe8, int(230 * alpha)));
+    g.setColorAt(1, QColor(0x9a, 0x8c, 0xc4, int(220 * alpha)));
+    // Only the front puffs are outlined: rings inside the puff would read as bubbles.
+    if (front)
+        p.setPen(QPen(QColor(0x6e, 0x60, 0xa0, int(200 * alpha)), 1.2));
+    else
+        p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawPath(smoke);
+}
+
+// Speed streaks and little puffs behind a flying figure.
+void drawTrail(QPainter &p, qreal tx, qreal ty)
+{
+    const qreal speed = std::min(1.0, std::hypot(tx, ty));
+    if (speed <= 0.01)
+        return;
+    const QPointF dir(tx / std::hypot(tx, ty), ty / std::hypot(tx, ty));
+    const QPointF across(-dir.y(), dir.x());
+    const qreal len = 34.0 * speed;
+    // Streaks start at the edge of the figure's silhouette, seen as an upright ellipse.
+    const QPointF centre(0, -15);
+    const qreal reach = 1.0 / std::hypot(dir.x() / 26.0, dir.y() / 66.0);
+    for (int i = 0; i < 5; ++i) {
+        const qreal off = (i - 2) * 9.0;
+        const QPointF start = centre + across * off - dir * (reach - 6.0 + std::fabs(off) * 0.3);
+        const QPointF end = start - dir * (len * (0.7 + 0.3 * ((i * 7) % 3) / 2.0));
+        // A dark edge under a light core, so the streaks show on light and dark desktops alike.
+        QLinearGradient edge(start, end);
+        edge.setColorAt(0, QColor(0x2a, 0x5a, 0xa8, int(150 * speed)));
+        edge.setColorAt(1, QColor(0x2a, 0x5a, 0xa8, 0));
+        p.setPen(QPen(QBrush(edge), 3.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(start, end);
+        QLinearGradient core(start, end);
+        core.setColorAt(0, QColor(0xe8, 0xf4, 0xff, int(240 * speed)));
+        core.setColorAt(1, QColor(0xb8, 0xd8, 0xff, 0));
+        p.setPen(QPen(QBrush(core), 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(start, end);
+    }
+}
+
+} // namespace genie

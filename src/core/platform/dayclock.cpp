@@ -1,0 +1,8 @@
+#include "core/platform/dayclock.h"
+
+#include <QTime>
+
+double SystemDayClock::secondsSinceMidnight() const
+{
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/speech/utterance.h"
+
+// Times a line as a person reads it aloud, about 160 words a minute with pauses at commas and
+// full stops. Used when there is no synthesizer to give real timing.
+class WordPacer
+{
+public:
+    static constexpr int kWordsPerMinute = 160;
+    static Utterance pace(const QString &text);
+};

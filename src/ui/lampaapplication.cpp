@@ -1,0 +1,18 @@
+#include "ui/lampaapplication.h"
+
+#include "ui/fatal.h"
+
+#include <exception>
+
+LampaApplication::LampaApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool LampaApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        fatal(QString::fromUtf8(e.what()));
+    } catch (...) {
+        fatal(QStringLiteral("an unknown failure"));
+    }
+}

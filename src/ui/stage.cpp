@@ -1,0 +1,131 @@
+#include "ui/stage.h"
+
+#include "core/drawing/figureframe.h"
+#include "core/character/logging.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+Stage::Stage(const QSize &frame, bool translucent)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+      m_pose(Pose::rest()), m_translucent(translucent)
+{
+    setObjectName(QStringLiteral("Stage"));
+    setWindowTitle(QStringLiteral("Genie"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_TranslucentBackground, m_translucent);
+    setAttribute(Qt::WA_NoSystemBackground, m_translucent);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(frame);
+    drawFrame();
+}
+
+void Stage::setPose(const Pose &pose, bool repeats)
+{
+    if (pose == m_pose)
+        return;
+    m_pose = pose;
+    drawFrame(repeats);
+    update();
+}
+
+void Stage::forgetLoop()
+{
+    if (m_kept.empty())
+        return;
+    m_kept.clear();
+    m_kept.shrink_to_fit();
+#ifdef __GLIBC__
+    // The kept frames come in pieces of many sizes that the heap would otherwise hold on to for
+    // as long as the genie stands idle, which may be hours.
+    malloc_trim(0);
+#endif
+}
+
+void Stage::drawFrame(bool keep)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (keep) {
+        for (const Kept &k : m_kept) {
+            if (k.pose == m_pose && qFuzzyCompare(k.frame.image.devicePixelRatio(), dpr)) {
+                present(k.frame);
+                return;
+            }
+        }
+    }
+    // Without a compositor the window is cut to the figure, so no box shows where nothing blends.
+    FigureFrame frame = FigureFrame::draw(m_pose, size(), dpr, !m_translucent);
+    if (keep) {
+        // Another loop, or another screen density: the frames kept so far will not come again.
+        if (int(m_kept.size()) >= kMaxKeptFrames ||
+            (!m_kept.empty() && !qFuzzyCompare(m_kept.front().frame.image.devicePixelRatio(), dpr)))
+            m_kept.clear();
+        frame = frame.cropped();
+        m_kept.push_back({m_pose, frame});
+    }
+    present(std::move(frame));
+}
+
+void Stage::present(FigureFrame frame)
+{
+    if (!m_translucent)
+        setMask(frame.shape.isEmpty() ? QRegion(0, 0, 1, 1) : frame.shape);
+    m_frame = std::move(frame.image);
+    m_frameOffset = frame.offset;
+}
+
+void Stage::paintEvent(QPaintEvent *)
+{
+    // Moved to a screen of another density since the pose was drawn.
+    if (!qFuzzyCompare(m_frame.devicePixelRatio(), devicePixelRatioF()))
+        drawFrame();
+    QPainter p(this);
+    // Blended by a compositor, the frame's clear pixels must clear the window too.
+    if (m_translucent) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        if (m_frameOffset != QPoint() || m_frame.deviceIndependentSize() != QSizeF(size()))
+            p.fillRect(rect(), Qt::transparent);
+    }
+    p.drawImage(m_frameOffset, m_frame);
+    if (!m_paintedOnce) {
+        m_paintedOnce = true;
+        qCDebug(lcTiming) << "genie first frame";
+    }
+    Q_EMIT framePainted();
+}
+
+void Stage::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        // A Wayland client cannot place its own windows; the compositor moves the genie instead.
+        if (QGuiApplication::platformName().startsWith(u"wayland") && windowHandle() &&
+            windowHandle()->startSystemMove())
+            return;
+        m_dragging = true;
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+}
+
+void Stage::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+        Q_EMIT moved(pos());
+    }
+}
+
+void Stage::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_dragging) {
+        m_dragging = false;
+        Q_EMIT dropped();
+    }
+}

@@ -1,0 +1,69 @@
+#include "ui/stageagent.h"
+
+#include "core/speech/audiovoiceoutput.h"
+#include "core/character/characterfile.h"
+#include "core/character/characterlocator.h"
+#include "core/character/clock.h"
+#include "core/speech/espeakspeech.h"
+#include "core/character/logging.h"
+#include "ui/stagecharacter.h"
+
+StageAgent::StageAgent(QString programDirectory, ClockFactory clocks, VoiceFactory voices)
+    : m_programDirectory(std::move(programDirectory)), m_clocks(std::move(clocks)),
+      m_voices(std::move(voices))
+{
+    if (!m_clocks)
+        m_clocks = [] { return std::make_unique<SteadyClock>(); };
+    if (!m_voices) {
+        m_voices = [] {
+            return StageCharacter::Voice{std::make_unique<EspeakSpeech>(),
+                                         std::make_unique<AudioVoiceOutput>()};
+        };
+    }
+}
+
+StageAgent::~StageAgent() = default;
+
+AgentRequest StageAgent::Load(const QString &characterId, const QString &fileName)
+{
+    qCDebug(lcRequests).noquote() << QStringLiteral("Load \"%1\" \"%2\"").arg(characterId, fileName);
+    const QStringList places = CharacterLocator::searchDirectories(m_programDirectory);
+    const QString searched = QStringLiteral("Searched: %1").arg(places.join(QStringLiteral(", ")));
+    const QString path = CharacterLocator::find(fileName, m_programDirectory);
+    if (path.isEmpty())
+        throw AgentError(
+            QStringLiteral("The character file \"%1\" was not found.\n%2").arg(fileName, searched));
+    CharacterFile::Result loaded;
+    if (m_preload && m_preload->path() == path && !m_preload->taken())
+        loaded = m_preload->take();
+    else
+        loaded = CharacterFile::load(path);
+    if (!loaded.file)
+        throw AgentError(QStringLiteral("The character file %1 cannot be loaded: %2.\n%3")
+                             .arg(path, loaded.error, searched));
+    if (loaded.file->name().compare(characterId, Qt::CaseInsensitive) != 0)
+        throw AgentError(QStringLiteral("The character file %1 holds the character \"%2\", not \"%3\".\n%4")
+                             .arg(path, loaded.file->name(), characterId, searched));
+    m_characters.insert(characterId.toCaseFolded(),
+                        std::make_shared<StageCharacter>(std::move(*loaded.file), m_clocks(), m_voices()));
+    return AgentRequest{m_nextLoad++};
+}
+
+AgentCharacter *StageAgent::Item(const QString &characterId)
+{
+    StageCharacter *c = character(characterId);
+    if (!c)
+        throw AgentError(QStringLiteral("The character \"%1\" is not loaded.").arg(characterId));
+    return c;
+}
+
+void StageAgent::showWindowsNow()
+{
+    for (const auto &c : std::as_const(m_characters))
+        c->showWindowNow();
+}
+
+StageCharacter *StageAgent::character(const QString &characterId) const
+{
+    return m_characters.value(characterId.toCaseFolded()).get();
+}

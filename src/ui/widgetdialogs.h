@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The dialogs as the toolkit's own modal input box and message boxes, each over the window
+// that asks. The words in them are the caller's.
+class WidgetDialogs : public Dialogs
+{
+public:
+    explicit WidgetDialogs(QWidget *parent) : m_parent(parent) {}
+
+    QString inputBox(const QString &prompt, const QString &title) override;
+    void errorBox(const QString &text, const QString &title) override;
+    void informationBox(const QString &text, const QString &title) override;
+    bool confirmBox(const QString &text, const QString &title) override;
+    void noteBox(const QString &text) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};

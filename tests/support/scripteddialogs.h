@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// Answers the window's boxes from a script and writes down each box shown, as
+// kind "text" "title". Runs out of answers as a cancel / No would.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    QStringList shown;
+    QStringList inputAnswers;        // taken in turn; none left = cancelled
+    QList<bool> confirmAnswers;      // taken in turn; none left = No
+    std::function<void()> whileOpen; // runs while each box is "open"
+
+    QString inputBox(const QString &prompt, const QString &title) override
+    {
+        open(QStringLiteral("input \"%1\" \"%2\"").arg(prompt, title));
+        return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
+    }
+    void errorBox(const QString &text, const QString &title) override
+    {
+        open(QStringLiteral("error \"%1\" \"%2\"").arg(text, title));
+    }
+    void informationBox(const QString &text, const QString &title) override
+    {
+        open(QStringLiteral("information \"%1\" \"%2\"").arg(text, title));
+    }
+    bool confirmBox(const QString &text, const QString &title) override
+    {
+        open(QStringLiteral("confirm \"%1\" \"%2\"").arg(text, title));
+        return !confirmAnswers.isEmpty() && confirmAnswers.takeFirst();
+    }
+    void noteBox(const QString &text) override { open(QStringLiteral("note \"%1\"").arg(text)); }
+
+private:
+    void open(const QString &box)
+    {
+        shown << box;
+        if (whileOpen)
+            whileOpen();
+    }
+};

@@ -1,0 +1,783 @@
+#!/usr/bin/env python3
+"""Writes data/Genie.acs: the genie's 76 animations as keyframes of pose values.
+
+Run by developers after changing an animation (the build only copies the result):
+
+    python3 tools/make_genie.py            # writes data/Genie.acs
+    python3 tools/make_genie.py -o x.acs   # somewhere else
+
+The file format is described in data/README.md. Every animation starts from the rest pose (the
+loader puts it at t=0) and, unless it hands over to a "...Return" animation or hides the genie,
+ends there. Arm poses are given as where the wrist should go; arm_to() turns that into shoulder
+and elbow angles with the same bone lengths as the renderer.
+"""
+
+import argparse
+import json
+import math
+import os
+import sys
+
+# ---- the figure, as the renderer draws it (logical px, origin at the waist, y down) ----------
+SHOULDER_X = 19.0
+SHOULDER_Y = -26.0
+UPPER_ARM = 17.0
+FOREARM = 15.0
+REST_SHOULDER = 12.0      # the arm channels count from a relaxed hang, not from straight down
+REST_ELBOW = 28.0
+HEAD = (0.0, -47.0)       # head centre at rest
+CHIN = (0.0, -30.0)
+EAR_X = 14.0
+EYE_Y = -48.0
+
+FRAME_WIDTH = 180         # the stage window: room for a gesture or a flight to either side
+FRAME_HEIGHT = 236        # and for raised arms, the lightbulb and the z's above, a dive below
+
+OPEN, FIST, POINT, THUMB, CUP = 0, 1, 2, 3, 4
+
+
+PALM = 5.0                # the palm's centre lies this far beyond the wrist
+
+
+def arm_to(side, x, y, elbow_out=True):
+    """Shoulder and elbow angles that put the palm of one arm at (x, y).
+
+    side is 'l' (the viewer's left arm) or 'r'. The elbow goes outward, away from the body,
+    unless elbow_out is False. Targets out of reach are pulled in along the same line.
+    """
+    m = -1.0 if side == 'l' else 1.0
+    sx, sy = m * SHOULDER_X, SHOULDER_Y
+    dx, dy = x - sx, y - sy
+    d = math.hypot(dx, dy)
+    fore_len = FOREARM + PALM
+    d = min(max(d, abs(UPPER_ARM - fore_len) + 0.5), UPPER_ARM + fore_len - 0.05)
+    # Out of reach: aim along the same line.
+    x, y = sx + dx * d / max(math.hypot(dx, dy), 1e-6), sy + dy * d / max(math.hypot(dx, dy), 1e-6)
+    # Arm angles: 0 hangs down, positive swings outward (towards m * x).
+    target = math.degrees(math.atan2(m * dx, dy))
+    cos_a = (UPPER_ARM ** 2 + d ** 2 - fore_len ** 2) / (2 * UPPER_ARM * d)
+    alpha = math.degrees(math.acos(max(-1.0, min(1.0, cos_a))))
+    best = None
+    for upper in (target + alpha, target - alpha):
+        ex = sx + m * math.sin(math.radians(upper)) * UPPER_ARM
+        ey = sy + math.cos(math.radians(upper)) * UPPER_ARM
+        # Direction of the forearm, in the same angle convention.
+        fore = math.degrees(math.atan2(m * (x - ex), y - ey))
+        elbow = upper - fore
+        elbow = (elbow + 180.0) % 360.0 - 180.0
+        # Raised arms pass 180 degrees; keep them on this side so keyframes blend the short way.
+        upper = (upper + 100.0) % 360.0 - 100.0
+        outward = m * ex
+        score = outward if elbow_out else -outward
+        if best is None or score > best[0]:
+            best = (score, upper, elbow)
+    _, upper, elbow = best
+    prefix = 'left' if side == 'l' else 'right'
+    return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1),
+            prefix + 'Elbow': round(elbow - REST_ELBOW, 1)}
+
+
+def arms(left=None, right=None, lh=None, rh=None):
+    """Both arms at once: left/right are (x, y) or (x, y, elbow_out) wrist targets."""
+    out = {}
+    if left is not None:
+        out.update(arm_to('l', *left))
+    if right is not None:
+        out.update(arm_to('r', *right))
+    if lh is not None:
+        out['leftHand'] = lh
+    if rh is not None:
+        out['rightHand'] = rh
+    return out
+
+
+def pose(*parts, **values):
+    out = {}
+    for p in parts:
+        out.update(p)
+    out.update(values)
+    unknown = set(out) - set(CHANNELS)
+    if unknown:
+        raise ValueError('not pose values: ' + ', '.join(sorted(unknown)))
+    return out
+
+
+REST_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0,
+             'leftHand': OPEN, 'rightHand': OPEN}
+REST_FACE = {'headTilt': 0, 'headTurn': 0, 'headNod': 0, 'gazeX': 0, 'gazeY': 0,
+             'lidLeft': 0, 'lidRight': 0, 'browLeft': 0, 'browRight': 0, 'mouthOpen': 0,
+             'mouthWidth': 0, 'smile': 0, 'teeth': 0, 'worry': 0, 'blush': 0, 'ears': 0}
+REST_BODY = {'bodyX': 0, 'bodyY': 0, 'bodyRotation': 0, 'scale': 1, 'scaleX': 1, 'opacity': 1,
+             'bow': 0, 'tailSwing': 0, 'trailX': 0, 'trailY': 0}
+REST_PROPS = {'scroll': 0, 'quill': 0, 'binoculars': 0, 'lightbulb': 0, 'cloud': 0,
+              'smoke': 0, 'sparkles': 0, 'sleep': 0}
+CHANNELS = list(REST_ARMS) + list(REST_FACE) + list(REST_BODY) + list(REST_PROPS)
+REST = pose(REST_ARMS, REST_FACE, REST_BODY, REST_PROPS)
+
+
+class Anim:
+    """One animation under construction: keyframes in time order, values carry over."""
+
+    def __init__(self, name, loop_from=None, hides=False, returns_to=None):
+        self.name = name
+        self.frames = []
+        self.loop_from = loop_from
+        self.hides = hides
+        self.returns_to = returns_to
+
+    def at(self, t, values=None, ease='inOut', **more):
+        v = pose(values or {}, **more)
+        if self.frames and t < self.frames[-1]['t']:
+            raise ValueError('%s: keyframe at %d goes back in time' % (self.name, t))
+        self.frames.append({'t': int(t), 'ease': ease, 'pose': v})
+        return self
+
+    def rest(self, t, ease='inOut'):
+        return self.at(t, REST, ease)
+
+    def end(self):
+        return self.frames[-1]['t']
+
+    def to_json(self):
+        out = {'name': self.name}
+        if self.loop_from is not None:
+            out['loop'] = True
+            out['loopFrom'] = int(self.loop_from)
+        if self.hides:
+            out['hides'] = True
+        if self.returns_to:
+            out['returnsTo'] = self.returns_to
+        frames = []
+        for f in self.frames:
+            k = {'t': f['t']}
+            if f['ease'] != 'inOut':
+                k['ease'] = f['ease']
+            if f['pose']:
+                k['pose'] = {n: round(v, 3) if isinstance(v, float) else v for n, v in f['pose'].items()}
+            frames.append(k)
+        out['keyframes'] = frames
+        return out
+
+
+def blink(a, t, both=True, hold=70):
+    """A quick blink starting at t: lids shut and open again in about 0.2 s."""
+    a.at(t, lidLeft=0, lidRight=0)
+    a.at(t + 70, ease='in', lidLeft=1, lidRight=1 if both else 0)
+    a.at(t + 70 + hold, ease='hold', lidLeft=1, lidRight=1 if both else 0)
+    a.at(t + 170 + hold, ease='out', lidLeft=0, lidRight=0)
+
+
+# ---- the animations -------------------------------------------------------------------------
+
+# Poses that a family of animations shares: one animation leaves the genie there and the next
+# (a "...Continued", "...Blink" or "...Return") picks it up from the same values.
+LOOK = {
+    'Down': {'headNod': 0.7, 'gazeY': 1.0, 'gazeX': 0, 'lidLeft': 0.35, 'lidRight': 0.35, 'bow': 8},
+    'Left': {'headTurn': -0.85, 'gazeX': -1.0, 'gazeY': 0, 'headTilt': -4, 'bodyRotation': -2},
+    'Right': {'headTurn': 0.85, 'gazeX': 1.0, 'gazeY': 0, 'headTilt': 4, 'bodyRotation': 2},
+    'Up': {'headNod': -0.7, 'gazeY': -1.0, 'gazeX': 0, 'browLeft': 0.5, 'browRight': 0.5},
+}
+
+# Both arms high, ready to wave.
+ATTENTION = pose(arms(left=(-30, -58), right=(30, -58), lh=OPEN, rh=OPEN), browLeft=1, browRight=1,
+                 mouthOpen=0.6, smile=0.6, teeth=0.5, bodyY=-4, ears=0.4)
+
+# Holding the open scroll at the ends, reading it.
+SCROLL_ARMS = arms(left=(-21, -9, True), right=(21, -9, True), lh=FIST, rh=FIST)
+READING = pose(SCROLL_ARMS, scroll=1, headNod=0.35, gazeY=0.9, gazeX=-0.5, lidLeft=0.2, lidRight=0.2)
+READ_UP = pose(SCROLL_ARMS, scroll=1, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLeft=0, lidRight=0,
+               browLeft=0.5, browRight=0.5, smile=0.3)
+
+# Writing: the left hand holds the scroll, the right one the quill.
+WRITE_ARMS_AT = lambda x, y: arms(left=(-21, -9, True), right=(x, y, True), lh=FIST, rh=FIST)
+WRITING = pose(WRITE_ARMS_AT(4, -12), scroll=1, quill=1, headNod=0.35, gazeY=0.9, gazeX=0.1,
+               lidLeft=0.2, lidRight=0.2, mouthWidth=-0.3)
+WRITE_UP = pose(WRITE_ARMS_AT(14, -16), scroll=1, quill=1, headNod=-0.15, gazeY=-0.4, gazeX=-0.3,
+                lidLeft=0, lidRight=0, browLeft=0.5, browRight=0.5, smile=0.3, mouthWidth=0)
+
+# Turned aside with both hands raised, about to work magic.
+MAGIC = pose(arms(left=(-8, -62), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.72, headTurn=0.7,
+             gazeX=1, bodyRotation=6, browLeft=-0.6, browRight=-0.6, smile=0.4, sparkles=1.0,
+             tailSwing=-0.5)
+
+# Looking through the binoculars.
+BINOCULARS = pose(arms(left=(-12, -43, True), right=(12, -43, True), lh=FIST, rh=FIST), binoculars=1)
+
+# One hand on the chin, the other under its elbow, eyes up.
+THINK = pose(arms(left=(-4, -14, False), right=(4, -28, True), lh=FIST, rh=FIST), headNod=-0.3,
+             headTilt=-6, gazeX=-0.6, gazeY=-1.0, browLeft=0.8, browRight=0.1, smile=-0.2,
+             mouthWidth=-0.4)
+
+ZEROED_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0}
+
+
+def blink(a, t, base=0.0, shut=70, hold=60, reopen=110):
+    """A blink starting at t: the lids close and open again within a quarter of a second."""
+    a.at(t, lidLeft=base, lidRight=base)
+    a.at(t + shut, ease='in', lidLeft=1, lidRight=1)
+    a.at(t + shut + hold, lidLeft=1, lidRight=1)
+    a.at(t + shut + hold + reopen, ease='out', lidLeft=base, lidRight=base)
+    return t + shut + hold + reopen
+
+
+def build():
+    A = {}
+
+    def add(a):
+        A[a.name] = a
+        return a
+
+    # -- greetings and reactions --
+
+    a = add(Anim('Acknowledge'))
+    a.at(250, headNod=0.55, smile=0.5, lidLeft=0.25, lidRight=0.25, bodyY=1)
+    a.at(500, headNod=-0.1, bodyY=-1)
+    a.at(750, headNod=0.45, bodyY=1)
+    a.at(1050, headNod=0, bodyY=0, smile=0.5, lidLeft=0, lidRight=0)
+    a.rest(1400)
+
+    a = add(Anim('Alert'))
+    a.at(300, pose(arms(left=(-30, -6), right=(30, -6))), ease='back', bodyY=-6, scale=1.05,
+         browLeft=1.2, browRight=1.2, ears=0.6, mouthOpen=0.25, mouthWidth=-0.5, gazeY=-0.1)
+    a.at(1200, bodyY=-6, scale=1.05, browLeft=1.1, browRight=1.1, ears=0.6)
+    a.rest(1700)
+
+    a = add(Anim('Announce'))
+    a.at(450, pose(arms(right=(26, -62, True), lh=OPEN, rh=POINT)), ease='back', bodyY=-4,
+         browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2, gazeY=-0.4)
+    a.at(900, pose(arms(right=(28, -64, True))), mouthOpen=0.2)
+    a.at(1400, pose(arms(right=(24, -61, True))), mouthOpen=0.45)
+    a.at(1700)
+    a.rest(2200)
+
+    a = add(Anim('Blink'))
+    blink(a, 100)
+    blink(a, 550, shut=90, hold=80, reopen=140)
+    a.rest(1000)
+
+    a = add(Anim('Confused'))
+    scratch = lambda dx: arms(right=(15 + dx, -60, True), rh=FIST)
+    a.at(450, pose(scratch(0)), headTilt=10, browLeft=0.9, browRight=-0.7, worry=0.4, smile=-0.3,
+         mouthWidth=-0.5, gazeX=0.5, gazeY=-0.8)
+    for i in range(4):
+        a.at(600 + i * 260, scratch(3))
+        a.at(730 + i * 260, scratch(-2))
+    a.at(1800, headTilt=7, gazeX=-0.2, gazeY=-0.3)
+    a.rest(2400)
+
+    a = add(Anim('Congratulate'))
+    apart = arms(left=(-13, -20, True), right=(13, -20, True), lh=OPEN, rh=OPEN)
+    together = arms(left=(-2, -18, True), right=(2, -18, True))
+    a.at(350, pose(apart), smile=1, teeth=1, mouthOpen=0.4, lidLeft=0.5, lidRight=0.5, sparkles=0.4)
+    t = 350
+    for i in range(5):
+        a.at(t + 110, together, ease='in')
+        a.at(t + 260, apart, ease='out', bodyY=-2 if i % 2 == 0 else 0, sparkles=0.6 + 0.2 * i)
+        t += 260
+    a.at(t + 200, pose(together), sparkles=1.8, bodyY=0)
+    a.rest(t + 700)
+    a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
+
+    a = add(Anim('Congratulate_2'))
+    a.at(450, pose(arms(right=(30, -28, True), rh=THUMB)), ease='back', smile=1, teeth=1, mouthOpen=0.2,
+         lidLeft=1, browRight=0.8, headTilt=6, sparkles=0.7)
+    a.at(700, pose(arms(right=(32, -31, True))), sparkles=1.2)
+    a.at(1500, lidLeft=1, sparkles=1.9)
+    a.at(1700, lidLeft=0)
+    a.rest(2200)
+    a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
+
+    a = add(Anim('Decline'))
+    hands_up = arms(left=(-27, -36, True), right=(27, -36, True), lh=OPEN, rh=OPEN)
+    a.at(400, pose(hands_up), browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
+         lidLeft=0.2, lidRight=0.2, bodyY=2)
+    for i, turn in enumerate((-0.55, 0.55, -0.5, 0.45, 0)):
+        a.at(600 + i * 260, headTurn=turn, gazeX=turn * 0.6)
+    a.at(2000)
+    a.rest(2500)
+
+    a = add(Anim('DoMagic1', returns_to='DoMagic2'))
+    a.at(500, pose(MAGIC, sparkles=0.6, scaleX=0.8), arms(left=(-4, -40), right=(32, -38)))
+    a.at(1000, pose(MAGIC, sparkles=1.0))
+    a.at(1400, pose(MAGIC, sparkles=1.4))
+
+    a = add(Anim('DoMagic2'))
+    a.at(0, pose(MAGIC, sparkles=1.4))
+    a.at(500, pose(arms(left=(-2, -26), right=(38, -20), lh=OPEN, rh=OPEN)), cloud=0.8, sparkles=1.8,
+         bodyRotation=2)
+    a.at(1200, ease='linear', cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
+    a.at(1800, pose(REST, cloud=0.4, sparkles=0.6, smile=0.6))
+    a.rest(2300)
+
+    a = add(Anim('DontRecognize'))
+    a.at(500, pose(arms(right=(25, -48, True), rh=CUP)), headTilt=-10, headTurn=0.25, ears=0.7,
+         browLeft=-0.6, browRight=0.9, worry=0.7, mouthOpen=0.3, mouthWidth=-0.7, gazeX=0.8, bow=6)
+    a.at(900, headTilt=-13, bow=9)
+    a.at(1600, headTilt=-11, mouthOpen=0.15)
+    a.rest(2200)
+
+    a = add(Anim('Explain'))
+    a.at(550, pose(arms(left=(-46, -20, True), right=(46, -20, True), lh=OPEN, rh=OPEN)), ease='back',
+         browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
+    a.at(1000, pose(arms(left=(-48, -24, True), right=(47, -17, True))), mouthOpen=0.1, headTilt=4)
+    a.at(1450, pose(arms(left=(-45, -17, True), right=(48, -23, True))), mouthOpen=0.5, headTilt=-4)
+    a.at(1800, headTilt=0)
+    a.rest(2300)
+
+    # -- pointing --
+
+    a = add(Anim('GestureDown'))
+    a.at(500, pose(arms(left=(-18, -2, True), right=(30, 6, True), lh=FIST, rh=POINT)), headNod=0.5,
+         gazeY=1, gazeX=0.4, bow=10, browLeft=0.4, browRight=0.4, smile=0.4)
+    a.at(800, pose(arms(right=(32, 10, True))))
+    a.at(1100, pose(arms(right=(31, 7, True))))
+    a.at(1500)
+    a.rest(2000)
+
+    a = add(Anim('GestureLeft'))
+    a.at(500, pose(arms(left=(-54, -30, True), right=(18, -2, True), lh=POINT, rh=FIST)), ease='back',
+         headTurn=-0.7, gazeX=-1, bodyRotation=-5, browLeft=0.6, browRight=0.6, smile=0.5, bodyX=-3)
+    a.at(850, pose(arms(left=(-56, -32, True))))
+    a.at(1300, pose(arms(left=(-54, -29, True))))
+    a.at(1500)
+    a.rest(2000)
+
+    a = add(Anim('GestureRight'))
+    a.at(500, pose(arms(right=(54, -30, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
+         headTurn=0.7, gazeX=1, bodyRotation=5, browLeft=0.6, browRight=0.6, smile=0.5, bodyX=3)
+    a.at(850, pose(arms(right=(56, -32, True))))
+    a.at(1300, pose(arms(right=(54, -29, True))))
+    a.at(1500)
+    a.rest(2000)
+
+    a = add(Anim('GestureUp'))
+    a.at(500, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
+         headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3)
+    a.at(850, pose(arms(right=(23, -66, True))))
+    a.at(1300, pose(arms(right=(25, -63, True))))
+    a.at(1500)
+    a.rest(2000)
+
+    # -- getting attention --
+
+    def wave_both(a, t0, cycles):
+        t = t0
+        for i in range(cycles):
+            a.at(t + 180, arms(left=(-40, -52), right=(20, -62)), bodyY=-6, tailSwing=0.5)
+            a.at(t + 360, arms(left=(-20, -62), right=(40, -52)), bodyY=-3, tailSwing=-0.5)
+            t += 360
+        a.at(t + 200, pose(ATTENTION))
+        return t + 200
+
+    a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
+    a.at(400, pose(ATTENTION), ease='back')
+    wave_both(a, 400, 3)
+
+    a = add(Anim('GetAttentionContinued', returns_to='GetAttentionReturn'))
+    a.at(0, pose(ATTENTION))
+    wave_both(a, 0, 3)
+
+    a = add(Anim('GetAttentionReturn'))
+    a.at(0, pose(ATTENTION))
+    a.rest(700)
+
+    a = add(Anim('Greet'))
+    a.at(350, pose(arms(left=(-36, -4), right=(5, -10, True), lh=OPEN, rh=OPEN), smile=0.6,
+                   browLeft=0.4, browRight=0.4))
+    a.at(900, pose(arms(left=(-44, 6), right=(4, -2, True)), bow=50, headNod=0.6, lidLeft=0.6,
+                   lidRight=0.6, smile=0.8, tailSwing=-0.3))
+    a.at(1400, bow=50, headNod=0.6, lidLeft=0.6, lidRight=0.6, tailSwing=-0.35)
+    a.at(1900, pose(arms(left=(-36, -4), right=(5, -10, True)), bow=0, headNod=0, lidLeft=0,
+                    lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
+    a.rest(2500)
+
+    # -- listening (loops) --
+
+    a = add(Anim('Hearing_1', loop_from=500))
+    a.at(500, ease='back', ears=1, gazeX=0.4, browLeft=0.5, browRight=0.5, headTilt=3)
+    a.at(900, ears=0.8, headTilt=2)
+    a.at(1300, ears=1, headTilt=3)
+    a.at(1700, ears=0.85, gazeX=0.2)
+    a.at(2100, ears=1, gazeX=0.4)
+
+    a = add(Anim('Hearing_2', loop_from=600))
+    a.at(600, headTilt=-16, ears=0.6, gazeX=-0.5, gazeY=-0.2, browLeft=0.6, bodyRotation=-3)
+    a.at(1300, headTilt=-19, gazeX=-0.7)
+    a.at(2000, headTilt=-16, gazeX=-0.5)
+
+    a = add(Anim('Hearing_3', loop_from=600))
+    a.at(600, headTurn=-0.8, ears=0.6, gazeX=-0.9, browLeft=0.5, browRight=0.5, headTilt=-3)
+    a.at(1300, headTurn=-0.85, headTilt=-6, ears=0.75)
+    a.at(2000, headTurn=-0.8, headTilt=-3, ears=0.6)
+
+    a = add(Anim('Hearing_4', loop_from=600))
+    a.at(600, headTurn=0.8, ears=0.6, gazeX=0.9, browLeft=0.5, browRight=0.5, headTilt=3)
+    a.at(1300, headTurn=0.85, headTilt=6, ears=0.75)
+    a.at(2000, headTurn=0.8, headTilt=3, ears=0.6)
+
+    # -- appearing and vanishing --
+
+    a = add(Anim('Hide', hides=True))
+    a.at(300, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='out', smile=0.6,
+         lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
+    a.at(500, ease='in', smoke=0.9, scale=1.0)
+    a.at(700, smoke=1.2, opacity=0, scale=0.5, bodyY=8)
+    a.at(1000, ease='out', smoke=2, opacity=0, scale=0.5)
+    a.at(1000, pose(REST, opacity=0), ease='hold')
+
+    a = add(Anim('Show'))
+    a.at(0, opacity=0, scale=0.4, bodyY=14)
+    a.at(250, ease='out', smoke=1, opacity=0, scale=0.4, bodyY=14)
+    a.at(550, ease='out', smoke=1.4, opacity=1, scale=1.06, bodyY=-3, sparkles=1, tailSwing=0.6,
+         smile=0.6, browLeft=0.6, browRight=0.6)
+    a.at(800, smoke=2, scale=1, bodyY=0, sparkles=1.5, tailSwing=-0.2, smile=0.4)
+    a.at(800, ease='hold', smoke=0)
+    a.rest(1000)
+
+    # -- idle moments --
+
+    a = add(Anim('Idle1_1'))
+    a.at(900, {'leftShoulder': 6, 'rightShoulder': 6, 'leftElbow': -6, 'rightElbow': -6}, bodyY=-3, scale=1.035, lidLeft=0.4, lidRight=0.4,
+         headNod=-0.2, mouthOpen=0.1, mouthWidth=-0.6)
+    a.at(1200, bodyY=-3, scale=1.035)
+    a.at(2100, pose(REST, lidLeft=0.15, lidRight=0.15, bodyY=1, smile=0.2))
+    a.rest(2500)
+
+    def glance(name, gx, gy, turn=0.0, nod=0.0):
+        a = add(Anim(name))
+        a.at(350, gazeX=gx, gazeY=gy, headTurn=turn, headNod=nod)
+        blink(a, 750)
+        a.at(1200, gazeX=gx, gazeY=gy, headTurn=turn, headNod=nod)
+        a.rest(1600)
+
+    glance('Idle1_2', 1, 0, 0.2)
+    glance('Idle1_3', -1, 0, -0.2)
+    glance('Idle1_4', 0.8, -0.8, 0.2, -0.2)
+    glance('Idle1_5', 0, 1, 0, 0.25)
+    glance('Idle1_6', 0, -1, 0, -0.25)
+
+    a = add(Anim('Idle2_1'))
+    a.at(300, gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.5)
+    for i, sw in enumerate((1, -1, 1, -1, 0.6)):
+        a.at(500 + i * 480, tailSwing=sw, bodyX=sw * 1.5, gazeX=0.2 + sw * 0.3)
+    a.at(3000, tailSwing=0, bodyX=0)
+    a.rest(3400)
+
+    a = add(Anim('Idle2_2'))
+    a.at(700, pose(READING))
+    for i in range(3):
+        a.at(1100 + i * 700, gazeX=0.6, gazeY=0.6 + i * 0.2)
+        a.at(1400 + i * 700, ease='out', gazeX=-0.6, gazeY=0.7 + i * 0.2)
+    a.at(3300, pose(READING, gazeX=0, gazeY=0.3))
+    a.rest(4000)
+
+    a = add(Anim('Idle2_3'))
+    a.at(700, pose(WRITING))
+    for i in range(3):
+        for k in range(3):
+            t = 900 + i * 800 + k * 200
+            a.at(t, WRITE_ARMS_AT(-6 + k * 5, -14 + i * 3), gazeX=-0.3 + k * 0.3)
+    a.at(3400, pose(WRITING, gazeY=0.3))
+    a.rest(4000)
+
+    a = add(Anim('Idle3_1'))
+    stretch = arms(left=(-22, -64), right=(22, -64), lh=FIST, rh=FIST)
+    a.at(600, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.5, lidLeft=0.7,
+         lidRight=0.7, mouthOpen=0.4, mouthWidth=-0.5)
+    a.at(1300, pose(stretch), headNod=-0.6, lidLeft=1, lidRight=1, mouthOpen=1, mouthWidth=-0.3,
+         browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4)
+    a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.55)
+    a.at(2400, pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
+    a.rest(3000)
+
+    a = add(Anim('Idle3_2', loop_from=1800))
+    a.at(700, lidLeft=0.7, lidRight=0.7, headNod=0.3)
+    a.at(1100, lidLeft=0.4, lidRight=0.4, headNod=0)
+    a.at(1800, {'leftShoulder': -6, 'rightShoulder': -6, 'leftElbow': -12, 'rightElbow': -12}, lidLeft=1, lidRight=1, headNod=0.7, headTilt=10, sleep=1,
+         mouthOpen=0.15, mouthWidth=-0.6, bodyY=3, tailSwing=0.2)
+    a.at(3000, ease='inOut', sleep=1.5, scale=1.025, bodyY=1.5, mouthOpen=0.25, tailSwing=-0.2)
+    a.at(4200, ease='inOut', sleep=2, scale=1.0, bodyY=3, mouthOpen=0.15, tailSwing=0.2)
+
+    # -- looking about --
+
+    for d, values in LOOK.items():
+        a = add(Anim('Look' + d, returns_to='Look%sReturn' % d))
+        a.at(600, values, ease='out')
+        a.at(1000, values)
+
+        a = add(Anim('Look%sBlink' % d, returns_to='Look%sReturn' % d))
+        a.at(0, values)
+        base = values.get('lidLeft', 0)
+        end = blink(a, 200, base=base)
+        a.at(end + 300, values)
+
+        a = add(Anim('Look%sReturn' % d))
+        a.at(0, values)
+        a.rest(700)
+
+    # -- flying --
+
+    def fly(name, dx, dy, lean, lead):
+        a = add(Anim(name))
+        tx, ty = (dx > 0) - (dx < 0), (dy > 0) - (dy < 0)
+        # Gather, dart off with streaks behind, hover there, glide home.
+        a.at(300, bodyX=-dx * 0.12, bodyY=-dy * 0.12, scale=0.97, bodyRotation=-lean * 0.3,
+             browLeft=-0.5, browRight=-0.5, smile=0.5)
+        a.at(800, pose(lead), ease='out', bodyX=dx, bodyY=dy, scale=1, bodyRotation=lean, trailX=tx,
+             trailY=ty, tailSwing=-tx * 1.0 if tx else 0.6, mouthOpen=0.3, mouthWidth=-0.5)
+        a.at(1300, bodyX=dx * 1.05, bodyY=dy * 1.05, trailX=tx * 0.3, trailY=ty * 0.3, bodyRotation=lean * 0.6,
+             tailSwing=-tx * 0.6 if tx else -0.6, mouthOpen=0, smile=0.7)
+        a.at(1700, trailX=0, trailY=0, bodyX=dx, bodyY=dy, tailSwing=0)
+        a.rest(2600)
+
+    fly('MoveDown', 0, 40, 0, pose(arms(left=(-34, -44), right=(34, -44), lh=OPEN, rh=OPEN), headNod=0.4,
+                                   gazeY=1))
+    fly('MoveLeft', -34, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
+                                      headTurn=-0.6, gazeX=-1))
+    fly('MoveRight', 34, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
+                                     headTurn=0.6, gazeX=1))
+    fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(22, -64, True), lh=OPEN, rh=FIST),
+                                  headNod=-0.4, gazeY=-1))
+
+    # -- feelings --
+
+    a = add(Anim('Pleased'))
+    clasp = arms(left=(-4, -9, True), right=(4, -9, True), lh=CUP, rh=CUP)
+    a.at(500, pose(clasp), smile=1, blush=1, lidLeft=1, lidRight=1, headTilt=8, bodyY=-2, browLeft=0.5,
+         browRight=0.5, tailSwing=0.4)
+    a.at(900, headTilt=-5, bodyY=0, tailSwing=-0.4)
+    a.at(1300, headTilt=6, bodyY=-2, tailSwing=0.3)
+    a.at(1700, pose(clasp), headTilt=0, blush=0.8)
+    a.rest(2300)
+
+    a = add(Anim('Sad'))
+    droop = {'leftShoulder': -10, 'rightShoulder': -10, 'leftElbow': -24, 'rightElbow': -24}
+    a.at(700, pose(droop), worry=1, smile=-1, headNod=0.55, headTilt=-6, gazeY=0.8, gazeX=-0.3, lidLeft=0.45,
+         lidRight=0.45, bodyY=4, scale=0.97, ears=0, tailSwing=-0.2)
+    a.at(1400, bodyY=5, scale=0.965, headTilt=-8)
+    a.at(2100, bodyY=4, scale=0.97)
+    a.rest(2800)
+
+    a = add(Anim('Surprised'))
+    a.at(220, pose(arms(left=(-26, -44, True), right=(26, -44, True), lh=OPEN, rh=OPEN)), ease='back',
+         browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.8, bodyY=-9, scale=1.06, ears=1,
+         headNod=-0.2)
+    a.at(900, bodyY=-7, scale=1.05, mouthOpen=0.8)
+    a.at(1300, browLeft=1, browRight=1, mouthOpen=0.6)
+    a.rest(1900)
+
+    a = add(Anim('Uncertain'))
+    a.at(600, pose(arms(right=(3, -28, True), left=(-20, -2, True), rh=FIST, lh=FIST)), browRight=1.2,
+         browLeft=-0.4, smile=-0.3, mouthWidth=-0.4, headTilt=7, gazeX=0.6, gazeY=-0.4, worry=0.3)
+    a.at(1200, headTilt=9, gazeX=-0.4, gazeY=-0.5)
+    a.at(1800, headTilt=7, gazeX=0.5)
+    a.rest(2500)
+
+    # -- spinning into a cloud --
+
+    a = add(Anim('Process'))
+    t = 0
+    a.at(300, arms(left=(-30, -40), right=(30, -40)), cloud=0.4, smile=0.5, lidLeft=0.6, lidRight=0.6)
+    for i, sx in enumerate((-1, 1, -1, 1, -1, 1)):
+        a.at(450 + i * 250, scaleX=sx, cloud=min(1.0, 0.55 + i * 0.15) if i < 3 else 1 + (i - 2) * 0.25,
+             sparkles=0.5 + i * 0.2)
+    a.at(2000, cloud=0.5, sparkles=0.3)
+    a.rest(2500)
+    a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], cloud=0, sparkles=0)
+
+    a = add(Anim('Processing', loop_from=1200))
+    a.at(400, arms(left=(-30, -40), right=(30, -40)), cloud=0.5, smile=0.5, lidLeft=0.6, lidRight=0.6)
+    a.at(700, scaleX=-1, cloud=0.8)
+    a.at(1000, scaleX=1, cloud=1, sparkles=0.8)
+    a.at(1200, cloud=1, sparkles=1)
+    a.at(1500, scaleX=-1, cloud=1.25, sparkles=1.25)
+    a.at(1800, scaleX=1, cloud=1.5, sparkles=1.5)
+    a.at(2100, scaleX=-1, cloud=1.75, sparkles=1.75)
+    a.at(2400, scaleX=1, cloud=2, sparkles=2)
+
+    # -- reading and writing --
+
+    def read_lines(a, t0, lines, base):
+        t = t0
+        for i in range(lines):
+            a.at(t + 300, pose(base, gazeX=0.6, gazeY=0.7 + 0.15 * i))
+            a.at(t + 550, pose(base, gazeX=-0.6, gazeY=0.8 + 0.15 * i), ease='out')
+            t += 550
+        return t
+
+    a = add(Anim('Read', returns_to='ReadReturn'))
+    a.at(700, pose(READING), ease='inOut')
+    t = read_lines(a, 700, 2, READING)
+    a.at(t + 500, pose(READ_UP), ease='back')
+    a.at(t + 900, pose(READ_UP))
+
+    a = add(Anim('ReadContinued', returns_to='ReadReturn'))
+    a.at(0, pose(READ_UP))
+    a.at(400, pose(READING))
+    t = read_lines(a, 400, 2, READING)
+    a.at(t + 500, pose(READ_UP), ease='back')
+    a.at(t + 900, pose(READ_UP))
+
+    a = add(Anim('ReadReturn'))
+    a.at(0, pose(READ_UP))
+    a.at(450, pose(READ_UP, scroll=0.15))
+    a.rest(900)
+
+    a = add(Anim('Reading', loop_from=700, returns_to='ReadReturn'))
+    a.at(700, pose(READING))
+    t = read_lines(a, 700, 3, READING)
+    a.at(t + 300, pose(READING))
+
+    def write_lines(a, t0, lines, base):
+        t = t0
+        for i in range(lines):
+            for k in range(4):
+                a.at(t + 180, pose(base, WRITE_ARMS_AT(-6 + k * 5, -14 + i * 3 + (k % 2) * 1.5),
+                                   gazeX=-0.4 + k * 0.25), ease='inOut')
+                t += 180
+            a.at(t + 250, pose(base, WRITE_ARMS_AT(-6, -12 + i * 3)))
+            t += 250
+        return t
+
+    a = add(Anim('Write', returns_to='WriteReturn'))
+    a.at(700, pose(WRITING))
+    t = write_lines(a, 700, 2, WRITING)
+    a.at(t + 500, pose(WRITE_UP), ease='back')
+    a.at(t + 900, pose(WRITE_UP))
+
+    a = add(Anim('WriteContinued', returns_to='WriteReturn'))
+    a.at(0, pose(WRITE_UP))
+    a.at(400, pose(WRITING))
+    t = write_lines(a, 400, 2, WRITING)
+    a.at(t + 500, pose(WRITE_UP), ease='back')
+    a.at(t + 900, pose(WRITE_UP))
+
+    a = add(Anim('WriteReturn'))
+    a.at(0, pose(WRITE_UP))
+    a.at(450, pose(WRITE_UP, scroll=0.15, quill=0.1))
+    a.rest(900)
+
+    a = add(Anim('Writing', loop_from=700, returns_to='WriteReturn'))
+    a.at(700, pose(WRITING))
+    t = write_lines(a, 700, 3, WRITING)
+    a.at(t + 200, pose(WRITING))
+
+    a = add(Anim('RestPose'))
+    a.at(450, bodyY=-1.5, scale=1.012, smile=0.2)
+    a.rest(1000)
+
+    # -- searching --
+
+    a = add(Anim('Search'))
+    a.at(700, pose(BINOCULARS))
+    a.at(1400, pose(BINOCULARS, headTurn=-0.55, bodyRotation=-4, scaleX=0.9))
+    a.at(2300, pose(BINOCULARS, headTurn=0.55, bodyRotation=4, scaleX=0.9))
+    a.at(2900, pose(BINOCULARS, headTurn=0, bodyRotation=0, scaleX=1))
+    a.rest(3500)
+
+    a = add(Anim('Searching', loop_from=700))
+    a.at(700, pose(BINOCULARS))
+    a.at(1400, pose(BINOCULARS, headTurn=-0.55, bodyRotation=-4, scaleX=0.9))
+    a.at(2300, pose(BINOCULARS, headTurn=0.55, bodyRotation=4, scaleX=0.9))
+    a.at(2900, pose(BINOCULARS, headTurn=0, bodyRotation=0, scaleX=1))
+
+    # -- listening --
+
+    a = add(Anim('StartListening'))
+    a.at(500, pose(arms(right=(26, -46, True), rh=CUP)), headTilt=-8, headTurn=0.3, ears=1, gazeX=0.7,
+         browLeft=0.3, browRight=0.8, smile=0.3)
+    a.at(1000, headTilt=-10, ears=0.85)
+    a.at(1500, headTilt=-8, ears=1)
+    a.rest(2100)
+
+    a = add(Anim('StopListening'))
+    a.at(450, pose(arms(left=(-19, -46, True), right=(19, -46, True), lh=OPEN, rh=OPEN)), ease='back',
+         lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0)
+    for i, tilt in enumerate((-5, 5, -4, 3)):
+        a.at(650 + i * 220, headTilt=tilt, headTurn=tilt * 0.04)
+    a.at(1700, headTilt=0, headTurn=0)
+    a.rest(2200)
+
+    # -- ideas and thoughts --
+
+    a = add(Anim('Suggest'))
+    a.at(400, pose(arms(right=(28, -56, True), rh=POINT)), browLeft=1, browRight=1, mouthOpen=0.3, smile=0.8,
+         gazeY=-0.6, gazeX=0.3, headNod=-0.2)
+    a.at(600, ease='back', lightbulb=1, sparkles=0.8)
+    a.at(1000, lightbulb=1.05, sparkles=1.2, mouthOpen=0.5, teeth=0.8)
+    a.at(1500, lightbulb=0.97, sparkles=1.6)
+    a.at(1900, lightbulb=1, sparkles=1.9, mouthOpen=0.2)
+    a.at(2400, pose(REST, lightbulb=0, sparkles=0))
+
+    a = add(Anim('Think'))
+    a.at(700, pose(THINK))
+    a.at(1400, pose(THINK, gazeX=-0.2, headTilt=-8))
+    a.at(2100, pose(THINK, gazeX=-0.7, headTilt=-5))
+    a.at(2600, pose(THINK))
+    a.rest(3200)
+
+    a = add(Anim('Thinking', loop_from=700))
+    a.at(700, pose(THINK))
+    a.at(1400, pose(THINK, gazeX=-0.1, headTilt=-8, browRight=0.4))
+    blink(a, 1700, shut=80, hold=60, reopen=120)
+    a.at(2400, pose(THINK, gazeX=-0.7, headTilt=-5))
+    a.at(3000, pose(THINK))
+
+    a = add(Anim('Wave'))
+    up = arms(right=(36, -58, True), rh=OPEN)
+    a.at(400, pose(up), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5,
+         headTilt=4)
+    for i in range(3):
+        a.at(600 + i * 400, arms(right=(47, -50, True)))
+        a.at(800 + i * 400, arms(right=(33, -60, True)))
+    a.at(2000, pose(up))
+    a.rest(2500)
+
+    return A
+
+
+def catalogue(root):
+    """The 76 names and descriptions, in catalogue order, from catalogue/catalogue.cpp."""
+    import re
+    with open(os.path.join(root, 'catalogue', 'catalogue.cpp'), encoding='utf-8') as f:
+        rows = re.findall(r'\{u"([^"]+)", u"([^"]*)"\}', f.read())
+    if len(rows) != 76:
+        raise SystemExit('expected 76 catalogue rows, found %d' % len(rows))
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument('-o', '--output', default=os.path.join(here, '..', 'data', 'Genie.acs'))
+    args = parser.parse_args()
+    rows = catalogue(os.path.join(here, '..'))
+    built = build()
+    anims = {}
+    for name, _ in rows:
+        if name not in built:
+            # Not made yet: a plain nod keeps the file complete.
+            a = Anim(name)
+            a.at(450, headNod=0.4, bodyY=-3)
+            a.rest(1000)
+            built[name] = a
+        anims[name] = built[name]
+    extra = sorted(set(built) - set(anims))
+    if extra:
+        raise SystemExit('not in the catalogue: ' + ', '.join(extra))
+    doc = {
+        'format': 'lampa-character',
+        'version': 1,
+        'name': 'Genie',
+        'frame': {'width': FRAME_WIDTH, 'height': FRAME_HEIGHT},
+        'animations': [a.to_json() for a in anims.values()],
+    }
+    with open(args.output, 'w', encoding='utf-8') as f:
+        json.dump(doc, f, indent=1)
+        f.write('\n')
+    print('wrote %d animations to %s' % (len(anims), os.path.normpath(args.output)))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
