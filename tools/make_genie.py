@@ -33,7 +33,7 @@ EYE_Y = -48.0
 FRAME_WIDTH = 180         # the stage window: room for a gesture or a flight to either side
 FRAME_HEIGHT = 236        # and for raised arms, the lightbulb and the z's above, a dive below
 
-OPEN, FIST, POINT, THUMB, CUP = 0, 1, 2, 3, 4
+OPEN, FIST, POINT, THUMB, CUP, PALM_UP = 0, 1, 2, 3, 4, 5
 
 
 PALM = 5.0                # the palm's centre lies this far beyond the wrist
@@ -103,7 +103,7 @@ def pose(*parts, **values):
 
 
 REST_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0,
-             'leftHand': OPEN, 'rightHand': OPEN}
+             'leftHand': OPEN, 'rightHand': OPEN, 'leftWrist': 0, 'rightWrist': 0}
 REST_FACE = {'headTilt': 0, 'headTurn': 0, 'headNod': 0, 'gazeX': 0, 'gazeY': 0,
              'lidLeft': 0, 'lidRight': 0, 'browLeft': 0, 'browRight': 0, 'mouthOpen': 0,
              'mouthWidth': 0, 'smile': 0, 'teeth': 0, 'worry': 0, 'blush': 0, 'ears': 0}
@@ -417,22 +417,27 @@ def build():
 
     # -- appearing and vanishing --
 
+    # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
+    # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
     a.at(300, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='out', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
-    a.at(500, ease='in', smoke=0.9, scale=1.0)
-    a.at(700, smoke=1.2, opacity=0, scale=0.5, bodyY=8)
-    a.at(1000, ease='out', smoke=2, opacity=0, scale=0.5)
+    a.at(450, ease='out', smoke=1)
+    a.at(450, ease='hold', opacity=0, scale=0.5)
+    a.at(900, ease='out', smoke=2)
     a.at(1000, pose(REST, opacity=0), ease='hold')
 
     a = add(Anim('Show'))
-    a.at(0, opacity=0, scale=0.4, bodyY=14)
-    a.at(250, ease='out', smoke=1, opacity=0, scale=0.4, bodyY=14)
-    a.at(550, ease='out', smoke=1.4, opacity=1, scale=1.06, bodyY=-3, sparkles=1, tailSwing=0.6,
-         smile=0.6, browLeft=0.6, browRight=0.6)
-    a.at(800, smoke=2, scale=1, bodyY=0, sparkles=1.5, tailSwing=-0.2, smile=0.4)
-    a.at(800, ease='hold', smoke=0)
-    a.rest(1000)
+    a.at(0, opacity=0, scale=0.5)
+    a.at(150, ease='out', smoke=1)
+    # The smoke stands where the figure does: bodyY must not step under it.
+    a.at(150, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='hold', opacity=1,
+         scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6, tailSwing=0.6)
+    a.at(600, ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2, tailSwing=-0.2)
+    a.at(600, ease='hold', smoke=0)
+    a.at(850, pose(REST, sparkles=1.7, smile=0.4))
+    a.rest(1050)
+    a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     # -- idle moments --
 
@@ -737,9 +742,9 @@ def build():
 
 
 def catalogue(root):
-    """The 76 names and descriptions, in catalogue order, from catalogue/catalogue.cpp."""
+    """The 76 names and descriptions, in catalogue order, from src/core/sequence/catalogue.cpp."""
     import re
-    with open(os.path.join(root, 'catalogue', 'catalogue.cpp'), encoding='utf-8') as f:
+    with open(os.path.join(root, 'src', 'core', 'sequence', 'catalogue.cpp'), encoding='utf-8') as f:
         rows = re.findall(r'\{u"([^"]+)", u"([^"]*)"\}', f.read())
     if len(rows) != 76:
         raise SystemExit('expected 76 catalogue rows, found %d' % len(rows))

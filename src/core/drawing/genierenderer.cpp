@@ -48,7 +48,6 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
     // size while the genie shrinks away into it or grows out of it.
     painter.translate(anchor);
     const QTransform unscaled = painter.worldTransform();
-    drawSmoke(painter, pose[Channel::Smoke], false);
     if (std::fabs(scale - 1.0) > 1e-4)
         painter.scale(scale, scale);
     drawTrail(painter, pose[Channel::TrailX], pose[Channel::TrailY]);
@@ -88,7 +87,7 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
     {
         const QTransform scaled = painter.worldTransform();
         painter.setWorldTransform(unscaled);
-        drawSmoke(painter, pose[Channel::Smoke], true);
+        drawSmoke(painter, pose[Channel::Smoke]);
         painter.setWorldTransform(scaled);
     }
     const Rig rig = makeRig(pose);
