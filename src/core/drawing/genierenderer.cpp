@@ -25,10 +25,19 @@ void drawFigure(QPainter &p, const Pose &pose)
     drawTail(p, pose);
     drawTorso(p, rig);
     drawSash(p);
+    // A hand cupped behind an ear goes behind the head, so that the ear shows in front of it.
+    bool behindHead[2];
+    for (int s = 0; s < 2; ++s) {
+        behindHead[s] = rig.hand[s] == Hand::Cupped && rig.wrist[s].y() < rig.neck.y();
+        if (behindHead[s])
+            drawArm(p, rig, s);
+    }
     drawHead(p, pose, rig);
     drawScroll(p, rig, pose[Channel::Scroll]);
-    drawArm(p, rig, 0);
-    drawArm(p, rig, 1);
+    for (int s = 0; s < 2; ++s) {
+        if (!behindHead[s])
+            drawArm(p, rig, s);
+    }
     drawQuill(p, rig, pose[Channel::Quill]);
 }
 
