@@ -6,9 +6,9 @@
 First start with the introduction on (a fresh settings folder), add a talk and an animation, edit
 a talk entry and a play entry, perform one entry, play the list, preview a catalogue entry, then
 the farewell through "Avsluta". Run it before and after a change that must not alter behaviour and
-compare the two logs with --compare: every line must match, the requests and the queue's start,
-end and drop lines alike (the script waits long enough between steps for those to come out the
-same on each run).
+compare the two logs with --compare: the requests must match line for line, and so must the
+queue's start, end and drop lines taken on their own (where they fall between the requests
+follows the machine's speed, so that is not judged).
 
 Needs Xvfb (it starts its own through xvfb-run when DISPLAY is unset) and xdotool.
 """
@@ -118,20 +118,22 @@ def run(program, log_path):
     return proc.returncode
 
 
-def lines(path):
+def lines(path, category):
     with open(path) as f:
-        return [l.rstrip("\n") for l in f]
+        return [l.rstrip("\n") for l in f if l.startswith(category + ":")]
 
 
 def compare(before, after):
-    a, b = lines(before), lines(after)
-    if a == b:
-        asked = sum(1 for l in a if l.startswith("lampa.character.requests:"))
-        print(f"identical: {len(a)} lines, {asked} of them requests")
-        return 0
     import difflib
-    sys.stdout.writelines(l + "\n" for l in difflib.unified_diff(a, b, before, after, lineterm=""))
-    return 1
+    same = True
+    for category in ("lampa.character.requests", "lampa.character.queue"):
+        a, b = lines(before, category), lines(after, category)
+        if a == b:
+            print(f"{category}: identical, {len(a)} lines")
+        else:
+            same = False
+            sys.stdout.writelines(l + "\n" for l in difflib.unified_diff(a, b, before, after, lineterm=""))
+    return 0 if same else 1
 
 
 def main():
