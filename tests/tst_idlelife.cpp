@@ -1,3 +1,4 @@
+#include "support/manualclock.h"
 #include "core/character/idlelife.h"
 #include "core/character/performer.h"
 #include "support/logcapture.h"

@@ -1,3 +1,4 @@
+#include "support/manualclock.h"
 #include "core/character/performer.h"
 #include "core/character/timeline.h"
 #include "support/logcapture.h"

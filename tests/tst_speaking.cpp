@@ -1,3 +1,4 @@
+#include "support/manualclock.h"
 #include "core/speech/espeakspeech.h"
 #include "core/character/performer.h"
 #include "core/speech/wordpacer.h"

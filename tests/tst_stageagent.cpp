@@ -1,4 +1,6 @@
+#include "support/manualclock.h"
 #include "ui/mainform.h"
+#include "support/formservices.h"
 #include "ui/balloon.h"
 #include "ui/stage.h"
 #include "ui/stageagent.h"
@@ -339,7 +341,8 @@ void TestStageAgent::programEndsWhenCharacterCannotLoad()
 void TestStageAgent::closingTheWindowEndsTheProgramWithTheGenieShown()
 {
     StageAgent agent(QStringLiteral(LAMPA_DATA_DIR));
-    MainForm form(agent);
+    TestForm testForm(agent);
+    MainForm &form = testForm.form;
     form.Form_Load();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
