@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/character/pose.h"
+#include "core/character/skeleton.h"
 
 #include <QSizeF>
 
@@ -12,6 +13,7 @@ class GenieRenderer
 {
 public:
     // Paints into the rectangle (0, 0, frame) of the painter's logical coordinates; the painter
-    // is expected to have antialiasing on and a transparent background.
-    static void paint(QPainter &painter, const Pose &pose, const QSizeF &frame);
+    // is expected to have antialiasing on and a transparent background. The arms are drawn with
+    // the character's bones, the same ones its poses were blended with.
+    static void paint(QPainter &painter, const Pose &pose, const QSizeF &frame, const Skeleton &skeleton);
 };
