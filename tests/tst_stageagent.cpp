@@ -443,12 +443,12 @@ void TestStageAgent::keptFrameLooksLikeADrawnOne()
     const Pose first = Timeline::sample(*loop, 900);
     const Pose second = Timeline::sample(*loop, 1500);
 
-    Stage drawn(frame, translucent);
+    Stage drawn(frame, loaded.file->skeleton(), translucent);
     drawn.setPose(first);
     const QImage expected = drawn.grab().toImage();
 
     // Shown again from what was kept, over a different picture that filled more of the window.
-    Stage kept(frame, translucent);
+    Stage kept(frame, loaded.file->skeleton(), translucent);
     kept.setPose(first, true);
     kept.setPose(Pose::rest());
     kept.setPose(second, true);

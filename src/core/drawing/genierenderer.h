@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/character/pose.h"
+#include "core/character/skeleton.h"
 
 #include <QSizeF>
 
@@ -11,7 +12,8 @@ class QPainter;
 namespace GenieRenderer {
 
 // Paints into the rectangle (0, 0, frame) of the painter's logical coordinates; the painter
-// is expected to have antialiasing on and a transparent background.
-void paint(QPainter &painter, const Pose &pose, const QSizeF &frame);
+// is expected to have antialiasing on and a transparent background. The arms are drawn with
+// the character's bones, the same ones its poses were blended with.
+void paint(QPainter &painter, const Pose &pose, const QSizeF &frame, const Skeleton &skeleton);
 
 } // namespace GenieRenderer
