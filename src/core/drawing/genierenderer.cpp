@@ -29,6 +29,7 @@ void drawFigure(QPainter &p, const Pose &pose)
     drawScroll(p, rig, pose[Channel::Scroll]);
     drawArm(p, rig, 0);
     drawArm(p, rig, 1);
+    drawEarsOverCups(p, pose, rig);
     drawQuill(p, rig, pose[Channel::Quill]);
 }
 
