@@ -78,6 +78,12 @@ def arm_to(side, x, y, elbow_out=True):
             prefix + 'Elbow': round(elbow - REST_ELBOW, 1)}
 
 
+# A side named in an animation is the genie's own, as in a stage direction: facing the viewer, its
+# left is the viewer's right, where x grows. Channels keep the viewer's sides. Flights (Move*) are
+# the exception: they go where they say on the screen.
+OWN_LEFT, OWN_RIGHT = 1, -1
+
+
 def arms(left=None, right=None, lh=None, rh=None):
     """Both arms at once: left/right are (x, y) or (x, y, elbow_out) wrist targets."""
     out = {}
@@ -174,8 +180,10 @@ def blink(a, t, both=True, hold=70):
 # (a "...Continued", "...Blink" or "...Return") picks it up from the same values.
 LOOK = {
     'Down': {'headNod': 0.7, 'gazeY': 1.0, 'gazeX': 0, 'lidLeft': 0.35, 'lidRight': 0.35, 'bow': 8},
-    'Left': {'headTurn': -0.85, 'gazeX': -1.0, 'gazeY': 0, 'headTilt': -4, 'bodyRotation': -2},
-    'Right': {'headTurn': 0.85, 'gazeX': 1.0, 'gazeY': 0, 'headTilt': 4, 'bodyRotation': 2},
+    'Left': {'headTurn': 0.85 * OWN_LEFT, 'gazeX': OWN_LEFT, 'gazeY': 0, 'headTilt': 4 * OWN_LEFT,
+             'bodyRotation': 2 * OWN_LEFT},
+    'Right': {'headTurn': 0.85 * OWN_RIGHT, 'gazeX': OWN_RIGHT, 'gazeY': 0, 'headTilt': 4 * OWN_RIGHT,
+              'bodyRotation': 2 * OWN_RIGHT},
     'Up': {'headNod': -0.7, 'gazeY': -1.0, 'gazeX': 0, 'browLeft': 0.5, 'browRight': 0.5},
 }
 
@@ -353,7 +361,8 @@ def build():
     a.at(1500)
     a.rest(2000)
 
-    a = add(Anim('GestureLeft'))
+    # The genie's own right: the viewer's left.
+    a = add(Anim('GestureRight'))
     a.at(500, pose(arms(left=(-54, -30, True), right=(18, -2, True), lh=POINT, rh=FIST)), ease='back',
          headTurn=-0.7, gazeX=-1, bodyRotation=-5, browLeft=0.6, browRight=0.6, smile=0.5, bodyX=-3)
     a.at(850, pose(arms(left=(-56, -32, True))))
@@ -361,7 +370,7 @@ def build():
     a.at(1500)
     a.rest(2000)
 
-    a = add(Anim('GestureRight'))
+    a = add(Anim('GestureLeft'))
     a.at(500, pose(arms(right=(54, -30, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
          headTurn=0.7, gazeX=1, bodyRotation=5, browLeft=0.6, browRight=0.6, smile=0.5, bodyX=3)
     a.at(850, pose(arms(right=(56, -32, True))))
@@ -420,19 +429,16 @@ def build():
     a.at(2100, ears=1, gazeX=0.4)
 
     a = add(Anim('Hearing_2', loop_from=600))
-    a.at(600, headTilt=-16, ears=0.6, gazeX=-0.5, gazeY=-0.2, browLeft=0.6, bodyRotation=-3)
-    a.at(1300, headTilt=-19, gazeX=-0.7)
-    a.at(2000, headTilt=-16, gazeX=-0.5)
+    m = OWN_LEFT
+    a.at(600, headTilt=16 * m, ears=0.6, gazeX=0.5 * m, gazeY=-0.2, browRight=0.6, bodyRotation=3 * m)
+    a.at(1300, headTilt=19 * m, gazeX=0.7 * m)
+    a.at(2000, headTilt=16 * m, gazeX=0.5 * m)
 
-    a = add(Anim('Hearing_3', loop_from=600))
-    a.at(600, headTurn=-0.8, ears=0.6, gazeX=-0.9, browLeft=0.5, browRight=0.5, headTilt=-3)
-    a.at(1300, headTurn=-0.85, headTilt=-6, ears=0.75)
-    a.at(2000, headTurn=-0.8, headTilt=-3, ears=0.6)
-
-    a = add(Anim('Hearing_4', loop_from=600))
-    a.at(600, headTurn=0.8, ears=0.6, gazeX=0.9, browLeft=0.5, browRight=0.5, headTilt=3)
-    a.at(1300, headTurn=0.85, headTilt=6, ears=0.75)
-    a.at(2000, headTurn=0.8, headTilt=3, ears=0.6)
+    for name, m in (('Hearing_3', OWN_LEFT), ('Hearing_4', OWN_RIGHT)):
+        a = add(Anim(name, loop_from=600))
+        a.at(600, headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m)
+        a.at(1300, headTurn=0.85 * m, headTilt=6 * m, ears=0.75)
+        a.at(2000, headTurn=0.8 * m, headTilt=3 * m, ears=0.6)
 
     # -- appearing and vanishing --
 
@@ -474,9 +480,9 @@ def build():
         a.at(1200, gazeX=gx, gazeY=gy, headTurn=turn, headNod=nod)
         a.rest(1600)
 
-    glance('Idle1_2', 1, 0, 0.2)
-    glance('Idle1_3', -1, 0, -0.2)
-    glance('Idle1_4', 0.8, -0.8, 0.2, -0.2)
+    glance('Idle1_2', OWN_RIGHT, 0, 0.2 * OWN_RIGHT)
+    glance('Idle1_3', OWN_LEFT, 0, 0.2 * OWN_LEFT)
+    glance('Idle1_4', 0.8 * OWN_RIGHT, -0.8, 0.2 * OWN_RIGHT, -0.2)
     glance('Idle1_5', 0, 1, 0, 0.25)
     glance('Idle1_6', 0, -1, 0, -0.25)
 
@@ -590,9 +596,10 @@ def build():
     a.at(1300, browLeft=1, browRight=1, mouthOpen=0.6)
     a.rest(1900)
 
+    # Its own right brow: the viewer's left.
     a = add(Anim('Uncertain'))
-    a.at(600, pose(CHIN_FIST, arms(left=(-16, -3, True), lh=FIST), leftWrist=20), browRight=1.2,
-         browLeft=-0.4, smile=-0.3, mouthWidth=-0.4, headTilt=7, gazeX=0.6, gazeY=-0.4, worry=0.3)
+    a.at(600, pose(CHIN_FIST, arms(left=(-16, -3, True), lh=FIST), leftWrist=20), browLeft=1.2,
+         browRight=-0.4, smile=-0.3, mouthWidth=-0.4, headTilt=7, gazeX=0.6, gazeY=-0.4, worry=0.3)
     a.at(1200, headTilt=9, gazeX=-0.4, gazeY=-0.5)
     a.at(1800, headTilt=7, gazeX=0.5)
     a.rest(2500)

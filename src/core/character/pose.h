@@ -8,6 +8,8 @@
 // One moment of the genie: every value the renderer needs, as a flat array of channels so that
 // keyframes can name any subset and the timeline can blend them all the same way. The renderer
 // reads channels; it knows nothing of animations. Rest values are the defaults below.
+struct Skeleton;
+
 enum class Channel : int
 {
     BodyX,         // figure offset in logical px, right positive
@@ -73,7 +75,10 @@ public:
     float operator[](Channel c) const { return m_values[static_cast<int>(c)]; }
     float &operator[](Channel c) { return m_values[static_cast<int>(c)]; }
 
-    // t in [0, 1]; discrete channels switch at the half-way point.
+    // t in [0, 1] (a little past 1 for an overshoot); discrete channels switch at the half-way
+    // point, arms move their hands between the two poses (see Skeleton). a and b come out exactly.
+    static Pose blend(const Pose &a, const Pose &b, float t, const Skeleton &skeleton);
+    // With the genie's own bones, for a character file that does not give its own.
     static Pose blend(const Pose &a, const Pose &b, float t);
 
     bool operator==(const Pose &other) const = default;
