@@ -763,11 +763,12 @@ def build():
     a.at(2600, pose(THINK))
     a.rest(3200)
 
+    # The knuckles rub the chin as the thought goes round.
     a = add(Anim('Thinking', loop_from=700))
     a.at(700, pose(THINK))
-    a.at(1400, pose(THINK, gazeX=-0.1, headTilt=-8, browRight=0.4))
+    a.at(1400, pose(THINK, gazeX=-0.1, headTilt=-8, browRight=0.4, rightWrist=-8))
     blink(a, 1700, shut=80, hold=60, reopen=120)
-    a.at(2400, pose(THINK, gazeX=-0.7, headTilt=-5))
+    a.at(2400, pose(THINK, gazeX=-0.7, headTilt=-5, rightWrist=-30))
     a.at(3000, pose(THINK))
 
     a = add(Anim('Wave'))
