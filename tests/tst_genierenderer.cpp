@@ -161,6 +161,8 @@ private Q_SLOTS:
     void effectCyclesComeRound();
     void fadesAsOnePiece_data();
     void fadesAsOnePiece();
+    void smokeHidesTheSwap_data();
+    void smokeHidesTheSwap();
     void samePictureAtDoubleDensity_data();
     void samePictureAtDoubleDensity();
     void armsFollowTheCharactersBones();
@@ -308,6 +310,45 @@ void TestGenieRenderer::fadesAsOnePiece()
     }
     QVERIFY(opaquePixels(full) > 2000);
     QVERIFY2(worst <= 6, qPrintable(QStringLiteral("alpha off by %1 of 255").arg(worst)));
+}
+
+void TestGenieRenderer::smokeHidesTheSwap_data()
+{
+    QTest::addColumn<Pose>("pose");
+    QTest::addColumn<float>("smoke");
+    QTest::addColumn<bool>("hidden");
+    Pose armsUp = Pose::rest();
+    for (const Channel c : {Channel::LeftShoulder, Channel::RightShoulder})
+        armsUp[c] = 74.3f;
+    for (const Channel c : {Channel::LeftElbow, Channel::RightElbow})
+        armsUp[c] = -139.0f;
+    Pose grown = armsUp;
+    grown[Channel::Scale] = 1.04f;
+    grown[Channel::BodyY] = -3.0f;
+    QTest::newRow("at rest") << Pose::rest() << 1.0f << true;
+    QTest::newRow("arms up and out") << armsUp << 1.0f << true;
+    QTest::newRow("arms up, a little larger") << grown << 1.0f << true;
+    QTest::newRow("just parting") << armsUp << 1.02f << true;
+    QTest::newRow("still bursting") << armsUp << 0.5f << false;
+    QTest::newRow("parted") << armsUp << 1.6f << false;
+}
+
+void TestGenieRenderer::smokeHidesTheSwap()
+{
+    QFETCH(Pose, pose);
+    QFETCH(float, smoke);
+    QFETCH(bool, hidden);
+    // Hide and Show put the figure in or take it out in one step under the smoke: at full burst
+    // nothing of the figure may show round or through it.
+    pose[Channel::Smoke] = smoke;
+    Pose gone = pose;
+    gone[Channel::Opacity] = 0.0f;
+    gone[Channel::Scale] = 0.5f;
+    const int changed = differingPixels(render(pose, kFrame, 2.0), render(gone, kFrame, 2.0));
+    if (hidden)
+        QVERIFY2(changed == 0, qPrintable(QStringLiteral("%1 pixels of the figure show").arg(changed)));
+    else
+        QVERIFY2(changed > 200, qPrintable(QStringLiteral("only %1 pixels differ").arg(changed)));
 }
 
 void TestGenieRenderer::samePictureAtDoubleDensity_data()

@@ -295,7 +295,8 @@ void drawBinoculars(QPainter &p, const Face &face, qreal amount)
     p.setOpacity(p.opacity() * clamp01(amount * 2.5));
     // They rise from the chest to the eyes as they are revealed.
     p.translate(face.across(0, 12.0), -2.0 + face.fy + (1.0 - a) * 26.0);
-    p.scale(0.6 + 0.4 * a, 0.6 + 0.4 * a);
+    const qreal size = 1.35 * (0.6 + 0.4 * a);
+    p.scale(size, size);
     QPainterPath body;
     body.setFillRule(Qt::WindingFill);
     body.addRoundedRect(QRectF(-12.5, -6, 10.5, 12), 3, 3);
