@@ -243,8 +243,9 @@ void TestAnimations::playsWithinTheFrame()
         QCOMPARE(opaquePixels(last), 0);
         break;
     case End::Loops: {
-        // Where a cycle ends, the next begins: the wrap shows no jump.
-        const int changed = differingPixels(at(a->loopFromMs), last);
+        // Where a cycle ends, the next begins: the wrap shows no jump. Taken at the wrap itself,
+        // since the first pass through the loop point still has the parts that lag catching up.
+        const int changed = differingPixels(at(duration + 1), last);
         QVERIFY2(changed <= 15, qPrintable(QStringLiteral("the loop jumps (%1 pixels)").arg(changed)));
         break;
     }
