@@ -271,8 +271,13 @@ void TestPerformer::loopFramesComeRoundAgain()
     m_performer->update();
     QVERIFY(!m_performer->poseRepeats());
 
+    // Nor on the loop's first turn, while the parts that lag and the float come in.
+    m_clock.setMs(1500 + 50);
+    m_performer->update();
+    QVERIFY(!m_performer->poseRepeats());
+
     QList<Pose> seen;
-    for (int cycle = 0; cycle < 4; ++cycle) {
+    for (int cycle = 1; cycle < 5; ++cycle) {
         for (qint64 into = 0; into < 400; into += 7) {
             // Ticks come a little late, and by a different amount each cycle.
             const qint64 jitter = (cycle * 3 + into) % 5;
@@ -280,7 +285,8 @@ void TestPerformer::loopFramesComeRoundAgain()
             m_performer->update();
             QVERIFY(m_performer->poseRepeats());
             const qint64 local = 200 + (into + jitter) % 400;
-            QCOMPARE(m_performer->pose(), Timeline::sample(spin, local - local % 30));
+            const qint64 sinceStart = 200 + cycle * 400 + into + jitter;
+            QCOMPARE(m_performer->pose(), Timeline::sample(spin, sinceStart - local % 30));
             if (!seen.contains(m_performer->pose()))
                 seen.append(m_performer->pose());
         }

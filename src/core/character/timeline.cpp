@@ -82,7 +82,12 @@ qint64 Timeline::localTime(const Animation &animation, qint64 t)
     return animation.loopFromMs + (t - animation.loopFromMs) % cycle;
 }
 
-Pose Timeline::sample(const Animation &animation, qint64 t)
+qint64 Timeline::repeatsFrom(const Animation &animation)
+{
+    return std::max({animation.loopFromMs + kTailLagMs, kEaseInMs, kFloatEaseMs});
+}
+
+Pose Timeline::sample(const Animation &animation, qint64 t, Life life)
 {
     t = std::max<qint64>(0, t);
     Pose pose = keyed(animation, t);
@@ -91,8 +96,12 @@ Pose Timeline::sample(const Animation &animation, qint64 t)
     takeLate(pose, animation, t, kArmsLagMs, kArms);
     takeLate(pose, animation, t, kTailLagMs, kTail);
     takeLate(pose, animation, t, -kHeadLeadMs, kHead);
+    if (life == Life::Idling)
+        return pose;
 
-    // A loop floats a whole number of times a turn, so that every turn is the same.
+    // A loop floats a whole number of times a turn, so that every turn is the same. The float is
+    // nothing at a turn's end, where a loop that is stopped rests. It breathes by rising alone:
+    // a scale this close to 1 crosses the renderer's cut-off and flickers the outline.
     double period = kFloatMs;
     qint64 phaseFrom = 0;
     if (animation.loops) {
@@ -103,7 +112,6 @@ Pose Timeline::sample(const Animation &animation, qint64 t)
     const float phase = float(2.0 * M_PI * double(localTime(animation, t) - phaseFrom) / period);
     const float amount = presence(animation, t, kFloatEaseMs);
     pose[Channel::BodyY] -= kFloatPx * amount * std::sin(phase);
-    pose[Channel::Scale] *= 1.0f + kBreath * amount * std::cos(phase);
     return pose;
 }
 
