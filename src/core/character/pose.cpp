@@ -14,7 +14,7 @@ constexpr const char *kNames[ChannelCount] = {
     "browLeft",  "browRight", "mouthOpen",     "mouthWidth", "smile",     "teeth",   "leftShoulder",
     "leftElbow", "leftHand",  "rightShoulder", "rightElbow", "rightHand", "ears",    "tailSwing",
     "scroll",    "quill",     "binoculars",    "lightbulb",  "cloud",     "smoke",   "sparkles",
-    "sleep",     "worry",     "blush",         "trailX",     "trailY",
+    "sleep",     "worry",     "blush",         "trailX",     "trailY",    "leftWrist", "rightWrist",
 };
 
 } // namespace

@@ -34,7 +34,8 @@ enum class Channel : int
     Teeth,         // 0 hidden .. 1 showing
     LeftShoulder,  // viewer's left arm: degrees from the relaxed hang, outward/up positive
     LeftElbow,     // degrees the forearm bends from its relaxed bend, inward/up positive, negative outward
-    LeftHand,      // hand shape, discrete: 0 open, 1 fist, 2 pointing, 3 thumb up, 4 cupped (to ear)
+    LeftHand,      // hand shape, discrete: 0 open, 1 fist, 2 pointing, 3 thumb up, 4 cupped (to ear),
+                   // 5 open with the palm turned up
     RightShoulder, // viewer's right arm, mirrored meaning of LeftShoulder
     RightElbow,    // negative bends the forearm outward/up, e.g. a hand raised beside the head
     RightHand,
@@ -54,6 +55,8 @@ enum class Channel : int
     Blush,    // 0 .. 1 rosy cheeks
     TrailX,   // -1 .. 1 flight direction, left to right; streaks trail on the other side
     TrailY,   // -1 .. 1 flight direction, up to down
+    LeftWrist,  // degrees the hand bends from the forearm's line, the same way round as the elbow
+    RightWrist,
     Count
 };
 
