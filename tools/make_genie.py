@@ -570,9 +570,9 @@ def build():
 
     fly('MoveDown', 0, 40, 0, pose(arms(left=(-34, -44), right=(34, -44), lh=OPEN, rh=OPEN), headNod=0.4,
                                    gazeY=1))
-    fly('MoveLeft', -34, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
+    fly('MoveLeft', -32, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1))
-    fly('MoveRight', 34, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
+    fly('MoveRight', 32, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1))
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(22, -64, True), lh=OPEN, rh=FIST),
                                   headNod=-0.4, gazeY=-1))
