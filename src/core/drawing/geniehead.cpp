@@ -1,7 +1,6 @@
 #include "core/drawing/genieparts.h"
 
 #include <QImage>
-#include <QLineF>
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
@@ -51,18 +50,13 @@ qreal eyeWidthFactor(const Face &face, qreal at)
     return (0.3 + 0.7 * face.facing(at)) / (0.3 + 0.7 * std::cos(at));
 }
 
-QPointF earBaseInHead(int side, const Face &face)
-{
-    return QPointF(sideSign(side) * (kHeadRx - 2.0) - face.turn * 2.0, 0.5 + face.fy * 0.3);
-}
-
 void drawEar(QPainter &p, int side, const Face &face, qreal ears)
 {
     const qreal m = sideSign(side);
     // Turning away tucks an ear behind the head; the other one comes round a little.
     const qreal away = std::max(0.0, m * face.turn);
     const qreal widthK = 1.0 - 0.75 * away;
-    const QPointF base = earBaseInHead(side, face);
+    const QPointF base(m * (kHeadRx - 2.0) - face.turn * 2.0, 0.5 + face.fy * 0.3);
     const qreal reach = (8.0 + 9.0 * ears) * widthK;
     const qreal lift = 6.0 + 7.0 * ears;
     QPainterPath ear;
@@ -425,27 +419,6 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
     drawGoatee(p, pose, face);
     drawBinoculars(p, face, pose[Channel::Binoculars]);
     p.restore();
-}
-
-QPointF earBase(const Pose &pose, const Rig &rig, int side)
-{
-    const Face face = faceOf(pose, rig);
-    return headTransform(pose, rig, face).map(earBaseInHead(side, face));
-}
-
-void drawEarsOverCups(QPainter &p, const Pose &pose, const Rig &rig)
-{
-    const qreal ears = clamp01(pose[Channel::Ears]);
-    for (int s = 0; s < 2; ++s) {
-        // A hand cupped behind an ear leaves the ear in front of it.
-        if (rig.hand[s] != Hand::Cupped || QLineF(rig.wrist[s], earBase(pose, rig, s)).length() > 16.0)
-            continue;
-        const Face face = faceOf(pose, rig);
-        p.save();
-        p.setTransform(headTransform(pose, rig, face), true);
-        drawEar(p, s, face, ears);
-        p.restore();
-    }
 }
 
 } // namespace genie

@@ -20,17 +20,25 @@ using namespace genie;
 
 namespace {
 
-void drawFigure(QPainter &p, const Pose &pose)
+void drawFigure(QPainter &p, const Pose &pose, const Skeleton &skeleton)
 {
-    const Rig rig = makeRig(pose);
+    const Rig rig = makeRig(pose, skeleton);
     drawTail(p, pose);
     drawTorso(p, rig);
     drawSash(p);
+    // A hand cupped behind an ear goes behind the head, so that the ear shows in front of it.
+    bool behindHead[2];
+    for (int s = 0; s < 2; ++s) {
+        behindHead[s] = rig.hand[s] == Hand::Cupped && rig.wrist[s].y() < rig.neck.y();
+        if (behindHead[s])
+            drawArm(p, rig, s);
+    }
     drawHead(p, pose, rig);
     drawScroll(p, rig, pose[Channel::Scroll]);
-    drawArm(p, rig, 0);
-    drawArm(p, rig, 1);
-    drawEarsOverCups(p, pose, rig);
+    for (int s = 0; s < 2; ++s) {
+        if (!behindHead[s])
+            drawArm(p, rig, s);
+    }
     drawQuill(p, rig, pose[Channel::Quill]);
 }
 
@@ -137,7 +145,7 @@ void addRim(QImage &layer, qreal density)
 
 } // namespace
 
-void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &frame)
+void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &frame, const Skeleton &skeleton)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -151,7 +159,6 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
     // size while the genie shrinks away into it or grows out of it.
     painter.translate(anchor);
     const QTransform unscaled = painter.worldTransform();
-    drawSmoke(painter, pose[Channel::Smoke], false);
     if (std::fabs(scale - 1.0) > 1e-4)
         painter.scale(scale, scale);
     drawTrail(painter, pose[Channel::TrailX], pose[Channel::TrailY]);
@@ -178,7 +185,7 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
             lp.setRenderHint(QPainter::Antialiasing);
             lp.scale(density, density);
             lp.setWorldTransform(painter.worldTransform() * base.inverted(), true);
-            drawFigure(lp, pose);
+            drawFigure(lp, pose, skeleton);
         }
         addRim(layer, density);
         layer.setDevicePixelRatio(density);
@@ -194,10 +201,10 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
     {
         const QTransform scaled = painter.worldTransform();
         painter.setWorldTransform(unscaled);
-        drawSmoke(painter, pose[Channel::Smoke], true);
+        drawSmoke(painter, pose[Channel::Smoke]);
         painter.setWorldTransform(scaled);
     }
-    const Rig rig = makeRig(pose);
+    const Rig rig = makeRig(pose, skeleton);
     drawLightbulb(painter, rig, pose[Channel::Lightbulb]);
     drawSleep(painter, rig, pose[Channel::Sleep]);
     drawSparkles(painter, pose[Channel::Sparkles]);
