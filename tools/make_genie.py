@@ -122,7 +122,7 @@ def arms(left=None, right=None, lh=None, rh=None):
 def cup_behind_ear(**head):
     """The right palm's target for a hand cupped just behind the right ear in that head pose."""
     x, y = ear_base('r', **head)
-    return (x + 5.0, y - 1.0, True)
+    return (x + 9.0, y - 4.0, True)
 
 
 def pose(*parts, **values):
