@@ -536,13 +536,17 @@ def build():
     a.rest(4000)
 
     a = add(Anim('Idle3_1'))
-    stretch = arms(left=(-22, -64), right=(22, -64), lh=FIST, rh=FIST)
+    stretch = arms(left=(-20, -64), right=(20, -64), lh=FIST, rh=FIST)
+    # The fists come up and go down past the shoulders, elbows bent, never out to the sides.
+    lift = arms(left=(-16, -34, 'down'), right=(16, -34, 'down'), lh=FIST, rh=FIST)
+    a.at(300, pose(lift), bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
     a.at(600, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.6, headTilt=-4, lidLeft=0.7,
          lidRight=0.7, mouthOpen=0.5, mouthWidth=-0.2)
     a.at(1300, pose(stretch), headNod=-0.85, headTilt=-6, lidLeft=1, lidRight=1, mouthOpen=1,
          mouthWidth=-0.1, browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4)
     a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.75, headTilt=-5)
+    a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7)
     a.at(2400, pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
     a.rest(3000)
 
