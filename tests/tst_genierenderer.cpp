@@ -161,8 +161,11 @@ private Q_SLOTS:
     void effectCyclesComeRound();
     void fadesAsOnePiece_data();
     void fadesAsOnePiece();
+    void smokeHidesTheSwap_data();
+    void smokeHidesTheSwap();
     void samePictureAtDoubleDensity_data();
     void samePictureAtDoubleDensity();
+    void armsFollowTheCharactersBones();
     void headTurnsInThreeQuarter_data();
     void headTurnsInThreeQuarter();
     void noddingMovesTheWholeHead_data();
@@ -171,7 +174,6 @@ private Q_SLOTS:
     void cuppedEarStaysInFront();
     void lightRimInsideTheShape_data();
     void lightRimInsideTheShape();
-    void armsFollowTheCharactersBones();
 };
 
 void TestGenieRenderer::everyChannelShows_data()
@@ -312,6 +314,45 @@ void TestGenieRenderer::fadesAsOnePiece()
     QVERIFY2(worst <= 6, qPrintable(QStringLiteral("alpha off by %1 of 255").arg(worst)));
 }
 
+void TestGenieRenderer::smokeHidesTheSwap_data()
+{
+    QTest::addColumn<Pose>("pose");
+    QTest::addColumn<float>("smoke");
+    QTest::addColumn<bool>("hidden");
+    Pose armsUp = Pose::rest();
+    for (const Channel c : {Channel::LeftShoulder, Channel::RightShoulder})
+        armsUp[c] = 74.3f;
+    for (const Channel c : {Channel::LeftElbow, Channel::RightElbow})
+        armsUp[c] = -139.0f;
+    Pose grown = armsUp;
+    grown[Channel::Scale] = 1.04f;
+    grown[Channel::BodyY] = -3.0f;
+    QTest::newRow("at rest") << Pose::rest() << 1.0f << true;
+    QTest::newRow("arms up and out") << armsUp << 1.0f << true;
+    QTest::newRow("arms up, a little larger") << grown << 1.0f << true;
+    QTest::newRow("just parting") << armsUp << 1.02f << true;
+    QTest::newRow("still bursting") << armsUp << 0.5f << false;
+    QTest::newRow("parted") << armsUp << 1.6f << false;
+}
+
+void TestGenieRenderer::smokeHidesTheSwap()
+{
+    QFETCH(Pose, pose);
+    QFETCH(float, smoke);
+    QFETCH(bool, hidden);
+    // Hide and Show put the figure in or take it out in one step under the smoke: at full burst
+    // nothing of the figure may show round or through it.
+    pose[Channel::Smoke] = smoke;
+    Pose gone = pose;
+    gone[Channel::Opacity] = 0.0f;
+    gone[Channel::Scale] = 0.5f;
+    const int changed = differingPixels(render(pose, kFrame, 2.0), render(gone, kFrame, 2.0));
+    if (hidden)
+        QVERIFY2(changed == 0, qPrintable(QStringLiteral("%1 pixels of the figure show").arg(changed)));
+    else
+        QVERIFY2(changed > 200, qPrintable(QStringLiteral("only %1 pixels differ").arg(changed)));
+}
+
 void TestGenieRenderer::samePictureAtDoubleDensity_data()
 {
     QTest::addColumn<Pose>("pose");
@@ -340,6 +381,31 @@ void TestGenieRenderer::samePictureAtDoubleDensity()
     QVERIFY(opaque > 1000);
     QVERIFY2(changed < opaque / 50,
              qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(changed).arg(opaque)));
+}
+
+// A longer forearm or wider shoulders from the character file reach further out, by as much.
+void TestGenieRenderer::armsFollowTheCharactersBones()
+{
+    Pose armOut = Pose::rest();
+    armOut[Channel::RightShoulder] = 78.0f; // straight out to the side
+    armOut[Channel::RightElbow] = -28.0f;
+    auto rightmost = [&](const Skeleton &bones) {
+        const QImage image = render(armOut, kFrame, 1.0, bones);
+        for (int x = image.width() - 1; x >= 0; --x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qAlpha(image.pixel(x, y)) > 128)
+                    return x;
+            }
+        }
+        return -1;
+    };
+    const int usual = rightmost(Skeleton());
+    Skeleton longer;
+    longer.forearm += 8.0f;
+    Skeleton wider;
+    wider.shoulderX += 5.0f;
+    QVERIFY(std::abs(rightmost(longer) - usual - 8) <= 1);
+    QVERIFY(std::abs(rightmost(wider) - usual - 5) <= 1);
 }
 
 void TestGenieRenderer::headTurnsInThreeQuarter_data()
@@ -519,31 +585,6 @@ void TestGenieRenderer::lightRimInsideTheShape()
     QVERIFY(edges > 200 * dpr);
     QVERIFY2(lightEdges * 100 >= edges * 95,
              qPrintable(QStringLiteral("%1 of %2 edge pixels are light").arg(lightEdges).arg(edges)));
-}
-
-// A longer forearm or wider shoulders from the character file reach further out, by as much.
-void TestGenieRenderer::armsFollowTheCharactersBones()
-{
-    Pose armOut = Pose::rest();
-    armOut[Channel::RightShoulder] = 78.0f; // straight out to the side
-    armOut[Channel::RightElbow] = -28.0f;
-    auto rightmost = [&](const Skeleton &bones) {
-        const QImage image = render(armOut, kFrame, 1.0, bones);
-        for (int x = image.width() - 1; x >= 0; --x) {
-            for (int y = 0; y < image.height(); ++y) {
-                if (qAlpha(image.pixel(x, y)) > 128)
-                    return x;
-            }
-        }
-        return -1;
-    };
-    const int usual = rightmost(Skeleton());
-    Skeleton longer;
-    longer.forearm += 8.0f;
-    Skeleton wider;
-    wider.shoulderX += 5.0f;
-    QVERIFY(std::abs(rightmost(longer) - usual - 8) <= 1);
-    QVERIFY(std::abs(rightmost(wider) - usual - 5) <= 1);
 }
 
 QTEST_MAIN(TestGenieRenderer)

@@ -236,8 +236,16 @@ MAGIC = pose(arms(left=(-8, -62), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.9
              gazeX=1, bodyRotation=6, browLeft=-0.6, browRight=-0.6, smile=0.4, sparkles=1.0,
              tailSwing=-0.5)
 
-# Looking through the binoculars.
-BINOCULARS = pose(arms(left=(-12, -43, True), right=(12, -43, True), lh=FIST, rh=FIST), binoculars=1)
+# Looking through the binoculars, held from below with the elbows out; the hands go where the
+# turning head takes them.
+def binoculars(turn=0.0, lean=0.0):
+    dx = 8.0 * turn
+    return pose(arms(left=(-11 + dx, -36, True), right=(11 + dx, -36, True), lh=FIST, rh=FIST),
+                leftWrist=-40, rightWrist=-40, binoculars=1, headTurn=turn, bodyRotation=lean,
+                scaleX=1 - 0.1 * abs(turn))
+
+
+BINOCULARS = binoculars()
 
 # Knuckles under the chin beside the goatee, elbow down, the other forearm flat under that elbow;
 # eyes up.
@@ -245,9 +253,6 @@ CHIN_FIST = pose(arms(right=(8, -26, 'down'), rh=FIST), rightWrist=-20)
 THINK = pose(CHIN_FIST, arms(left=(9, -11, 'down'), lh=FIST), headNod=-0.3,
              headTilt=-6, gazeX=-0.6, gazeY=-1.0, browLeft=0.8, browRight=0.1, smile=-0.2,
              mouthWidth=-0.4)
-
-# A hand cupped behind the right ear, held up behind it so that the ear stays out in front.
-EAR_CUP = pose(arms(right=(31, -57, True), rh=CUP), rightWrist=-15)
 
 ZEROED_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0}
 
@@ -356,7 +361,7 @@ def build():
     # Leans further in than StartListening, squinting and frowning: it did not catch that.
     a = add(Anim('DontRecognize'))
     head = dict(headTilt=12, headTurn=-0.2, bow=9)
-    a.at(500, pose(EAR_CUP, arms(right=cup_behind_ear(**head))), ears=0.6, lidLeft=0.45,
+    a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), ears=0.6, lidLeft=0.45,
          lidRight=0.5, browLeft=-0.8, browRight=-0.6, smile=-0.6, mouthOpen=0.12, mouthWidth=0.3,
          gazeX=0.7, bodyRotation=6, **head)
     head = dict(headTilt=15, headTurn=-0.2, bow=12)
@@ -658,6 +663,16 @@ def build():
 
     # -- reading and writing --
 
+    def roll_up_and_tuck(a, t0):
+        # Both hands roll the scroll closed, carry the roll down to the sash and tuck it in.
+        # The right hand follows the right roller (the left one stays in the left hand).
+        a.at(t0 + 250, pose(arms(left=(-14, -9.5, True), right=(8.5, -9.5, True)), scroll=0.55,
+                            headNod=0.3, gazeY=0.8, gazeX=0, lidLeft=0.1, lidRight=0.1, smile=0.2))
+        a.at(t0 + 500, pose(arms(left=(-7, -10, True), right=(-2, -10, True)), scroll=0.1))
+        a.at(t0 + 800, pose(arms(left=(-12, 2, True), right=(-7, 2, True)), scroll=0.1, headNod=0.4))
+        a.at(t0 + 950, scroll=0)
+        a.rest(t0 + 1350)
+
     def read_lines(a, t0, lines, base):
         t = t0
         for i in range(lines):
@@ -681,8 +696,7 @@ def build():
 
     a = add(Anim('ReadReturn'))
     a.at(0, pose(READ_UP))
-    a.at(450, pose(READ_UP, scroll=0.15))
-    a.rest(900)
+    roll_up_and_tuck(a, 0)
 
     a = add(Anim('Reading', loop_from=700, returns_to='ReadReturn'))
     a.at(700, pose(READING))
@@ -715,8 +729,11 @@ def build():
 
     a = add(Anim('WriteReturn'))
     a.at(0, pose(WRITE_UP))
-    a.at(450, pose(WRITE_UP, scroll=0.15, quill=0.1))
-    a.rest(900)
+    # The quill goes into the sash first, then the right hand comes to help roll up the scroll.
+    a.at(350, pose(arms(right=(12, 1, True))), headNod=0.3, gazeY=0.8, gazeX=0.4)
+    a.at(550, quill=0, headNod=0.2)
+    a.at(800, pose(SCROLL_ARMS, scroll=1), headNod=0.25, gazeX=0, gazeY=0.7)
+    roll_up_and_tuck(a, 800)
 
     a = add(Anim('Writing', loop_from=700, returns_to='WriteReturn'))
     a.at(700, pose(WRITING))
@@ -729,25 +746,29 @@ def build():
 
     # -- searching --
 
+    def sweep(a, t0):
+        # Head turned fully and a lean held at each side, a little drift so the hold lives.
+        a.at(t0 + 600, binoculars(-1, -9))
+        a.at(t0 + 1200, binoculars(-1, -9.5), gazeX=-0.3)
+        a.at(t0 + 2000, binoculars(1, 9), gazeX=0)
+        a.at(t0 + 2600, binoculars(1, 9.5), gazeX=0.3)
+        a.at(t0 + 3100, binoculars(), gazeX=0)
+        return t0 + 3100
+
     a = add(Anim('Search'))
     a.at(700, pose(BINOCULARS))
-    a.at(1400, pose(BINOCULARS, headTurn=-0.55, bodyRotation=-4, scaleX=0.9))
-    a.at(2300, pose(BINOCULARS, headTurn=0.55, bodyRotation=4, scaleX=0.9))
-    a.at(2900, pose(BINOCULARS, headTurn=0, bodyRotation=0, scaleX=1))
-    a.rest(3500)
+    a.rest(sweep(a, 700) + 600)
 
     a = add(Anim('Searching', loop_from=700))
     a.at(700, pose(BINOCULARS))
-    a.at(1400, pose(BINOCULARS, headTurn=-0.55, bodyRotation=-4, scaleX=0.9))
-    a.at(2300, pose(BINOCULARS, headTurn=0.55, bodyRotation=4, scaleX=0.9))
-    a.at(2900, pose(BINOCULARS, headTurn=0, bodyRotation=0, scaleX=1))
+    sweep(a, 700)
 
     # -- listening --
 
     # Leans in with the head tipped toward the cupped hand, presenting that ear; perked and pleased.
     a = add(Anim('StartListening'))
     head = dict(headTilt=9, headTurn=-0.15, bow=6)
-    a.at(500, pose(EAR_CUP, arms(right=cup_behind_ear(**head))), ears=1, gazeX=0.5, gazeY=-0.2,
+    a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), ears=1, gazeX=0.5, gazeY=-0.2,
          browLeft=0.3, browRight=0.8, smile=0.45, bodyRotation=3, **head)
     head = dict(headTilt=11, headTurn=-0.15, bow=7)
     a.at(1000, pose(arms(right=cup_behind_ear(**head))), ears=0.85, **head)
@@ -781,11 +802,12 @@ def build():
     a.at(2600, pose(THINK))
     a.rest(3200)
 
+    # The knuckles rub the chin as the thought goes round.
     a = add(Anim('Thinking', loop_from=700))
     a.at(700, pose(THINK))
-    a.at(1400, pose(THINK, gazeX=-0.1, headTilt=-8, browRight=0.4))
+    a.at(1400, pose(THINK, gazeX=-0.1, headTilt=-8, browRight=0.4, rightWrist=-8))
     blink(a, 1700, shut=80, hold=60, reopen=120)
-    a.at(2400, pose(THINK, gazeX=-0.7, headTilt=-5))
+    a.at(2400, pose(THINK, gazeX=-0.7, headTilt=-5, rightWrist=-30))
     a.at(3000, pose(THINK))
 
     a = add(Anim('Wave'))

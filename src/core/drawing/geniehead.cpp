@@ -1,6 +1,7 @@
 #include "core/drawing/genieparts.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
@@ -50,13 +51,18 @@ qreal eyeWidthFactor(const Face &face, qreal at)
     return (0.3 + 0.7 * face.facing(at)) / (0.3 + 0.7 * std::cos(at));
 }
 
+QPointF earBaseInHead(int side, const Face &face)
+{
+    return QPointF(sideSign(side) * (kHeadRx - 2.0) - face.turn * 2.0, 0.5 + face.fy * 0.3);
+}
+
 void drawEar(QPainter &p, int side, const Face &face, qreal ears)
 {
     const qreal m = sideSign(side);
     // Turning away tucks an ear behind the head; the other one comes round a little.
     const qreal away = std::max(0.0, m * face.turn);
     const qreal widthK = 1.0 - 0.75 * away;
-    const QPointF base(m * (kHeadRx - 2.0) - face.turn * 2.0, 0.5 + face.fy * 0.3);
+    const QPointF base = earBaseInHead(side, face);
     const qreal reach = (8.0 + 9.0 * ears) * widthK;
     const qreal lift = 6.0 + 7.0 * ears;
     QPainterPath ear;
@@ -292,7 +298,8 @@ void drawBinoculars(QPainter &p, const Face &face, qreal amount)
     p.setOpacity(p.opacity() * clamp01(amount * 2.5));
     // They rise from the chest to the eyes as they are revealed.
     p.translate(face.across(0, 12.0), -2.0 + face.fy + (1.0 - a) * 26.0);
-    p.scale(0.6 + 0.4 * a, 0.6 + 0.4 * a);
+    const qreal size = 1.35 * (0.6 + 0.4 * a);
+    p.scale(size, size);
     QPainterPath body;
     body.setFillRule(Qt::WindingFill);
     body.addRoundedRect(QRectF(-12.5, -6, 10.5, 12), 3, 3);
@@ -422,6 +429,27 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
     drawGoatee(p, pose, face);
     drawBinoculars(p, face, pose[Channel::Binoculars]);
     p.restore();
+}
+
+QPointF earBase(const Pose &pose, const Rig &rig, int side)
+{
+    const Face face = faceOf(pose, rig);
+    return headTransform(pose, rig, face).map(earBaseInHead(side, face));
+}
+
+void drawEarsOverCups(QPainter &p, const Pose &pose, const Rig &rig)
+{
+    const qreal ears = clamp01(pose[Channel::Ears]);
+    for (int s = 0; s < 2; ++s) {
+        // A hand cupped behind an ear leaves the ear in front of it.
+        if (rig.hand[s] != Hand::Cupped || QLineF(rig.wrist[s], earBase(pose, rig, s)).length() > 16.0)
+            continue;
+        const Face face = faceOf(pose, rig);
+        p.save();
+        p.setTransform(headTransform(pose, rig, face), true);
+        drawEar(p, s, face, ears);
+        p.restore();
+    }
 }
 
 } // namespace genie
