@@ -1,3 +1,4 @@
+#include "core/character/skeleton.h"
 #include "support/genieimages.h"
 
 #include "core/character/characterfile.h"
@@ -157,6 +158,8 @@ private Q_SLOTS:
     void everyChannelShows();
     void handShapesDiffer_data();
     void handShapesDiffer();
+    void wristBendsOnlyTheHand_data();
+    void wristBendsOnlyTheHand();
     void effectCyclesComeRound_data();
     void effectCyclesComeRound();
     void fadesAsOnePiece_data();
@@ -229,6 +232,54 @@ void TestGenieRenderer::handShapesDiffer()
     pb[Channel(channel)] = float(b);
     const int changed = differingPixels(render(pa, kFrame, 2.0), render(pb, kFrame, 2.0));
     QVERIFY2(changed > 20, qPrintable(QStringLiteral("only %1 pixels changed").arg(changed)));
+}
+
+void TestGenieRenderer::wristBendsOnlyTheHand_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<float>("bend");
+    QTest::newRow("left, open, in") << 0 << 0 << 40.0f;
+    QTest::newRow("left, pointing, out") << 0 << 2 << -40.0f;
+    QTest::newRow("right, fist, in") << 1 << 1 << 40.0f;
+    QTest::newRow("right, palm up, out") << 1 << 5 << -40.0f;
+    QTest::newRow("right, cupped, out") << 1 << 4 << -40.0f;
+}
+
+void TestGenieRenderer::wristBendsOnlyTheHand()
+{
+    QFETCH(int, side);
+    QFETCH(int, shape);
+    QFETCH(float, bend);
+    // Forearm held out level, clear of the body, so that every changed pixel belongs to the arm.
+    Pose pose = Pose::rest();
+    pose[Skeleton::shoulderChannel(side)] = 40;
+    pose[Skeleton::elbowChannel(side)] = -60;
+    pose[side == 0 ? Channel::LeftHand : Channel::RightHand] = float(shape);
+    Pose bent = pose;
+    bent[side == 0 ? Channel::LeftWrist : Channel::RightWrist] = bend;
+    constexpr qreal kDpr = 2.0;
+    const QImage a = render(pose, kFrame, kDpr);
+    const QImage b = render(bent, kFrame, kDpr);
+    const QPointF wrist = Skeleton().wristInFigure(pose, side) +
+                          QPointF(kFrame.width() / 2.0, kFrame.height() / 2.0 + 10.0);
+    int changed = 0;
+    qreal furthest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max({std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y))),
+                                    std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y)))});
+            if (d <= 24)
+                continue;
+            ++changed;
+            const QPointF at = QPointF(x + 0.5, y + 0.5) / kDpr;
+            furthest = std::max(furthest, std::hypot(at.x() - wrist.x(), at.y() - wrist.y()));
+        }
+    }
+    QVERIFY2(changed > 40, qPrintable(QStringLiteral("only %1 pixels changed").arg(changed)));
+    // A pointing finger reaches about 19.5 px past the wrist; a wrist that turned the forearm
+    // would swing the hand much further.
+    QVERIFY2(furthest < 20.5, qPrintable(QStringLiteral("a change %1 px from the wrist").arg(furthest)));
 }
 
 void TestGenieRenderer::effectCyclesComeRound_data()

@@ -120,9 +120,14 @@ def arms(left=None, right=None, lh=None, rh=None):
 
 
 def cup_behind_ear(**head):
-    """The right palm's target for a hand cupped just behind the right ear in that head pose."""
+    """The right palm's target for a hand cupped just behind the right ear in that head pose:
+    up and out from where the ear joins the head, so that the cup shows round the ear (the
+    renderer draws the ear again over a cupped hand). Key it with CUP_WRIST."""
     x, y = ear_base('r', **head)
     return (x + 9.0, y - 4.0, True)
+
+
+CUP_WRIST = -20
 
 
 def pose(*parts, **values):
@@ -361,8 +366,8 @@ def build():
     # Leans further in than StartListening, squinting and frowning: it did not catch that.
     a = add(Anim('DontRecognize'))
     head = dict(headTilt=12, headTurn=-0.2, bow=9)
-    a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), ears=0.6, lidLeft=0.45,
-         lidRight=0.5, browLeft=-0.8, browRight=-0.6, smile=-0.6, mouthOpen=0.12, mouthWidth=0.3,
+    a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=0.6,
+         lidLeft=0.45, lidRight=0.5, browLeft=-0.8, browRight=-0.6, smile=-0.6, mouthOpen=0.12, mouthWidth=0.3,
          gazeX=0.7, bodyRotation=6, **head)
     head = dict(headTilt=15, headTurn=-0.2, bow=12)
     a.at(900, pose(arms(right=cup_behind_ear(**head))), bodyRotation=7, **head)
@@ -768,8 +773,8 @@ def build():
     # Leans in with the head tipped toward the cupped hand, presenting that ear; perked and pleased.
     a = add(Anim('StartListening'))
     head = dict(headTilt=9, headTurn=-0.15, bow=6)
-    a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), ears=1, gazeX=0.5, gazeY=-0.2,
-         browLeft=0.3, browRight=0.8, smile=0.45, bodyRotation=3, **head)
+    a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=1, gazeX=0.5,
+         gazeY=-0.2, browLeft=0.3, browRight=0.8, smile=0.45, bodyRotation=3, **head)
     head = dict(headTilt=11, headTurn=-0.15, bow=7)
     a.at(1000, pose(arms(right=cup_behind_ear(**head))), ears=0.85, **head)
     head = dict(headTilt=9, headTurn=-0.15, bow=6)
