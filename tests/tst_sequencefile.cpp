@@ -91,6 +91,8 @@ void TestSequenceFile::roundTrip_data()
     QTest::newRow("NUL") << QStringList{QStringLiteral("Talk: a") + QChar(0) + QStringLiteral("b"),
                                         QStringLiteral("Talk: ") + QChar(0)};
     QTest::newRow("tabs") << QStringList{"Talk: \tone\ttwo\t"};
+    // Breaks that do not end a line of the file are text.
+    QTest::newRow("Unicode breaks") << QStringList{QString::fromUtf8("Talk: a\u2028b\u2029c\u0085d\ve\ff")};
     QTest::newRow("blanks only") << QStringList{"Talk:    ", "Talk:  \t "};
     QTest::newRow("leading and trailing blanks") << QStringList{"Talk:   hello   "};
     QTest::newRow("prefix as words") << QStringList{"Talk: Play: Wave", "Talk: Talk: ", "Talk: # not a comment"};
@@ -174,7 +176,6 @@ void TestSequenceFile::badFileIsRefused_data()
     QTest::newRow("no name") << QByteArray("Play: \n") << "line 1 plays \"\"";
     QTest::newRow("nothing to say") << QByteArray("Talk: a\nTalk: \n") << "line 2 has nothing for the genie to say";
     QTest::newRow("carriage return inside") << QByteArray("Talk: a\rb\n") << "line 1 holds a line break";
-    QTest::newRow("line separator inside") << QByteArray("Talk: a\xE2\x80\xA8 b\n") << "line 1 holds a line break";
     QTest::newRow("newer format") << QByteArray("# Lampa sequence, format 2\nTalk: hi\n")
                                   << "line 1: it is written in format 2, and this Lampa reads format 1";
     QTest::newRow("32,768 entries") << manyLines(SequenceFile::maxEntries + 1)

@@ -67,8 +67,9 @@ void TestWidgetDialogs::inputBox_data()
     QTest::newRow("cancelled") << "words" << int(Qt::Key_Escape) << "";
     // Pasted lines: an entry never holds a line break.
     QTest::newRow("pasted lines") << "one\ntwo\r\nthree\rfour" << int(Qt::Key_Return) << "one two three four";
+    // Other breaks are text to the file, and kept as typed.
     QTest::newRow("pasted Unicode breaks") << QString::fromUtf8("a\u2028b\u2029c\u0085d\ve\ff")
-                                           << int(Qt::Key_Return) << "a b c d e f";
+                                           << int(Qt::Key_Return) << QString::fromUtf8("a\u2028b\u2029c\u0085d\ve\ff");
     QTest::newRow("pasted blank lines") << "\n\nx\n" << int(Qt::Key_Return) << "  x ";
 }
 

@@ -22,9 +22,9 @@ QString WidgetDialogs::inputBox(const QString &prompt, const QString &title)
         edit->setMaxLength(std::numeric_limits<int>::max());
     if (dialog.exec() != QDialog::Accepted)
         return QString();
-    // A line edit keeps the line breaks of pasted text, and an entry is one line: each break
-    // (CRLF as one) becomes a blank, so the words still come apart where the lines did.
-    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
+    // A line edit keeps the line ends of pasted text, and an entry is one line of a file: each
+    // end (CRLF as one) becomes a blank, so the words still come apart where the lines did.
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r]"));
     return dialog.textValue().replace(lineBreak, QStringLiteral(" "));
 }
 

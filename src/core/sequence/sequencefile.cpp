@@ -38,20 +38,10 @@ enum class Fault
     LoneSurrogate
 };
 
+// Only these end a line of the file; other Unicode breaks are text and kept as typed.
 bool isLineBreak(QChar c)
 {
-    switch (c.unicode()) {
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
+    return c == u'\n' || c == u'\r';
 }
 
 bool hasLoneSurrogate(QStringView text)
