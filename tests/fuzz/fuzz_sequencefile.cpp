@@ -2,19 +2,9 @@
 // saves to the same bytes again. A refusal always says why.
 #include "core/sequence/sequenceentry.h"
 #include "core/sequence/sequencefile.h"
+#include "require.h"
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
