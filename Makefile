@@ -9,7 +9,7 @@
 # make deb   - build the Debian package build/lampa_<version>_<arch>.deb
 # make deb-check - install that package on a fresh minimal Debian 12 (debootstrap, chroot; root and
 #              network needed), start it from its menu entry under Xvfb, keep a screenshot
-# make validate - check the menu entry and software-centre data with the desktop's own tools
+# make validate - check the menu entry, software-centre data and file type with the desktop's own tools
 # make contact-sheet - render every animation into build/contact-sheet.png, no display needed
 # make previews - every animation as an animated GIF in build/previews/, no display needed
 # make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
@@ -22,7 +22,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev \
             libxcb1-dev libfontconfig-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
             xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils \
-            desktop-file-utils appstream clang libclang-rt-14-dev python3
+            desktop-file-utils appstream shared-mime-info clang libclang-rt-14-dev python3
 # Only for make deb: dpkg-shlibdeps works out the package's library dependencies.
 DEB_PACKAGES := dpkg-dev file
 PREFIX ?= /usr/local
@@ -79,7 +79,7 @@ test-asan: setup
 	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j$(JOBS)
 
 FUZZ_BUILD ?= build-fuzz
-FUZZ_TARGETS := characterfile inifile sequenceentry
+FUZZ_TARGETS := characterfile inifile sequenceentry sequencefile
 FUZZ_SECONDS ?= 60
 
 fuzz: setup
@@ -117,6 +117,9 @@ validate: build
 	cmake --install $(BUILD) --prefix $(BUILD)/validate-root/usr >/dev/null
 	desktop-file-validate $(BUILD)/validate-root/usr/share/applications/*.desktop
 	appstreamcli validate --no-net $(BUILD)/validate-root/usr/share/metainfo/*.metainfo.xml
+	@out=$$(update-mime-database $(BUILD)/validate-root/usr/share/mime 2>&1); \
+	if echo "$$out" | grep -qiE 'failed|error|warning'; then echo "$$out"; exit 1; fi; \
+	grep -q '^application/x-lampa-sequence$$' $(BUILD)/validate-root/usr/share/mime/types
 
 contact-sheet: configure
 	cmake --build $(BUILD) -j$(JOBS) --target contactsheet

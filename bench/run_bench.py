@@ -154,6 +154,15 @@ def run_session(build, config_home):
     return figures
 
 
+def run_sequence_file(build):
+    result = subprocess.run([os.path.join(build, "bench", "bench_sequencefile")], capture_output=True, text=True,
+                            timeout=300)
+    if result.returncode != 0:
+        sys.stderr.write(result.stderr)
+    return {p[1]: float(p[2]) for p in (l.split() for l in result.stdout.splitlines())
+            if len(p) == 3 and p[0] == "figure"}
+
+
 def run_x(build, argv, titles, env):
     """Launch -> first Expose of each titled window, in seconds, as the X server reports them."""
     cmd = [os.path.join(build, "bench", "xstartup")]
@@ -256,6 +265,11 @@ def main():
          0 <= g("queue_handler_ms") <= 50)
     line("queue memory", f"{g('queue_bytes_per_request'):.0f}", "bytes per queued request (median of 7)",
          "<= 1 KB", g("queue_bytes_per_request") <= 1024)
+
+    files = run_sequence_file(build)
+    for name, key in (("open a long sequence", "sequence_open_ms"), ("save a long sequence", "sequence_save_ms")):
+        value = files.get(key, -1)
+        line(name, f"{value:.1f}", "ms for a file of 32767 entries (median of 7)", "<= 100 ms", 0 <= value <= 100)
     return 0
 
 

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void installedFiles();
     void menuEntryLaunchesTheInstalledProgram();
     void softwareCentreDataNamesTheMenuEntry();
+    void sequenceFilesHaveTheirType();
     void validators_data();
     void validators();
     void installedProgramFindsItsCharacter();
@@ -36,6 +37,7 @@ private:
 };
 
 static const QString kAppId = QStringLiteral(LAMPA_APP_ID);
+static const QString kSequenceType = QStringLiteral("application/x-lampa-sequence");
 
 void TestInstall::initTestCase()
 {
@@ -77,6 +79,8 @@ void TestInstall::installedFiles_data()
                                 << "text";
     QTest::newRow("software-centre data") << "share/metainfo/" + kAppId + ".metainfo.xml"
                                           << "text";
+    QTest::newRow("file type") << "share/mime/packages/" + kAppId + ".xml"
+                               << "text";
     QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/" + kAppId + ".svg"
                                    << "svg";
     QTest::newRow("256 px icon") << "share/icons/hicolor/256x256/apps/" + kAppId + ".png"
@@ -141,15 +145,44 @@ void TestInstall::softwareCentreDataNamesTheMenuEntry()
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QString name = xml.name().toString();
-        if (name == u"id" || name == u"launchable" || name == u"binary" || name == u"image")
+        if (name == u"id" || name == u"launchable" || name == u"binary" || name == u"image" || name == u"mediatype")
             texts.insert(name, xml.readElementText());
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QCOMPARE(texts.value(QStringLiteral("id")), kAppId);
     QCOMPARE(texts.value(QStringLiteral("launchable")), kAppId + QStringLiteral(".desktop"));
     QCOMPARE(texts.value(QStringLiteral("binary")), u"lampa");
+    QCOMPARE(texts.value(QStringLiteral("mediatype")), kSequenceType);
     QVERIFY2(texts.value(QStringLiteral("image")).startsWith(u"https://"),
              qPrintable(texts.value(QStringLiteral("image"))));
+}
+
+void TestInstall::sequenceFilesHaveTheirType()
+{
+    // The menu entry offers to open the type, with the file names handed over.
+    const auto entry = desktopEntry();
+    QCOMPARE(entry.value(QStringLiteral("MimeType")), kSequenceType + u';');
+    QCOMPARE(entry.value(QStringLiteral("Exec")), u"lampa %F");
+
+    // The desktop's own tool builds its database from the installed file without a complaint.
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+    if (tool.isEmpty())
+        QSKIP("update-mime-database is not installed (make setup installs it)");
+    QTemporaryDir share;
+    QVERIFY(QDir().mkpath(share.filePath(QStringLiteral("mime/packages"))));
+    QVERIFY(QFile::copy(path(QStringLiteral("share/mime/packages/") + kAppId + QStringLiteral(".xml")),
+                        share.filePath(QStringLiteral("mime/packages/lampa.xml"))));
+    QProcess p;
+    p.start(tool, {share.filePath(QStringLiteral("mime"))});
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray output = p.readAllStandardOutput() + p.readAllStandardError();
+    QVERIFY2(p.exitCode() == 0 && !output.contains("Failed") && !output.contains("rror"), output.constData());
+    QFile globs(share.filePath(QStringLiteral("mime/globs2")));
+    QVERIFY(globs.open(QIODevice::ReadOnly));
+    QVERIFY(globs.readAll().contains((kSequenceType + QStringLiteral(":*.lampa\n")).toUtf8()));
+    QFile magic(share.filePath(QStringLiteral("mime/magic")));
+    QVERIFY(magic.open(QIODevice::ReadOnly));
+    QVERIFY(magic.readAll().contains("# Lampa sequence, format "));
 }
 
 void TestInstall::validators_data()

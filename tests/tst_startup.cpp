@@ -229,18 +229,28 @@ void TestStartup::settingsFaultStopsTheStart()
     QVERIFY(dialogs.shown.isEmpty());
 }
 
-// The settings folder turns into a file while the window is up, then the user clicks the box.
+// The settings folder turns into a file while the window is up, then the user clicks the box:
+// an error box names the file and the reason, and the window goes on with the sequence intact.
 void TestStartup::checkBoxWriteFaultIsReported()
 {
     WindowFixture w(QStringLiteral("False"));
     QSignalSpy faults(w.form, &MainForm::failed);
+    w.dialogs.inputAnswers << QStringLiteral("still here");
+    w.click(w.ui->Command1);
     const QString folder = w.configHome() + QStringLiteral("/lampa");
     QVERIFY(QDir(folder).removeRecursively());
     putBlocker(w.configHome(), QStringLiteral("lampa"), "x");
     w.click(w.ui->Check1);
-    QCOMPARE(faults.count(), 1);
-    QCOMPARE(faults.at(0).at(0).toString(),
-             QStringLiteral("Cannot write the settings file %1/settings.ini: %1 is not a folder.").arg(folder));
+    QCOMPARE(faults.count(), 0);
+    QCOMPARE(w.dialogs.shown.value(1),
+             QStringLiteral("error \"Cannot write the settings file %1/settings.ini: %1 is not a folder.\" "
+                            "\"Setting not saved\"")
+                 .arg(folder));
+    QVERIFY(w.form->isVisible());
+    QCOMPARE(w.entries(), QStringList{QStringLiteral("Talk: still here")});
+    // And the window still works.
+    w.click(w.ui->Playlist);
+    QCOMPARE(w.requests(), QStringList{QStringLiteral("Speak \"still here\"")});
 }
 
 int main(int argc, char **argv)

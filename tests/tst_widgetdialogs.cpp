@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +29,10 @@ private Q_SLOTS:
     void inputBox();
     void messageBoxes_data();
     void messageBoxes();
+    void saveChangesBox_data();
+    void saveChangesBox();
+    void fileDialogs_data();
+    void fileDialogs();
     void windowUsesTheRealInputBox();
 
 private:
@@ -60,6 +66,12 @@ void TestWidgetDialogs::inputBox_data()
     QTest::newRow("blanks kept") << "  two  " << int(Qt::Key_Return) << "  two  ";
     QTest::newRow("confirmed empty") << "" << int(Qt::Key_Return) << "";
     QTest::newRow("cancelled") << "words" << int(Qt::Key_Escape) << "";
+    // Pasted lines: an entry never holds a line break.
+    QTest::newRow("pasted lines") << "one\ntwo\r\nthree\rfour" << int(Qt::Key_Return) << "one two three four";
+    // Other breaks are text to the file, and kept as typed.
+    QTest::newRow("pasted Unicode breaks") << QString::fromUtf8("a\u2028b\u2029c\u0085d\ve\ff")
+                                           << int(Qt::Key_Return) << QString::fromUtf8("a\u2028b\u2029c\u0085d\ve\ff");
+    QTest::newRow("pasted blank lines") << "\n\nx\n" << int(Qt::Key_Return) << "  x ";
 }
 
 void TestWidgetDialogs::inputBox()
@@ -80,7 +92,11 @@ void TestWidgetDialogs::inputBox()
         QCOMPARE(input->parentWidget(), &parent);
         auto *edit = input->findChild<QLineEdit *>();
         QVERIFY(edit);
-        QTest::keyClicks(edit, typed);
+        // Keys typed one by one cannot carry a line break; a paste inserts the whole text.
+        if (typed.contains(QRegularExpression(QStringLiteral("[\\n\\r\\v\\f\\x{85}\\x{2028}\\x{2029}]"))))
+            edit->insert(typed);
+        else
+            QTest::keyClicks(edit, typed);
         QTest::keyClick(edit, Qt::Key(closeKey));
     });
     QCOMPARE(dialogs.inputBox(QStringLiteral("What to say ???"), QStringLiteral("Add talk")), answer);
@@ -157,6 +173,103 @@ void TestWidgetDialogs::messageBoxes()
         dialogs.noteBox(text);
     QVERIFY(m_seen);
     QCOMPARE(result, answer);
+}
+
+void TestWidgetDialogs::saveChangesBox_data()
+{
+    using C = Dialogs::SaveChoice;
+    QTest::addColumn<QString>("button"); // empty: press `key`
+    QTest::addColumn<int>("key");
+    QTest::addColumn<C>("choice");
+    QTest::newRow("Spara clicked") << "Spara" << 0 << C::Save;
+    QTest::newRow("Spara inte clicked") << "Spara inte" << 0 << C::Discard;
+    QTest::newRow("Avbryt clicked") << "Avbryt" << 0 << C::Cancel;
+    QTest::newRow("Enter is Spara") << "" << int(Qt::Key_Return) << C::Save;
+    QTest::newRow("Escape is Avbryt") << "" << int(Qt::Key_Escape) << C::Cancel;
+}
+
+void TestWidgetDialogs::saveChangesBox()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(Dialogs::SaveChoice, choice);
+    QWidget parent;
+    parent.show();
+    WidgetDialogs dialogs(&parent);
+    const QString text = QStringLiteral("Vill du spara ändringarna i sekvensen?");
+    whenModal([&](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget(), &parent);
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->windowTitle(), QGuiApplication::applicationDisplayName());
+        QStringList captions;
+        for (QAbstractButton *b : box->buttons())
+            captions << b->text();
+        captions.sort();
+        QCOMPARE(captions, (QStringList{"Avbryt", "Spara", "Spara inte"}));
+        if (!button.isEmpty()) {
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == button)
+                    QTest::mouseClick(b, Qt::LeftButton);
+            }
+        } else {
+            QTest::keyClick(box, Qt::Key(key));
+        }
+    });
+    QCOMPARE(dialogs.saveChangesBox(text), choice);
+    QVERIFY(m_seen);
+}
+
+void TestWidgetDialogs::fileDialogs_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<QString>("typed"); // empty: cancel
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("open") << false << "old.lampa"
+                          << "old.lampa";
+    QTest::newRow("open cancelled") << false << ""
+                                    << "";
+    QTest::newRow("save adds the suffix") << true << "new"
+                                          << "new.lampa";
+    QTest::newRow("save keeps a suffix") << true << "new.txt"
+                                         << "new.txt";
+    QTest::newRow("save cancelled") << true << ""
+                                    << "";
+}
+
+void TestWidgetDialogs::fileDialogs()
+{
+    QFETCH(bool, saving);
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QTemporaryDir dir;
+    QFile old(dir.filePath(QStringLiteral("old.lampa")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QWidget parent;
+    parent.show();
+    WidgetDialogs dialogs(&parent);
+    const QString title = saving ? QStringLiteral("Spara sekvens") : QStringLiteral("Öppna sekvens");
+    whenModal([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), title);
+        QCOMPARE(dialog->acceptMode(), saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (typed.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    const QString filter = QStringLiteral("Lampa-sekvenser (*.lampa)");
+    const QString chosen = saving ? dialogs.saveFileName(title, filter, QStringLiteral("lampa"), dir.path())
+                                  : dialogs.openFileName(title, filter, dir.path());
+    QVERIFY(m_seen);
+    QCOMPARE(chosen.isEmpty() ? QString() : QFileInfo(chosen).fileName(), answer);
 }
 
 void TestWidgetDialogs::windowUsesTheRealInputBox()

@@ -18,4 +18,18 @@ public:
     virtual bool confirmBox(const QString &text, const QString &title) = 0;
     // OK, no icon, under the program's own title.
     virtual void noteBox(const QString &text) = 0;
+
+    enum class SaveChoice
+    {
+        Save,
+        Discard,
+        Cancel
+    };
+    // Spara, Spara inte and Avbryt under the program's own title; Escape and the close box cancel.
+    virtual SaveChoice saveChangesBox(const QString &text) = 0;
+    // The desktop's file dialog, starting in `folder` or at `suggested`; the empty text when the
+    // user cancels. `filter` as QFileDialog takes it. Saving adds `suffix` to a name typed without one and asks before replacing a file.
+    virtual QString openFileName(const QString &title, const QString &filter, const QString &folder) = 0;
+    virtual QString saveFileName(const QString &title, const QString &filter, const QString &suffix,
+                                 const QString &suggested) = 0;
 };

@@ -6,6 +6,7 @@
 #include "core/sequence/introduction.h"
 #include "core/settings/settingsstore.h"
 #include "ui/dialogs.h"
+#include "ui/listselection.h"
 #include "ui/mainformstyle.h"
 
 #include <QAction>
@@ -21,15 +22,9 @@
 #include <QScreen>
 
 using namespace MainFormStyle;
+using ListSelection::selectedRow;
 
 namespace {
-
-// The row the list shows as selected, -1 when none: the current row alone may be unselected.
-int selectedRow(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.first());
-}
 
 qint16 buttonCode(Qt::MouseButton button)
 {
@@ -62,6 +57,7 @@ MainForm::MainForm(const MainFormServices &services, QWidget *parent)
     createControls();
     connectHandlers();
     followSequence();
+    createEditingActions();
 }
 
 MainForm::~MainForm() = default;
@@ -181,6 +177,11 @@ void MainForm::Form_Load()
     const int n = List2->count();
     for (int i = 0; i < n; ++i)
         L1.at(i)->setText(List2->item(i)->text());
+
+    // What start-up put in the list is where undoing stops, and what counts as unchanged.
+    m_history.clear();
+    m_history.markSaved();
+    m_started = true;
 }
 
 void MainForm::centreOnScreen()
@@ -278,8 +279,13 @@ void MainForm::Loadintro(const QString &Load)
 void MainForm::Check1_Click()
 {
     SettingsStore &settings = *m_services.settings;
-    if (!settings.write(SettingsStore::applicationName(), Introduction::sectionWritten(), Introduction::key(),
-                        Introduction::settingText(Check1->isChecked())))
+    if (settings.write(SettingsStore::applicationName(), Introduction::sectionWritten(), Introduction::key(),
+                       Introduction::settingText(Check1->isChecked())))
+        return;
+    // Once the user is at work, an unsaved setting is not worth the sequence they composed.
+    if (m_started)
+        m_services.dialogs->errorBox(settings.errorString(), QStringLiteral("Setting not saved"));
+    else
         fail(settings.errorString());
 }
 
@@ -393,6 +399,8 @@ void MainForm::mnuEdit_Click()
 
 void MainForm::ExitMe_Click()
 {
+    if (!m_farewellBegun && !saveChangesFirst())
+        return;
     Character->Speak(QStringLiteral("Have a nice day, do not be foolish like Kalmbo !"));
     Character->Play(QStringLiteral("Congratulate"));
     Character->Play(QStringLiteral("Congratulate_2"));
@@ -413,10 +421,17 @@ void MainForm::Pause(double seconds)
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
-    event->accept();
     // During the farewell only the window goes; the pause still ends the program when it runs out.
-    if (!m_farewellBegun && !m_ending)
-        endProgram();
+    if (m_farewellBegun || m_ending) {
+        event->accept();
+        return;
+    }
+    if (!saveChangesFirst()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    endProgram();
 }
 
 void MainForm::paintEvent(QPaintEvent *event)

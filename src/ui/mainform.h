@@ -2,6 +2,7 @@
 
 #include "core/character/agent.h"
 #include "core/sequence/sequenceeditor.h"
+#include "core/sequence/sequencehistory.h"
 #include "ui/mainformservices.h"
 
 #include <QVector>
@@ -52,7 +53,14 @@ public:
     // The character Form_Load asks for, by file name.
     static inline const QString characterFile = QStringLiteral("Genie.acs");
 
+    // A sequence file in place of the list, once the user has had the chance to save changes.
+    // False, with the list as it was, when the file is refused or the user cancels.
+    bool openSequenceFile(const QString &path);
+    // The selected entry's line to the clipboard (Ctrl+C).
+    void copySelectedEntry();
+
     SequenceEditor &sequence() { return m_sequence; }
+    SequenceHistory &history() { return m_history; }
     AgentCharacter *character() const { return Character; }
 
 Q_SIGNALS:
@@ -68,6 +76,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
@@ -79,6 +89,17 @@ private:
     void listFull();
     void fail(const QString &message);
     void talkError();
+
+    // Keeping and editing the sequence as a whole: files, the clipboard, moves, undo.
+    void createEditingActions();
+    void Open_Click();
+    bool Save_Click();
+    bool SaveAs_Click();
+    bool saveTo(const QString &path);
+    // Asks to save when the list differs from the one opened or saved; false when the user cancels.
+    bool saveChangesFirst();
+    void Paste_Click();
+    void moveSelectedEntry(int by);
 
     // The controls keep the names the window has always used.
     QGroupBox *Frame1 = nullptr;
@@ -103,6 +124,11 @@ private:
     Agent &Agent1;
     AgentCharacter *Character = nullptr;
     SequenceEditor m_sequence;
+    SequenceHistory m_history{m_sequence};
+    // The file the list was last opened from or saved to; empty before either.
+    QString m_fileName;
+    // Form_Load has run: a settings fault is the user's to hear about, no longer the start's.
+    bool m_started = false;
     // Once the farewell has begun, closing the window no longer ends the program at once.
     bool m_farewellBegun = false;
     bool m_ending = false;

@@ -1,9 +1,12 @@
 #include "ui/widgetdialogs.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -17,7 +20,12 @@ QString WidgetDialogs::inputBox(const QString &prompt, const QString &title)
     // A line edit keeps only 32767 characters by default and drops the rest of a long paste unseen.
     if (auto *edit = dialog.findChild<QLineEdit *>())
         edit->setMaxLength(std::numeric_limits<int>::max());
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    // A line edit keeps the line ends of pasted text, and an entry is one line of a file: each
+    // end (CRLF as one) becomes a blank, so the words still come apart where the lines did.
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r]"));
+    return dialog.textValue().replace(lineBreak, QStringLiteral(" "));
 }
 
 void WidgetDialogs::errorBox(const QString &text, const QString &title)
@@ -44,4 +52,37 @@ void WidgetDialogs::noteBox(const QString &text)
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     m_parent);
     box.exec();
+}
+
+Dialogs::SaveChoice WidgetDialogs::saveChangesBox(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                    m_parent);
+    QPushButton *save = box.addButton(QStringLiteral("Spara"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("Spara inte"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Avbryt"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveChoice::Save;
+    return box.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
+}
+
+QString WidgetDialogs::openFileName(const QString &title, const QString &filter, const QString &folder)
+{
+    QFileDialog dialog(m_parent, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QString WidgetDialogs::saveFileName(const QString &title, const QString &filter, const QString &suffix,
+                                    const QString &suggested)
+{
+    QFileDialog dialog(m_parent, title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }

@@ -19,6 +19,10 @@ public:
     void informationBox(const QString &text, const QString &title) override;
     bool confirmBox(const QString &text, const QString &title) override;
     void noteBox(const QString &text) override;
+    SaveChoice saveChangesBox(const QString &text) override;
+    QString openFileName(const QString &title, const QString &filter, const QString &folder) override;
+    QString saveFileName(const QString &title, const QString &filter, const QString &suffix,
+                         const QString &suggested) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -3,20 +3,10 @@
 // timeline and the lookups rely on it; drawing it is left to the renderer's own tests.
 #include "core/character/characterfile.h"
 #include "core/character/timeline.h"
+#include "require.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

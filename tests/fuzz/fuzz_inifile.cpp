@@ -2,20 +2,14 @@
 // that parses is written back unchanged in meaning, and a value set in it, whatever its
 // characters, reads back the same after the file is written and parsed again.
 #include "core/settings/inifile.h"
+#include "require.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 const QStringList kSection{QStringLiteral("lampa"), QStringLiteral("LoadIntro")};
 const QString kName = QStringLiteral("Load");

@@ -3,18 +3,12 @@
 // included; the bytes are taken as little-endian UTF-16 units, an odd last byte dropped.
 #include "core/speech/wordpacer.h"
 #include "core/sequence/sequenceentry.h"
+#include "require.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool insidePair(const QString &text, int index)
 {

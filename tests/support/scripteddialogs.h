@@ -14,6 +14,8 @@ public:
     QStringList shown;
     QStringList inputAnswers;        // taken in turn; none left = cancelled
     QList<bool> confirmAnswers;      // taken in turn; none left = No
+    QList<SaveChoice> saveAnswers;   // taken in turn; none left = Avbryt
+    QStringList fileAnswers;         // taken in turn; none left = cancelled
     std::function<void()> whileOpen; // runs while each box is "open"
 
     QString inputBox(const QString &prompt, const QString &title) override
@@ -35,6 +37,21 @@ public:
         return !confirmAnswers.isEmpty() && confirmAnswers.takeFirst();
     }
     void noteBox(const QString &text) override { open(QStringLiteral("note \"%1\"").arg(text)); }
+    SaveChoice saveChangesBox(const QString &text) override
+    {
+        open(QStringLiteral("save changes \"%1\"").arg(text));
+        return saveAnswers.isEmpty() ? SaveChoice::Cancel : saveAnswers.takeFirst();
+    }
+    QString openFileName(const QString &title, const QString &, const QString &) override
+    {
+        open(QStringLiteral("open file \"%1\"").arg(title));
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+    QString saveFileName(const QString &title, const QString &, const QString &, const QString &suggested) override
+    {
+        open(QStringLiteral("save file \"%1\" \"%2\"").arg(title, suggested));
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
 
 private:
     void open(const QString &box)

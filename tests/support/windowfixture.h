@@ -46,8 +46,13 @@ public:
     QString configHome() const { return m_config.path(); }
     QStringList &requests() { return agent.character.requests; }
     QListWidget *list() const { return ui->List1; }
-    // Entries put straight into the sequence, as a loaded file would.
-    void addEntries(const QStringList &more) { QVERIFY(form->sequence().insert(form->sequence().count(), more)); }
+    // Entries put straight into the sequence, as start-up would: nothing to undo, nothing unsaved.
+    void addEntries(const QStringList &more)
+    {
+        QVERIFY(form->sequence().insert(form->sequence().count(), more));
+        form->history().clear();
+        form->history().markSaved();
+    }
 
     QStringList entries() const
     {

@@ -1,14 +1,12 @@
 #include "core/settings/settingsstore.h"
 
+#include "core/platform/atomicfile.h"
 #include "core/settings/inifile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -121,29 +119,8 @@ bool SettingsStore::write(const QString &application, const QString &section, co
     const QString folder = QFileInfo(m_fileName).absolutePath();
     if (!QDir().mkpath(folder))
         return fail(doing, QStringLiteral("the folder %1 cannot be made").arg(folder));
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(doing, file.errorString());
-    file.write(ini->text().toUtf8());
-    if (!file.commit())
-        return fail(doing, file.errorString());
-    removeStaleCopies();
+    const QString fault = AtomicFile::write(m_fileName, ini->text().toUtf8());
+    if (!fault.isEmpty())
+        return fail(doing, fault);
     return true;
-}
-
-void SettingsStore::removeStaleCopies() const
-{
-    // Where the file system has no unnamed temporary files, a writer killed mid-save leaves its
-    // named copy behind. A live writer holds its copy for moments only, so an old one is litter.
-    const QFileInfo info(m_fileName);
-    // Built for this store's own file name: stores of other names live in the same process.
-    const QRegularExpression copy(
-        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(info.fileName())));
-    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-staleCopySeconds);
-    const auto entries = QDir(info.absolutePath()).entryInfoList({info.fileName() + QStringLiteral(".*")},
-                                                                 QDir::Files | QDir::Hidden);
-    for (const QFileInfo &e : entries) {
-        if (copy.match(e.fileName()).hasMatch() && e.lastModified().toUTC() < old)
-            QFile::remove(e.absoluteFilePath());
-    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/atomicfile.h"
+
 #include <QString>
 
 #include <optional>
@@ -27,7 +29,7 @@ public:
     bool write(const QString &application, const QString &section, const QString &key, const QString &value);
 
     // A half-saved copy left by a killed writer is removed by the next write once this old.
-    static constexpr int staleCopySeconds = 2;
+    static constexpr int staleCopySeconds = AtomicFile::staleCopySeconds;
 
     // What went wrong with the last read or write, naming the file.
     QString errorString() const { return m_error; }
@@ -36,7 +38,6 @@ private:
     // The file's text; empty when there is no file yet, nothing on a fault (m_error says it).
     std::optional<QString> load(const QString &doing);
     bool fail(const QString &doing, const QString &fault);
-    void removeStaleCopies() const;
 
     QString m_fileName;
     QString m_error;
