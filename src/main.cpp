@@ -1,3 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/bus/busclient.h"
+#include "core/bus/busnames.h"
+#include "core/bus/busservice.h"
+#include "core/bus/commandline.h"
 #include "ui/fatal.h"
 #include "ui/lampaapplication.h"
 #include "ui/mainform.h"
@@ -6,6 +11,8 @@
 #include "core/character/characterpreload.h"
 #include "ui/stageagent.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPushButton>
@@ -15,6 +22,7 @@
 #include <cstdlib>
 #include <exception>
 #include <future>
+#include <memory>
 #include <optional>
 
 #include <fontconfig/fontconfig.h>
@@ -48,10 +56,65 @@ QString programDirectory()
     return exe.isEmpty() ? QString() : QFileInfo(exe).path();
 }
 
+// Everything the command line may ask for besides starting Lampa: no window, no display needed.
+int runWithoutWindow(int argc, char **argv, const CommandLine &command)
+{
+    QCoreApplication app(argc, argv);
+    switch (command.action) {
+    case CommandLine::Action::Help:
+        std::printf("%s", qPrintable(CommandLine::helpText()));
+        return CommandLine::kExitOk;
+    case CommandLine::Action::Version:
+        std::printf("lampa %s\n", LAMPA_VERSION);
+        return CommandLine::kExitOk;
+    case CommandLine::Action::Usage:
+        std::fprintf(stderr, "lampa: %s (see lampa --help)\n", qPrintable(command.error));
+        return CommandLine::kExitUsage;
+    default:
+        return BusClient::run(command, QCoreApplication::applicationFilePath());
+    }
+}
+
+// One Lampa per session: owns the name, or hands the start over to the Lampa that does. Without
+// a session bus Lampa runs on alone.
+enum class Instance
+{
+    First,
+    Second,
+    Alone
+};
+
+Instance takeTheName(QDBusConnection &bus, BusService &service)
+{
+    if (!bus.isConnected()) {
+        std::fprintf(stderr, "lampa: no session bus (%s); the D-Bus service is off\n",
+                     qPrintable(bus.lastError().message()));
+        return Instance::Alone;
+    }
+    // On the bus before the name, so no call finds the name without the object.
+    service.exportOn(bus);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        BusNames::service, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        std::fprintf(stderr, "lampa: cannot take the name %s (%s); the D-Bus service is off\n",
+                     qPrintable(BusNames::service), qPrintable(reply.error().message()));
+        bus.unregisterObject(BusNames::path);
+        return Instance::Alone;
+    }
+    return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Instance::First : Instance::Second;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine command = CommandLine::parse(arguments);
+    if (command.action != CommandLine::Action::Start)
+        return runWithoutWindow(argc, argv, command);
+
     // Qt aborts with a terse line when it cannot reach a display; say it plainly instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -82,6 +145,11 @@ int main(int argc, char **argv)
         qInstallMessageHandler(s_qtMessages);
     // Ties the windows to the menu entry, so docks and task switchers show Lampa's name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LAMPA_APP_ID));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    BusService service;
+    const Instance instance = takeTheName(bus, service);
+    if (instance == Instance::Second)
+        return BusClient::handOver(bus, command.files);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     try {
         StageAgent agent(QCoreApplication::applicationDirPath());
@@ -98,6 +166,22 @@ int main(int argc, char **argv)
             },
             Qt::QueuedConnection);
         form.Form_Load();
+        if (instance == Instance::First) {
+            service.setCharacter(form.Character);
+            service.setActivateHandler([&form] {
+                form.show();
+                form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+                form.raise();
+                form.activateWindow();
+            });
+            // Queued: a caller hears its request's id before anything about how the request goes.
+            if (StageCharacter *genie = agent.character(QStringLiteral("Genie"))) {
+                QObject::connect(genie, &StageCharacter::requestStarted, &service, &BusService::requestStarted,
+                                 Qt::QueuedConnection);
+                QObject::connect(genie, &StageCharacter::requestEnded, &service, &BusService::requestEnded,
+                                 Qt::QueuedConnection);
+            }
+        }
         // The genie's window goes up first, at the place Form_Load gave it, so that its first
         // frame is not queued behind the painting of the whole main window.
         agent.showWindowsNow();
