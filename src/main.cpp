@@ -3,6 +3,7 @@
 #include "core/bus/busnames.h"
 #include "core/bus/busservice.h"
 #include "core/bus/commandline.h"
+#include "ui/characterbus.h"
 #include "ui/fatal.h"
 #include "ui/lampaapplication.h"
 #include "ui/mainform.h"
@@ -167,20 +168,14 @@ int main(int argc, char **argv)
             Qt::QueuedConnection);
         form.Form_Load();
         if (instance == Instance::First) {
-            service.setCharacter(form.Character);
             service.setActivateHandler([&form] {
                 form.show();
                 form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
                 form.raise();
                 form.activateWindow();
             });
-            // Queued: a caller hears its request's id before anything about how the request goes.
-            if (StageCharacter *genie = agent.character(QStringLiteral("Genie"))) {
-                QObject::connect(genie, &StageCharacter::requestStarted, &service, &BusService::requestStarted,
-                                 Qt::QueuedConnection);
-                QObject::connect(genie, &StageCharacter::requestEnded, &service, &BusService::requestEnded,
-                                 Qt::QueuedConnection);
-            }
+            if (StageCharacter *genie = agent.character(QStringLiteral("Genie")))
+                CharacterBus::serve(service, *genie);
         }
         // The genie's window goes up first, at the place Form_Load gave it, so that its first
         // frame is not queued behind the painting of the whole main window.
