@@ -46,7 +46,10 @@ QString start(const QDBusConnection &bus, const QString &program)
 {
     QProcess process;
     process.setProgram(program);
+    // Not our terminal's or our caller's pipes: `out=$(lampa --say ...)` would wait for Lampa to end.
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
     if (!process.startDetached(&pid))
         return QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
