@@ -57,6 +57,14 @@ QString programDirectory()
     return exe.isEmpty() ? QString() : QFileInfo(exe).path();
 }
 
+// Ends a run that only talked to the bus. Qt's D-Bus thread may still take a message while static
+// objects go, and say so on stderr; a caller reading it wants our one line only.
+[[noreturn]] void leave(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 // Everything the command line may ask for besides starting Lampa: no window, no display needed.
 int runWithoutWindow(int argc, char **argv, const CommandLine &command)
 {
@@ -114,7 +122,7 @@ int main(int argc, char **argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine command = CommandLine::parse(arguments);
     if (command.action != CommandLine::Action::Start)
-        return runWithoutWindow(argc, argv, command);
+        leave(runWithoutWindow(argc, argv, command));
 
     // Qt aborts with a terse line when it cannot reach a display; say it plainly instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -146,11 +154,12 @@ int main(int argc, char **argv)
         qInstallMessageHandler(s_qtMessages);
     // Ties the windows to the menu entry, so docks and task switchers show Lampa's name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LAMPA_APP_ID));
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    BusClient::SessionBus session;
+    QDBusConnection &bus = session.connection();
     BusService service;
     const Instance instance = takeTheName(bus, service);
     if (instance == Instance::Second)
-        return BusClient::handOver(bus, command.files);
+        leave(BusClient::handOver(bus, command.files));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     try {
         StageAgent agent(QCoreApplication::applicationDirPath());

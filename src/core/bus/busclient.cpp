@@ -117,9 +117,22 @@ private:
 
 } // namespace
 
+BusClient::SessionBus::SessionBus()
+    : m_connection(std::make_unique<QDBusConnection>(
+          QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("lampa"))))
+{}
+
+BusClient::SessionBus::~SessionBus()
+{
+    const QString name = m_connection->name();
+    m_connection.reset();
+    QDBusConnection::disconnectFromBus(name);
+}
+
 int BusClient::run(const CommandLine &command, const QString &program)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    SessionBus session;
+    QDBusConnection &bus = session.connection();
     if (!bus.isConnected())
         return fail(QStringLiteral("no session bus to reach Lampa on: %1").arg(bus.lastError().message()));
     if (!running(bus)) {

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class QDBusConnection;
 
 // The command line's side of the session bus: hands one request to the running Lampa and reports
@@ -17,6 +19,19 @@ int run(const CommandLine &command, const QString &program);
 
 // A second start: raises the running Lampa, or has it open `files`.
 int handOver(const QDBusConnection &bus, const QStringList &files);
+
+// A connection to the session bus of Lampa's own, let go when it goes: Qt's shared one lives on
+// past the application object and trips over messages that arrive while the program ends.
+class SessionBus
+{
+public:
+    SessionBus();
+    ~SessionBus();
+    QDBusConnection &connection() { return *m_connection; }
+
+private:
+    std::unique_ptr<QDBusConnection> m_connection;
+};
 
 // How long a started Lampa has to come up on the bus.
 constexpr int kStartTimeoutMs = 30000;
