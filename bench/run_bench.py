@@ -151,12 +151,48 @@ def run_session(build, config_home):
     return figures
 
 
+def start_private_bus():
+    """A session bus of the bench's own, so Lampa starts with its service on, as on a desktop."""
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                              stdout=subprocess.PIPE, text=True)
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = daemon.stdout.readline().strip()
+    return daemon
+
+
+def run_bus(build, config_home):
+    """Median and 95th percentile of Speak round trips from another program, in ms."""
+    w = Watched([os.path.join(build, "bin", "lampa")], lampa_env(config_home))
+    try:
+        if w.wait_line("genie first frame", 30) is None:
+            return {}
+        result = subprocess.run([os.path.join(build, "bench", "bench_bus"), "200"], capture_output=True, text=True,
+                                timeout=300)
+        figures = {}
+        for out in result.stdout.splitlines():
+            parts = out.split()
+            if len(parts) == 3 and parts[0] == "figure":
+                figures[parts[1]] = float(parts[2])
+        if result.returncode != 0:
+            sys.stderr.write(result.stderr)
+        return figures
+    finally:
+        w.stop()
+
+
 def line(name, value, unit, target, ok):
     print(f"{name}: {value} {unit} (target {target}) {'ok' if ok else 'MISS'}", flush=True)
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    bus = start_private_bus()
+    try:
+        return measure(build)
+    finally:
+        bus.terminate()
+
+
+def measure(build):
     config_home = tempfile.mkdtemp(prefix="lampa-bench-")
     os.makedirs(os.path.join(config_home, "lampa"))
     with open(os.path.join(config_home, "lampa", "settings.ini"), "w") as f:
@@ -213,6 +249,14 @@ def main():
          0 <= g("queue_handler_ms") <= 50)
     line("queue memory", f"{g('queue_bytes_per_request'):.0f}", "bytes per queued request (median of 7)",
          "<= 1 KB", g("queue_bytes_per_request") <= 1024)
+
+    b = run_bus(build, config_home)
+    if "bus_request_ms" not in b:
+        print("bus request -> queued: no measurement")
+    else:
+        line("bus request -> queued", f"{b['bus_request_ms']:.2f}",
+             f"ms (median of 200 Speak round trips; 95th percentile {b['bus_request_p95_ms']:.2f} ms)", "<= 5 ms",
+             b["bus_request_ms"] <= 5)
     return 0
 
 

@@ -9,6 +9,7 @@
 #include "ui/mainform.h"
 #include "core/platform/platformchoice.h"
 #include "core/character/characterlocator.h"
+#include "core/character/logging.h"
 #include "core/character/characterpreload.h"
 #include "ui/stageagent.h"
 
@@ -154,12 +155,15 @@ int main(int argc, char **argv)
         qInstallMessageHandler(s_qtMessages);
     // Ties the windows to the menu entry, so docks and task switchers show Lampa's name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LAMPA_APP_ID));
-    BusClient::SessionBus session;
-    QDBusConnection &bus = session.connection();
+    // Whether another Lampa runs is asked on a thread of its own while the window is built: the
+    // bus's answer took from 1 to 10 ms, a tenth of start-up. Form_Load, the first thing a second
+    // Lampa must not do, waits for it.
     BusService service;
-    const Instance instance = takeTheName(bus, service);
-    if (instance == Instance::Second)
-        leave(BusClient::handOver(bus, command.files));
+    std::unique_ptr<BusClient::SessionBus> session;
+    std::future<Instance> claim = std::async(std::launch::async, [&service, &session] {
+        session = std::make_unique<BusClient::SessionBus>();
+        return takeTheName(session->connection(), service);
+    });
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     try {
         StageAgent agent(QCoreApplication::applicationDirPath());
@@ -175,6 +179,9 @@ int main(int argc, char **argv)
                                                              QIcon(QStringLiteral(":/icons/lampa.png"))));
             },
             Qt::QueuedConnection);
+        const Instance instance = claim.get();
+        if (instance == Instance::Second)
+            leave(BusClient::handOver(session->connection(), command.files));
         form.Form_Load();
         if (instance == Instance::First) {
             service.setActivateHandler([&form] {
