@@ -136,19 +136,24 @@ def run_lampa_idle(build, config_home, seconds):
         w.stop()
 
 
-def run_session(build, config_home):
-    env = lampa_env(config_home)
-    env["QT_LOGGING_RULES"] = ""
-    result = subprocess.run([os.path.join(build, "bench", "bench_lampa")], env=env, capture_output=True,
-                            text=True, timeout=900)
+def figures_of(result):
+    """The "figure <name> <value>" lines a bench program printed; its stderr when it failed."""
     figures = {}
-    for line in result.stdout.splitlines():
-        parts = line.split()
+    for out in result.stdout.splitlines():
+        parts = out.split()
         if len(parts) == 3 and parts[0] == "figure":
             figures[parts[1]] = float(parts[2])
     if result.returncode != 0:
         sys.stderr.write(result.stderr)
     return figures
+
+
+def run_session(build, config_home):
+    env = lampa_env(config_home)
+    env["QT_LOGGING_RULES"] = ""
+    result = subprocess.run([os.path.join(build, "bench", "bench_lampa")], env=env, capture_output=True,
+                            text=True, timeout=900)
+    return figures_of(result)
 
 
 def start_private_bus():
@@ -167,14 +172,7 @@ def run_bus(build, config_home):
             return {}
         result = subprocess.run([os.path.join(build, "bench", "bench_bus"), "200"], capture_output=True, text=True,
                                 timeout=300)
-        figures = {}
-        for out in result.stdout.splitlines():
-            parts = out.split()
-            if len(parts) == 3 and parts[0] == "figure":
-                figures[parts[1]] = float(parts[2])
-        if result.returncode != 0:
-            sys.stderr.write(result.stderr)
-        return figures
+        return figures_of(result)
     finally:
         w.stop()
 
