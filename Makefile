@@ -109,8 +109,8 @@ deb: setup-deb build
 	cd $(BUILD) && cpack -G DEB
 	@ls -1 $(BUILD)/lampa_*.deb
 
-# Errors and warnings fail; each one let through is overridden in data/debian/lintian-overrides,
-# with the reason beside it.
+# Errors and warnings fail. One that must be let through goes in an override file the package
+# installs (share/lintian/overrides/lampa), with the reason beside it; today there is none.
 deb-lint: deb
 	lintian --fail-on error,warning --info $$(ls -1t $(BUILD)/lampa_*.deb | head -1)
 
