@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/bus/busnames.h"
 #include "core/bus/busservice.h"
+#include "core/platform/dayclock.h"
 #include "core/sequence/introduction.h"
 #include "core/settings/settingsstore.h"
 #include "ui/characterbus.h"
 #include "ui/mainform.h"
 #include "ui/stageagent.h"
+#include "support/formcontrols.h"
 #include "support/privatebus.h"
 #include "support/scripteddialogs.h"
 
@@ -58,9 +60,10 @@ void TestBusFlood::floodIsAnsweredAndTheWindowStaysResponsive()
 
     // The program as it runs: the real genie with his voice, the window, the service.
     StageAgent agent(QStringLiteral(LAMPA_DATA_DIR));
-    MainForm form(agent);
     ScriptedDialogs dialogs;
-    form.setDialogs(&dialogs);
+    const SystemDayClock clock;
+    SettingsStore settings;
+    MainForm form({&agent, &dialogs, &clock, &PauseLoop::waitForEvents, &settings});
     form.Form_Load();
     form.show();
     QDBusConnection server = bus.connect(QStringLiteral("server"));
@@ -72,7 +75,7 @@ void TestBusFlood::floodIsAnsweredAndTheWindowStaysResponsive()
     const qint64 rssBefore = statusKb("VmRSS:");
 
     // Clicks on the catalogue, one at a time from another thread, timed from when they are made.
-    QListWidget *list = form.List2;
+    QListWidget *list = FormControls(form).List2;
     int clicksAnswered = 0;
     qint64 slowestUs = 0;
     QList<qint64> latencies;

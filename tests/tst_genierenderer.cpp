@@ -9,6 +9,8 @@ Q_DECLARE_METATYPE(Pose)
 namespace {
 
 const QSize kFrame(240, 240);
+// open, fist, pointing, thumb up, cupped, palm up
+constexpr int kHandShapes = 6;
 
 // A value far enough from rest that the channel must show, and any other channel it needs in
 // order to show at all (teeth show only in an open mouth).
@@ -32,6 +34,8 @@ Departure departure(Channel c)
     case Channel::LeftElbow:
     case Channel::RightShoulder:
     case Channel::RightElbow:
+    case Channel::LeftWrist:
+    case Channel::RightWrist:
         return {35.0f};
     case Channel::Scale:
         return {1.2f};
@@ -94,6 +98,7 @@ private Q_SLOTS:
     void fadesAsOnePiece();
     void samePictureAtDoubleDensity_data();
     void samePictureAtDoubleDensity();
+    void armsFollowTheCharactersBones();
 };
 
 void TestGenieRenderer::everyChannelShows_data()
@@ -126,8 +131,8 @@ void TestGenieRenderer::handShapesDiffer_data()
     const std::pair<Channel, const char *> hands[] = {{Channel::LeftHand, "left"},
                                                       {Channel::RightHand, "right"}};
     for (const auto &[c, side] : hands) {
-        for (int a = 0; a < 5; ++a) {
-            for (int b = a + 1; b < 5; ++b)
+        for (int a = 0; a < kHandShapes; ++a) {
+            for (int b = a + 1; b < kHandShapes; ++b)
                 QTest::addRow("%s %d vs %d", side, a, b) << int(c) << a << b;
         }
     }
@@ -220,7 +225,7 @@ void TestGenieRenderer::fadesAsOnePiece()
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.translate(QPointF(40, 40) + offset);
-        GenieRenderer::paint(p, pose, QSizeF(kFrame));
+        GenieRenderer::paint(p, pose, QSizeF(kFrame), Skeleton());
         return image;
     };
     const QImage full = draw(solid);
@@ -262,6 +267,31 @@ void TestGenieRenderer::samePictureAtDoubleDensity()
     QVERIFY(opaque > 1000);
     QVERIFY2(changed < opaque / 50,
              qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(changed).arg(opaque)));
+}
+
+// A longer forearm or wider shoulders from the character file reach further out, by as much.
+void TestGenieRenderer::armsFollowTheCharactersBones()
+{
+    Pose armOut = Pose::rest();
+    armOut[Channel::RightShoulder] = 78.0f; // straight out to the side
+    armOut[Channel::RightElbow] = -28.0f;
+    auto rightmost = [&](const Skeleton &bones) {
+        const QImage image = render(armOut, kFrame, 1.0, bones);
+        for (int x = image.width() - 1; x >= 0; --x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qAlpha(image.pixel(x, y)) > 128)
+                    return x;
+            }
+        }
+        return -1;
+    };
+    const int usual = rightmost(Skeleton());
+    Skeleton longer;
+    longer.forearm += 8.0f;
+    Skeleton wider;
+    wider.shoulderX += 5.0f;
+    QVERIFY(std::abs(rightmost(longer) - usual - 8) <= 1);
+    QVERIFY(std::abs(rightmost(wider) - usual - 5) <= 1);
 }
 
 QTEST_MAIN(TestGenieRenderer)

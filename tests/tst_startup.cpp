@@ -1,10 +1,11 @@
+#include "support/greeting.h"
 #include "support/windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStyleFactory>
 
 // Start-up with the show-introduction setting, and the check box that changes it.
@@ -21,20 +22,14 @@ private Q_SLOTS:
     void nextStartFollowsTheBox();
     void settingsFaultEndsTheProgram_data();
     void settingsFaultEndsTheProgram();
-    void checkBoxWriteFaultEndsTheProgram();
+    void settingsFaultStopsTheStart_data() { settingsFaultEndsTheProgram_data(); }
+    void settingsFaultStopsTheStart();
+    void checkBoxWriteFaultIsReported();
 };
 
 namespace {
 
-const QStringList greeting{
-    "Load \"Genie\" \"Genie.acs\"",
-    "LanguageID 1033",
-    "Show",
-    "Play \"Greet\"",
-    "Speak \"Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.\"",
-    "Left 250",
-    "Top 250",
-};
+const QStringList &greeting = greetingRequests;
 
 const QStringList introduction{
     "Speak \"If you look\"",
@@ -62,6 +57,14 @@ const QStringList demonstration{
     "Play: GetAttentionContinued",
     "Play: GetAttentionReturn",
 };
+
+void putBlocker(const QString &configHome, const QString &blocker, const QByteArray &contents)
+{
+    QDir(configHome).mkpath(QFileInfo(blocker).path());
+    QFile file(QDir(configHome).filePath(blocker));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
 
 QByteArray settingsBytes(const QString &configHome)
 {
@@ -110,25 +113,25 @@ void TestStartup::start()
     WindowFixture w(QString(), config.path());
 
     QCOMPARE(w.startRequests, introduced ? greeting + introduction : greeting);
-    QCOMPARE(w.form->Check1->isChecked(), introduced);
+    QCOMPARE(w.ui->Check1->isChecked(), introduced);
     QCOMPARE(w.entries(), introduced ? demonstration : QStringList());
     QCOMPARE(w.stored(), std::optional<QString>(storedAfter));
     if (!introduced)
         QCOMPARE(settingsBytes(config.path()), before); // nothing written at all
-    QCOMPARE(w.form->EditListIndex, qint16(-1));
-    QCOMPARE(w.form->L1(0)->text(), QStringLiteral("Acknowledge"));
-    QCOMPARE(w.form->L1(6)->text(), QStringLiteral("Congratulate_2"));
-    QCOMPARE(w.form->L1(75)->text(), QStringLiteral("Writing"));
+    QCOMPARE(w.form->sequence().EditListIndex(), qint16(-1));
+    QCOMPARE(w.ui->L1.at(0)->text(), QStringLiteral("Acknowledge"));
+    QCOMPARE(w.ui->L1.at(6)->text(), QStringLiteral("Congratulate_2"));
+    QCOMPARE(w.ui->L1.at(75)->text(), QStringLiteral("Writing"));
     QVERIFY(w.dialogs.shown.isEmpty());
 }
 
 void TestStartup::checkBoxWritesEachChange()
 {
     WindowFixture w(QStringLiteral("True"));
-    w.list()->clear();
+    w.form->sequence().clear();
     const QStringList expected{"False", "True", "False"};
     for (const QString &text : expected) {
-        w.click(w.form->Check1);
+        w.click(w.ui->Check1);
         QCOMPARE(w.stored(), std::optional<QString>(text));
     }
     QVERIFY(w.requests().isEmpty());
@@ -157,10 +160,10 @@ void TestStartup::nextStartFollowsTheBox()
     {
         WindowFixture first(stored, config.path());
         for (int i = 0; i < clicks; ++i)
-            first.click(first.form->Check1);
+            first.click(first.ui->Check1);
     }
     WindowFixture next(QString(), config.path());
-    QCOMPARE(next.form->Check1->isChecked(), introducedNext);
+    QCOMPARE(next.ui->Check1->isChecked(), introducedNext);
     QCOMPARE(next.startRequests.size(), greeting.size() + (introducedNext ? introduction.size() : 0));
 }
 
@@ -181,11 +184,8 @@ void TestStartup::settingsFaultEndsTheProgram()
     QFETCH(QString, fault);
 
     QTemporaryDir config;
-    QDir(config.path()).mkpath(QFileInfo(blocker).path());
+    putBlocker(config.path(), blocker, contents);
     QFile file(config.filePath(blocker));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-    file.close();
 
     QProcess lampa;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -204,42 +204,47 @@ void TestStartup::settingsFaultEndsTheProgram()
     QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), contents);
 }
 
-// Run in a child process, since the fault ends the program: the settings folder turns into a
-// file while the window is up, and then the user clicks the check box.
-static int checkBoxWriteFault(int argc, char **argv)
+// The same faults in this process: the window reports the fault and goes no further.
+void TestStartup::settingsFaultStopsTheStart()
 {
-    QApplication app(argc, argv);
-    WindowFixture w(QStringLiteral("False"));
-    const QString folder = w.configHome() + QStringLiteral("/lampa");
-    QDir(folder).removeRecursively();
-    QFile blocker(folder);
-    if (!blocker.open(QIODevice::WriteOnly))
-        return 3;
-    blocker.close();
-    w.click(w.form->Check1);
-    return 2; // not reached when the fault ends the program
+    QFETCH(QString, blocker);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, fault);
+
+    QTemporaryDir config;
+    putBlocker(config.path(), blocker, contents);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    RecordingAgent agent;
+    ScriptedDialogs dialogs;
+    TestForm t(agent, &dialogs);
+    t.form.Form_Load();
+    QCOMPARE(t.faults.count(), 1);
+    QCOMPARE(t.faults.at(0).at(0).toString(),
+             QStringLiteral("Cannot read the settings file %1/lampa/settings.ini: %2.")
+                 .arg(config.path(), QString(fault).replace(blocker, config.filePath(blocker))));
+    QCOMPARE(agent.character.requests, greeting);
+    QVERIFY(!t.ui.Check1->isChecked());
+    QCOMPARE(t.form.sequence().count(), 0);
+    QCOMPARE(t.ui.L1.at(0)->text(), QString());
+    QVERIFY(dialogs.shown.isEmpty());
 }
 
-void TestStartup::checkBoxWriteFaultEndsTheProgram()
+// The settings folder turns into a file while the window is up, then the user clicks the box.
+void TestStartup::checkBoxWriteFaultIsReported()
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LAMPA_TEST_CHILD"), QStringLiteral("check-box-write-fault"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(30000));
-    const QString err = QString::fromUtf8(child.readAllStandardError());
-    QCOMPARE(child.exitCode(), 1);
-    const QRegularExpression message(QStringLiteral(
-        "lampa: Cannot write the settings file \\S+/lampa/settings.ini: \\S+/lampa is not a folder\\."));
-    QVERIFY2(message.match(err).hasMatch(), qPrintable(err));
+    WindowFixture w(QStringLiteral("False"));
+    QSignalSpy faults(w.form, &MainForm::failed);
+    const QString folder = w.configHome() + QStringLiteral("/lampa");
+    QVERIFY(QDir(folder).removeRecursively());
+    putBlocker(w.configHome(), QStringLiteral("lampa"), "x");
+    w.click(w.ui->Check1);
+    QCOMPARE(faults.count(), 1);
+    QCOMPARE(faults.at(0).at(0).toString(),
+             QStringLiteral("Cannot write the settings file %1/settings.ini: %1 is not a folder.").arg(folder));
 }
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariable("LAMPA_TEST_CHILD") == QLatin1String("check-box-write-fault"))
-        return checkBoxWriteFault(argc, argv);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestStartup test;

@@ -1,13 +1,12 @@
 #include "ui/mainform.h"
 
-#include "core/platform/dayclock.h"
-#include "ui/fatal.h"
-#include "ui/widgetdialogs.h"
-#include "core/sequence/catalogue.h"
 #include "core/character/logging.h"
+#include "core/platform/dayclock.h"
+#include "core/sequence/catalogue.h"
 #include "core/sequence/introduction.h"
 #include "core/settings/settingsstore.h"
-#include "core/sequence/sequenceentry.h"
+#include "ui/dialogs.h"
+#include "ui/mainformstyle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,52 +20,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+using namespace MainFormStyle;
+
 namespace {
-
-void setColours(QWidget *w, const QColor &back, const QColor &text = QColor())
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, back);
-    // A check box fills its background from the button role; for the others it would tint scroll bars.
-    if (w->backgroundRole() == QPalette::Button)
-        p.setColor(QPalette::Button, back);
-    if (text.isValid())
-        p.setColor(QPalette::WindowText, text);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-// Fusion draws a gradient from the palette; only a style sheet gives a face in the exact colour.
-void paintButton(QPushButton *b, const QColor &face)
-{
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; border-radius: 2px; }"
-                       "QPushButton:hover { background-color: %3; }"
-                       "QPushButton:pressed { background-color: %2; }"
-                       "QPushButton:focus { border: 2px solid #000000; }")
-            .arg(face.name(), face.darker(160).name(), face.lighter(112).name()));
-}
-
-// Fusion shades a group box's inside; a style sheet keeps the frame in its exact colour, with the
-// caption on the border line as a frame's caption sits.
-void paintFrame(QGroupBox *frame, const QColor &back, const QColor &text)
-{
-    setColours(frame, back, text);
-    frame->setStyleSheet(
-        QStringLiteral("QGroupBox { background-color: %1; border: 1px solid %2; border-radius: 2px;"
-                       " margin-top: 0px; padding-top: 0px; }"
-                       "QGroupBox::title { subcontrol-origin: border; subcontrol-position: top left;"
-                       " left: 6px; top: -1px; padding: 0px 2px; color: %3; }")
-            .arg(back.name(), back.lighter(150).name(), text.name()));
-}
-
-void setListColours(QListWidget *list, const QColor &base, const QColor &text)
-{
-    QPalette p = list->palette();
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::Text, text);
-    list->setPalette(p);
-}
 
 // The row the list shows as selected, -1 when none: the current row alone may be unselected.
 int selectedRow(const QListWidget *list)
@@ -94,9 +50,10 @@ const QString talkTitle = QStringLiteral("Add talk");
 
 } // namespace
 
-MainForm::MainForm(Agent &agent, QWidget *parent)
+MainForm::MainForm(const MainFormServices &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      Agent1(agent)
+      m_services(services),
+      Agent1(*services.agent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral(" Att använda  MS Agent och skapa egna sekvenser"));
@@ -104,6 +61,7 @@ MainForm::MainForm(Agent &agent, QWidget *parent)
     setColours(this, QColor(0x00, 0x00, 0xC0));
     createControls();
     connectHandlers();
+    followSequence();
 }
 
 MainForm::~MainForm() = default;
@@ -193,7 +151,7 @@ void MainForm::createControls()
     for (int i = 0; i < Catalogue::count(); ++i) {
         QAction *item = Ani->addAction(QString());
         item->setObjectName(QStringLiteral("L1(%1)").arg(i));
-        m_L1.append(item);
+        L1.append(item);
     }
 }
 
@@ -208,17 +166,21 @@ void MainForm::Form_Load()
     Character->setLeft(250);
     Character->setTop(250);
 
-    SettingsStore settings;
+    SettingsStore &settings = *m_services.settings;
     const std::optional<QString> load =
         settings.read(SettingsStore::applicationName(), Introduction::sectionRead(), Introduction::key(),
                       Introduction::settingText(true));
-    if (!load)
-        fatal(settings.errorString());
+    if (!load) {
+        fail(settings.errorString());
+        return;
+    }
     Loadintro(*load);
+    if (m_failed)
+        return;
 
     const int n = List2->count();
     for (int i = 0; i < n; ++i)
-        L1(i)->setText(List2->item(i)->text());
+        L1.at(i)->setText(List2->item(i)->text());
 }
 
 void MainForm::centreOnScreen()
@@ -233,13 +195,13 @@ void MainForm::centreOnScreen()
         move(frame.topLeft());
 }
 
+void MainForm::focusFirstControl()
+{
+    Command1->setFocus();
+}
+
 void MainForm::connectHandlers()
 {
-    m_ownDialogs = std::make_unique<WidgetDialogs>(this);
-    m_dialogs = m_ownDialogs.get();
-    m_ownClock = std::make_unique<SystemDayClock>();
-    m_clock = m_ownClock.get();
-    m_eventWait = &PauseLoop::waitForEvents;
     // Only ExitMe_Click and the close box end the program; closing the last window must not
     // quit on its own, which would also take the genie off the screen during the farewell.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -252,27 +214,35 @@ void MainForm::connectHandlers()
     connect(List2, &QListWidget::doubleClicked, this, [this] { List2_DblClick(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    for (int i = 0; i < L1Count(); ++i)
-        connect(L1(i), &QAction::triggered, this, [this, i] { L1_Click(qint16(i)); });
+    for (int i = 0; i < L1.size(); ++i)
+        connect(L1.at(i), &QAction::triggered, this, [this, i] { L1_Click(qint16(i)); });
     connect(Killpart, &QPushButton::clicked, this, [this] { KillPart_Click(); });
     connect(ClearList, &QPushButton::clicked, this, [this] { ClearList_Click(); });
     connect(mnuEdit, &QAction::triggered, this, [this] { mnuEdit_Click(); });
     connect(ExitMe, &QPushButton::clicked, this, [this] { ExitMe_Click(); });
 }
 
-void MainForm::setDialogs(Dialogs *dialogs)
+// List1 shows the sequence model: every change to it is made there first, then mirrored here.
+void MainForm::followSequence()
 {
-    m_dialogs = dialogs;
-}
-
-void MainForm::setDayClock(const DayClock *clock)
-{
-    m_clock = clock;
-}
-
-void MainForm::setEventWait(PauseLoop::EventWait wait)
-{
-    m_eventWait = std::move(wait);
+    connect(&m_sequence, &SequenceEditor::entriesInserted, this, [this](int position, int count) {
+        if (position == List1->count()) {
+            List1->addItems(m_sequence.entries().mid(position, count));
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            List1->insertItem(position + i, m_sequence.entry(position + i));
+    });
+    connect(&m_sequence, &SequenceEditor::entryRemoved, this,
+            [this](int position) { delete List1->takeItem(position); });
+    connect(&m_sequence, &SequenceEditor::entryReplaced, this,
+            [this](int position) { List1->item(position)->setText(m_sequence.entry(position)); });
+    connect(&m_sequence, &SequenceEditor::entryMoved, this,
+            [this](int from, int to) { List1->insertItem(to, List1->takeItem(from)); });
+    connect(&m_sequence, &SequenceEditor::entriesReset, this, [this] {
+        List1->clear();
+        List1->addItems(m_sequence.entries());
+    });
 }
 
 bool MainForm::eventFilter(QObject *watched, QEvent *event)
@@ -299,34 +269,31 @@ void MainForm::Loadintro(const QString &Load)
     }
     // Check1_Click runs inside this call and stores "True" before the introduction is queued.
     Check1->setChecked(true);
+    if (m_failed)
+        return;
     Introduction::queueScript(*Character);
-    List1->addItems(Introduction::demonstrationSequence());
+    m_sequence.insert(m_sequence.count(), Introduction::demonstrationSequence());
 }
 
 void MainForm::Check1_Click()
 {
-    SettingsStore settings;
+    SettingsStore &settings = *m_services.settings;
     if (!settings.write(SettingsStore::applicationName(), Introduction::sectionWritten(), Introduction::key(),
                         Introduction::settingText(Check1->isChecked())))
-        fatal(settings.errorString());
+        fail(settings.errorString());
 }
 
 void MainForm::Playlist_Click()
 {
-    const int n = List1->count();
-    for (int i = 0; i < n; ++i)
-        SequenceEntry::perform(List1->item(i)->text(), *Character);
+    m_sequence.performAll(*Character);
 }
 
 void MainForm::List1_MouseDown(qint16 Button, qint16, int, int)
 {
-    if (Button == 1) {
-        const int row = selectedRow(List1);
-        if (row >= 0)
-            SequenceEntry::perform(List1->item(row)->text(), *Character);
-    } else if (Button == 2) {
+    if (Button == 1)
+        m_sequence.performOne(selectedRow(List1), *Character);
+    else if (Button == 2)
         REG->exec(QCursor::pos());
-    }
 }
 
 void MainForm::List2_Click()
@@ -345,29 +312,26 @@ void MainForm::List2_DblClick()
     Character->Play(List2->item(row)->text());
 }
 
-bool MainForm::listIsFull()
+void MainForm::listFull()
 {
-    if (List1->count() < maxEntries)
-        return false;
-    m_dialogs->errorBox(QStringLiteral("The list is full: it holds at most %1 entries.").arg(maxEntries),
-                        QStringLiteral("List full"));
-    return true;
+    m_services.dialogs->errorBox(
+        QStringLiteral("The list is full: it holds at most %1 entries.").arg(SequenceEditor::maxEntries),
+        QStringLiteral("List full"));
 }
 
 void MainForm::talkError()
 {
-    m_dialogs->errorBox(QStringLiteral("The Character must say somethink"), QStringLiteral("Talk error"));
+    m_services.dialogs->errorBox(QStringLiteral("The Character must say somethink"), QStringLiteral("Talk error"));
 }
 
 void MainForm::Command1_Click()
 {
-    if (listIsFull())
+    if (m_sequence.isFull()) {
+        listFull();
         return;
-    const QString words = m_dialogs->inputBox(talkPrompt, talkTitle);
-    if (words.isEmpty())
+    }
+    if (!m_sequence.addTalk(m_services.dialogs->inputBox(talkPrompt, talkTitle)))
         talkError();
-    else
-        List1->addItem(SequenceEntry::talk(words));
 }
 
 void MainForm::Command2_Click()
@@ -377,56 +341,50 @@ void MainForm::Command2_Click()
 
 void MainForm::L1_Click(qint16 Index)
 {
-    const QString entry = SequenceEntry::play(L1(Index)->text());
-    // A pending position that entries were removed from under names no entry: append instead.
-    if (EditListIndex >= 0 && EditListIndex < List1->count())
-        List1->item(EditListIndex)->setText(entry);
-    else if (!listIsFull())
-        List1->addItem(entry);
-    EditListIndex = -1;
+    if (m_sequence.pickAnimation(L1.at(Index)->text()) == SequenceEditor::Pick::Full)
+        listFull();
 }
 
 void MainForm::KillPart_Click()
 {
     const int row = selectedRow(List1);
     if (row < 0) {
-        m_dialogs->informationBox(QStringLiteral("You must first select somethink to remove"),
-                                  QStringLiteral("Nothing to remove"));
+        m_services.dialogs->informationBox(QStringLiteral("You must first select somethink to remove"),
+                                           QStringLiteral("Nothing to remove"));
         return;
     }
-    delete List1->takeItem(row);
+    m_sequence.removeAt(row);
 }
 
 void MainForm::ClearList_Click()
 {
-    List1->clear();
+    m_sequence.clear();
 }
 
 void MainForm::mnuEdit_Click()
 {
+    Dialogs &dialogs = *m_services.dialogs;
     int row = selectedRow(List1);
     if (row < 0)
         return;
-    if (!m_dialogs->confirmBox(QStringLiteral("Do want to edit ") + List1->item(row)->text(),
-                               QStringLiteral("Edit seequens")))
+    if (!dialogs.confirmBox(QStringLiteral("Do want to edit ") + m_sequence.entry(row),
+                            QStringLiteral("Edit seequens")))
         return;
+    // The boxes run the event loop: the selection may have moved or gone while they were up.
     row = selectedRow(List1);
     if (row < 0)
         return;
-    switch (SequenceEntry::kind(List1->item(row)->text())) {
+    switch (SequenceEntry::kind(m_sequence.entry(row))) {
     case SequenceEntry::Kind::Talk: {
-        const QString words = m_dialogs->inputBox(talkPrompt, talkTitle);
-        row = selectedRow(List1);
-        if (words.isEmpty())
+        const QString words = dialogs.inputBox(talkPrompt, talkTitle);
+        if (!m_sequence.editTalk(selectedRow(List1), words))
             talkError();
-        else if (row >= 0)
-            List1->item(row)->setText(SequenceEntry::talk(words));
         break;
     }
     case SequenceEntry::Kind::Play:
-        m_dialogs->noteBox(QStringLiteral("To change the animation, please click [add animation]\n"
-                                          "and let the one you want to change be highligthed"));
-        EditListIndex = qint16(selectedRow(List1));
+        dialogs.noteBox(QStringLiteral("To change the animation, please click [add animation]\n"
+                                       "and let the one you want to change be highligthed"));
+        m_sequence.markForAnimationEdit(selectedRow(List1));
         break;
     case SequenceEntry::Kind::None:
         break;
@@ -439,7 +397,7 @@ void MainForm::ExitMe_Click()
     Character->Play(QStringLiteral("Congratulate"));
     Character->Play(QStringLiteral("Congratulate_2"));
     Character->Play(QStringLiteral("Pleased"));
-    ++m_exitsUnderWay;
+    m_farewellBegun = true;
     Pause(10);
     // A later press has ended the program while this one waited: it never resumes.
     if (m_ending)
@@ -450,14 +408,14 @@ void MainForm::ExitMe_Click()
 
 void MainForm::Pause(double seconds)
 {
-    PauseLoop::run(seconds, *m_clock, m_eventWait, [this] { return m_ending; });
+    PauseLoop::run(seconds, *m_services.clock, m_services.eventWait, [this] { return m_ending; });
 }
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
     event->accept();
     // During the farewell only the window goes; the pause still ends the program when it runs out.
-    if (m_exitsUnderWay == 0 && !m_ending)
+    if (!m_farewellBegun && !m_ending)
         endProgram();
 }
 
@@ -469,6 +427,12 @@ void MainForm::paintEvent(QPaintEvent *event)
         qCDebug(lcTiming) << "MainForm exposed";
         Q_EMIT firstPainted();
     }
+}
+
+void MainForm::fail(const QString &message)
+{
+    m_failed = true;
+    Q_EMIT failed(message);
 }
 
 void MainForm::endProgram()

@@ -12,10 +12,10 @@
 #include <malloc.h>
 #endif
 
-Stage::Stage(const QSize &frame, bool translucent)
+Stage::Stage(const QSize &frame, const Skeleton &skeleton, bool translucent)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
-      m_pose(Pose::rest()), m_translucent(translucent)
+      m_pose(Pose::rest()), m_skeleton(skeleton), m_translucent(translucent)
 {
     setObjectName(QStringLiteral("Stage"));
     setWindowTitle(QStringLiteral("Genie"));
@@ -62,7 +62,7 @@ void Stage::drawFrame(bool keep)
         }
     }
     // Without a compositor the window is cut to the figure, so no box shows where nothing blends.
-    FigureFrame frame = FigureFrame::draw(m_pose, size(), dpr, !m_translucent);
+    FigureFrame frame = FigureFrame::draw(m_pose, m_skeleton, size(), dpr, !m_translucent);
     if (keep) {
         // Another loop, or another screen density: the frames kept so far will not come again.
         if (int(m_kept.size()) >= kMaxKeptFrames ||

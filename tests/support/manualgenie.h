@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/character/clock.h"
+#include "support/manualclock.h"
 #include "ui/stageagent.h"
 #include "ui/stagecharacter.h"
 

@@ -4,6 +4,7 @@
 // out from a pose, and the painting helpers. Private to the renderer's files.
 
 #include "core/character/pose.h"
+#include "core/character/skeleton.h"
 
 #include <QColor>
 #include <QLinearGradient>
@@ -35,13 +36,7 @@ inline const QColor kParchmentDark(0xc9, 0xa8, 0x6a);
 
 // The figure in logical px at scale 1, origin at the waist, y down. Arms hang from the shoulders;
 // the head turns about the neck.
-inline constexpr qreal kShoulderX = 19.0;
-inline constexpr qreal kShoulderY = -26.0;
-inline constexpr qreal kUpperArm = 17.0;
-inline constexpr qreal kForearm = 15.0;
-// At rest (both arm channels 0) the arms hang relaxed: a little out, hands in by the hips.
-inline constexpr qreal kRestShoulder = 12.0;
-inline constexpr qreal kRestElbow = 28.0;
+// Where the shoulders are and how long the arms: the character file's (Skeleton).
 inline constexpr qreal kNeckY = -31.0;
 inline constexpr qreal kHeadAboveNeck = 16.0;
 inline constexpr qreal kHeadRx = 16.5;
@@ -57,7 +52,8 @@ enum class Hand : int
     Fist,
     Pointing,
     ThumbUp,
-    Cupped
+    Cupped,
+    PalmUp
 };
 
 // Everything about the pose that more than one part of the drawing needs.
@@ -70,6 +66,7 @@ struct Rig
     QPointF elbow[2];
     QPointF wrist[2];
     QPointF foreDir[2];
+    QPointF handDir[2]; // the forearm's direction bent by the wrist
     Hand hand[2];
 };
 
@@ -91,7 +88,7 @@ QLinearGradient verticalGradient(qreal top, qreal bottom, const QColor &a, const
 // side: 0 is the viewer's left arm, 1 the right.
 qreal sideSign(int side);
 QPointF armDirection(int side, qreal degrees);
-Rig makeRig(const Pose &pose);
+Rig makeRig(const Pose &pose, const Skeleton &skeleton);
 
 // body: tail, torso, sash, arms and hands (geniebody.cpp)
 void drawTail(QPainter &p, const Pose &pose);
@@ -108,7 +105,7 @@ void drawSparkles(QPainter &p, qreal amount);
 void drawSleep(QPainter &p, const Rig &rig, qreal amount);
 // effects round the figure (genieeffects.cpp)
 void drawCloud(QPainter &p, qreal amount, bool front);
-void drawSmoke(QPainter &p, qreal amount, bool front);
+void drawSmoke(QPainter &p, qreal amount);
 void drawTrail(QPainter &p, qreal tx, qreal ty);
 
 } // namespace genie

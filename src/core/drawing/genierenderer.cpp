@@ -19,22 +19,31 @@ using namespace genie;
 
 namespace {
 
-void drawFigure(QPainter &p, const Pose &pose)
+void drawFigure(QPainter &p, const Pose &pose, const Skeleton &skeleton)
 {
-    const Rig rig = makeRig(pose);
+    const Rig rig = makeRig(pose, skeleton);
     drawTail(p, pose);
     drawTorso(p, rig);
     drawSash(p);
+    // A hand cupped behind an ear goes behind the head, so that the ear shows in front of it.
+    bool behindHead[2];
+    for (int s = 0; s < 2; ++s) {
+        behindHead[s] = rig.hand[s] == Hand::Cupped && rig.wrist[s].y() < rig.neck.y();
+        if (behindHead[s])
+            drawArm(p, rig, s);
+    }
     drawHead(p, pose, rig);
     drawScroll(p, rig, pose[Channel::Scroll]);
-    drawArm(p, rig, 0);
-    drawArm(p, rig, 1);
+    for (int s = 0; s < 2; ++s) {
+        if (!behindHead[s])
+            drawArm(p, rig, s);
+    }
     drawQuill(p, rig, pose[Channel::Quill]);
 }
 
 } // namespace
 
-void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &frame)
+void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &frame, const Skeleton &skeleton)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -48,7 +57,6 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
     // size while the genie shrinks away into it or grows out of it.
     painter.translate(anchor);
     const QTransform unscaled = painter.worldTransform();
-    drawSmoke(painter, pose[Channel::Smoke], false);
     if (std::fabs(scale - 1.0) > 1e-4)
         painter.scale(scale, scale);
     drawTrail(painter, pose[Channel::TrailX], pose[Channel::TrailY]);
@@ -59,7 +67,7 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
         turn(painter, pose[Channel::BodyRotation]);
         squash(painter, std::clamp(qreal(pose[Channel::ScaleX]), -2.0, 2.0));
         if (opacity >= 0.998) {
-            drawFigure(painter, pose);
+            drawFigure(painter, pose, skeleton);
         } else {
             // Fading as one piece, so that overlapping parts do not show through each other: the
             // figure goes to a layer the size of the frame, as sharp as the device.
@@ -73,7 +81,7 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
                 QPainter lp(&layer);
                 lp.setRenderHint(QPainter::Antialiasing);
                 lp.setWorldTransform(painter.worldTransform() * base.inverted());
-                drawFigure(lp, pose);
+                drawFigure(lp, pose, skeleton);
             }
             painter.save();
             painter.setWorldTransform(base);
@@ -88,10 +96,10 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
     {
         const QTransform scaled = painter.worldTransform();
         painter.setWorldTransform(unscaled);
-        drawSmoke(painter, pose[Channel::Smoke], true);
+        drawSmoke(painter, pose[Channel::Smoke]);
         painter.setWorldTransform(scaled);
     }
-    const Rig rig = makeRig(pose);
+    const Rig rig = makeRig(pose, skeleton);
     drawLightbulb(painter, rig, pose[Channel::Lightbulb]);
     drawSleep(painter, rig, pose[Channel::Sleep]);
     drawSparkles(painter, pose[Channel::Sparkles]);
