@@ -23,7 +23,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6open
             libxcb1-dev libfontconfig-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
             xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils \
             desktop-file-utils appstream clang libclang-rt-14-dev python3 \
-            dbus-daemon dbus-bin libglib2.0-bin python3-gi
+            dbus-daemon
 # Only for make deb: dpkg-shlibdeps works out the package's library dependencies.
 DEB_PACKAGES := dpkg-dev file lintian
 PREFIX ?= /usr/local

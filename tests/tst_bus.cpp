@@ -30,6 +30,7 @@ private Q_SLOTS:
     void stopDropsBusAndWindowRequestsAlike();
     void waitingBusRequestsAreBounded();
     void moveToPlacesTheWindow();
+    void hideAndShow();
     void activateAndOpenGoToTheWindow_data();
     void activateAndOpenGoToTheWindow();
     void introspectionIsTheInstalledDescription();
@@ -262,6 +263,25 @@ void TestBus::moveToPlacesTheWindow()
     QCOMPARE(served.genie.c->stage()->pos(), before);
     served.genie.settle();
     QCOMPARE(served.genie.c->stage()->pos(), before + QPoint(40, 30));
+}
+
+void TestBus::hideAndShow()
+{
+    ServedGenie served(*m_bus);
+    served.genie.showAndSettle();
+    LogCapture log;
+    served.request(QStringLiteral("Hide"));
+    QVERIFY(served.genie.c->performer().isVisible()); // vanishing takes its animation's time
+    served.genie.settle();
+    QVERIFY(!served.genie.c->performer().isVisible());
+    QVERIFY(!served.genie.c->stage()->isVisible());
+    // Hidden, a second Hide has nothing to do; Show brings him back.
+    served.request(QStringLiteral("Hide"));
+    served.request(QStringLiteral("Show"));
+    served.genie.settle();
+    QVERIFY(served.genie.c->performer().isVisible());
+    QCOMPARE(log.lines("lampa.character.queue"),
+             (QStringList{"start Hide", "end Hide", "start Hide", "end Hide", "start Show", "end Show"}));
 }
 
 void TestBus::activateAndOpenGoToTheWindow_data()
