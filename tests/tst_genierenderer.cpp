@@ -1,5 +1,8 @@
 #include "support/genieimages.h"
 
+#include "core/character/characterfile.h"
+#include "core/character/timeline.h"
+
 #include <QTest>
 
 using namespace GenieImages;
@@ -81,6 +84,68 @@ Departure departure(Channel c)
     return {0.0f};
 }
 
+// An eye across a band of rows: a run of columns holding its white, pupil and outline, with skin
+// on either side. An eye that the head's outline cuts runs on into that outline.
+struct EyeRun
+{
+    int from = 0;
+    int to = 0;
+    int tallest = 0;       // most eye pixels in one column
+    int outer[2] = {0, 0}; // eye pixels in the first and the last column
+    bool white = false;
+    int width() const { return to - from + 1; }
+    qreal middle() const { return (from + to) / 2.0; }
+};
+
+bool isWhite(QRgb c)
+{
+    return qAlpha(c) == 255 && qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235;
+}
+
+bool isInk(QRgb c)
+{
+    return qAlpha(c) == 255 && qRed(c) + qGreen(c) + qBlue(c) < 250;
+}
+
+QVector<EyeRun> eyeRuns(const QImage &image, int top, int bottom)
+{
+    QVector<EyeRun> runs;
+    bool inRun = false;
+    for (int x = 0; x < image.width(); ++x) {
+        int count = 0;
+        bool white = false;
+        for (int y = top; y <= bottom; ++y) {
+            const QRgb c = image.pixel(x, y);
+            white = white || isWhite(c);
+            count += isWhite(c) || isInk(c) ? 1 : 0;
+        }
+        if (count > 0 && !inRun) {
+            runs.append({x, x, count, {count, count}, white});
+            inRun = true;
+        } else if (count > 0) {
+            EyeRun &r = runs.last();
+            r.to = x;
+            r.tallest = std::max(r.tallest, count);
+            r.outer[1] = count;
+            r.white = r.white || white;
+        } else {
+            inRun = false;
+        }
+    }
+    // Outlines and ears make runs of their own; the eyes are the ones with white in them.
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [](const EyeRun &r) { return !r.white; }), runs.end());
+    return runs;
+}
+
+int topmostOpaqueRow(const QImage &image, int x)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        if (qAlpha(image.pixel(x, y)) > 128)
+            return y;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestGenieRenderer : public QObject
@@ -96,9 +161,17 @@ private Q_SLOTS:
     void effectCyclesComeRound();
     void fadesAsOnePiece_data();
     void fadesAsOnePiece();
+    void smokeHidesTheSwap_data();
+    void smokeHidesTheSwap();
     void samePictureAtDoubleDensity_data();
     void samePictureAtDoubleDensity();
     void armsFollowTheCharactersBones();
+    void headTurnsInThreeQuarter_data();
+    void headTurnsInThreeQuarter();
+    void noddingMovesTheWholeHead_data();
+    void noddingMovesTheWholeHead();
+    void cuppedEarStaysInFront_data();
+    void cuppedEarStaysInFront();
 };
 
 void TestGenieRenderer::everyChannelShows_data()
@@ -239,6 +312,45 @@ void TestGenieRenderer::fadesAsOnePiece()
     QVERIFY2(worst <= 6, qPrintable(QStringLiteral("alpha off by %1 of 255").arg(worst)));
 }
 
+void TestGenieRenderer::smokeHidesTheSwap_data()
+{
+    QTest::addColumn<Pose>("pose");
+    QTest::addColumn<float>("smoke");
+    QTest::addColumn<bool>("hidden");
+    Pose armsUp = Pose::rest();
+    for (const Channel c : {Channel::LeftShoulder, Channel::RightShoulder})
+        armsUp[c] = 74.3f;
+    for (const Channel c : {Channel::LeftElbow, Channel::RightElbow})
+        armsUp[c] = -139.0f;
+    Pose grown = armsUp;
+    grown[Channel::Scale] = 1.04f;
+    grown[Channel::BodyY] = -3.0f;
+    QTest::newRow("at rest") << Pose::rest() << 1.0f << true;
+    QTest::newRow("arms up and out") << armsUp << 1.0f << true;
+    QTest::newRow("arms up, a little larger") << grown << 1.0f << true;
+    QTest::newRow("just parting") << armsUp << 1.02f << true;
+    QTest::newRow("still bursting") << armsUp << 0.5f << false;
+    QTest::newRow("parted") << armsUp << 1.6f << false;
+}
+
+void TestGenieRenderer::smokeHidesTheSwap()
+{
+    QFETCH(Pose, pose);
+    QFETCH(float, smoke);
+    QFETCH(bool, hidden);
+    // Hide and Show put the figure in or take it out in one step under the smoke: at full burst
+    // nothing of the figure may show round or through it.
+    pose[Channel::Smoke] = smoke;
+    Pose gone = pose;
+    gone[Channel::Opacity] = 0.0f;
+    gone[Channel::Scale] = 0.5f;
+    const int changed = differingPixels(render(pose, kFrame, 2.0), render(gone, kFrame, 2.0));
+    if (hidden)
+        QVERIFY2(changed == 0, qPrintable(QStringLiteral("%1 pixels of the figure show").arg(changed)));
+    else
+        QVERIFY2(changed > 200, qPrintable(QStringLiteral("only %1 pixels differ").arg(changed)));
+}
+
 void TestGenieRenderer::samePictureAtDoubleDensity_data()
 {
     QTest::addColumn<Pose>("pose");
@@ -292,6 +404,131 @@ void TestGenieRenderer::armsFollowTheCharactersBones()
     wider.shoulderX += 5.0f;
     QVERIFY(std::abs(rightmost(longer) - usual - 8) <= 1);
     QVERIFY(std::abs(rightmost(wider) - usual - 5) <= 1);
+}
+
+void TestGenieRenderer::headTurnsInThreeQuarter_data()
+{
+    QTest::addColumn<float>("turn");
+    QTest::newRow("half right") << 0.5f;
+    QTest::newRow("full right") << 1.0f;
+    QTest::newRow("half left") << -0.5f;
+    QTest::newRow("full left") << -1.0f;
+}
+
+void TestGenieRenderer::headTurnsInThreeQuarter()
+{
+    QFETCH(float, turn);
+    // A turned head is seen at a slant: the features crowd toward the side it turns to, and the
+    // eye on that side narrows, whole, inside the outline (not widened, not cut off by it).
+    constexpr qreal dpr = 2.0;
+    // The eye band, in device pixels: the eyes sit 48 px above the waist.
+    const int eyeY = int((kFrame.height() / 2 + 10 - 49) * dpr);
+    const int top = eyeY - 10;
+    const int bottom = eyeY + 10;
+    Pose turned = Pose::rest();
+    turned[Channel::HeadTurn] = turn;
+    const QVector<EyeRun> rest = eyeRuns(render(Pose::rest(), kFrame, dpr), top, bottom);
+    const QVector<EyeRun> runs = eyeRuns(render(turned, kFrame, dpr), top, bottom);
+    QCOMPARE(rest.size(), 2);
+    QCOMPARE(runs.size(), 2);
+
+    const int leading = turn > 0 ? 1 : 0;
+    const EyeRun &lead = runs[leading];
+    const EyeRun &trail = runs[1 - leading];
+    QVERIFY2(lead.width() < trail.width(),
+             qPrintable(QStringLiteral("leading eye %1 px wide, the other %2").arg(lead.width()).arg(trail.width())));
+    QVERIFY2(lead.width() * 3 > rest[leading].width(), "the leading eye all but vanishes");
+    QVERIFY2(lead.width() <= rest[leading].width(), "the leading eye widens");
+    // An eye cut by the outline runs on into that tall line; a whole one tapers to its end.
+    const int outerEnd = lead.outer[leading];
+    QVERIFY2(outerEnd * 2 < lead.tallest,
+             qPrintable(QStringLiteral("the leading eye ends %1 px tall of %2: cut off").arg(outerEnd).arg(lead.tallest)));
+    const qreal shift = (runs[0].middle() + runs[1].middle() - rest[0].middle() - rest[1].middle()) / 2 / dpr;
+    QVERIFY2(shift * turn > 3.0 * std::fabs(turn),
+             qPrintable(QStringLiteral("the eyes move %1 px toward the turn").arg(shift * (turn > 0 ? 1 : -1))));
+    const qreal apart = (runs[1].middle() - runs[0].middle()) / dpr;
+    const qreal restApart = (rest[1].middle() - rest[0].middle()) / dpr;
+    QVERIFY2(apart < restApart - std::fabs(turn), qPrintable(QStringLiteral("eyes %1 px apart, %2 at rest").arg(apart).arg(restApart)));
+}
+
+void TestGenieRenderer::noddingMovesTheWholeHead_data()
+{
+    QTest::addColumn<float>("nod");
+    QTest::newRow("chin down") << 1.0f;
+    QTest::newRow("chin up") << -1.0f;
+}
+
+void TestGenieRenderer::noddingMovesTheWholeHead()
+{
+    QFETCH(float, nod);
+    // Not only the face and the topknot slide: the skull itself goes down or up. Its top is
+    // found left of the topknot.
+    Pose nodded = Pose::rest();
+    nodded[Channel::HeadNod] = nod;
+    const int column = (kFrame.width() / 2 - 10) * 2;
+    const int rest = topmostOpaqueRow(render(Pose::rest(), kFrame, 2.0), column);
+    const int moved = topmostOpaqueRow(render(nodded, kFrame, 2.0), column);
+    const qreal down = (moved - rest) / 2.0;
+    QVERIFY2(down * nod >= 1.8, qPrintable(QStringLiteral("the top of the head moves %1 px down").arg(down)));
+}
+
+void TestGenieRenderer::cuppedEarStaysInFront_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("at");
+    QTest::newRow("StartListening") << QStringLiteral("StartListening") << 1000;
+    QTest::newRow("DontRecognize") << QStringLiteral("DontRecognize") << 900;
+}
+
+void TestGenieRenderer::cuppedEarStaysInFront()
+{
+    QFETCH(QString, name);
+    QFETCH(int, at);
+    // Listening, the hand cups behind the ear: the ear stays whole in front of it.
+    const auto loaded = CharacterFile::load(QStringLiteral(LAMPA_DATA_DIR "/Genie.acs"));
+    QVERIFY2(loaded.file, qPrintable(loaded.error));
+    const Animation *a = loaded.file->find(name);
+    QVERIFY(a);
+    const Pose listening = Timeline::sample(*a, at);
+    QCOMPARE(qRound(listening[Channel::RightHand]), 4);
+    Pose armDown = listening;
+    armDown[Channel::RightShoulder] = 0;
+    armDown[Channel::RightElbow] = 0;
+    Pose earIn = armDown;
+    earIn[Channel::Ears] = 0;
+    Pose open = listening;
+    open[Channel::RightHand] = 0;
+
+    // The ear's pixels: what the raised ear adds with no hand near it.
+    const QImage bare = render(armDown, kFrame, 2.0);
+    const QImage small = render(earIn, kFrame, 2.0);
+    const QImage cupped = render(listening, kFrame, 2.0);
+    const QImage flat = render(open, kFrame, 2.0);
+    int ear = 0;
+    int hidden = 0;
+    int hiddenByFlat = 0;
+    for (int y = 0; y < bare.height(); ++y) {
+        for (int x = bare.width() / 2; x < bare.width(); ++x) {
+            auto differs = [&](const QImage &other) {
+                const QRgb p = bare.pixel(x, y);
+                const QRgb q = other.pixel(x, y);
+                return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > 24;
+            };
+            if (!differs(small))
+                continue;
+            ++ear;
+            hidden += differs(cupped) ? 1 : 0;
+            hiddenByFlat += differs(flat) ? 1 : 0;
+        }
+    }
+    QVERIFY2(ear > 100, qPrintable(QStringLiteral("the ear covers only %1 pixels").arg(ear)));
+    // An open hand in the same place does cover it: the ear is where the hand is.
+    QVERIFY2(hiddenByFlat * 5 > ear,
+             qPrintable(QStringLiteral("an open hand covers %1 of %2 ear pixels").arg(hiddenByFlat).arg(ear)));
+    // Only the ear outline's soft edge may change over the hand.
+    QVERIFY2(hidden * 3 < hiddenByFlat,
+             qPrintable(QStringLiteral("the cupped hand covers %1 of %2 ear pixels, an open one %3").arg(hidden).arg(ear).arg(hiddenByFlat)));
 }
 
 QTEST_MAIN(TestGenieRenderer)

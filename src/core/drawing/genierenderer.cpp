@@ -25,19 +25,11 @@ void drawFigure(QPainter &p, const Pose &pose, const Skeleton &skeleton)
     drawTail(p, pose);
     drawTorso(p, rig);
     drawSash(p);
-    // A hand cupped behind an ear goes behind the head, so that the ear shows in front of it.
-    bool behindHead[2];
-    for (int s = 0; s < 2; ++s) {
-        behindHead[s] = rig.hand[s] == Hand::Cupped && rig.wrist[s].y() < rig.neck.y();
-        if (behindHead[s])
-            drawArm(p, rig, s);
-    }
     drawHead(p, pose, rig);
     drawScroll(p, rig, pose[Channel::Scroll]);
-    for (int s = 0; s < 2; ++s) {
-        if (!behindHead[s])
-            drawArm(p, rig, s);
-    }
+    drawArm(p, rig, 0);
+    drawArm(p, rig, 1);
+    drawEarsOverCups(p, pose, rig);
     drawQuill(p, rig, pose[Channel::Quill]);
 }
 
