@@ -7,7 +7,8 @@
 # make install PREFIX=/usr/local [DESTDIR=...] - build, then install the program, its character,
 #              menu entry, icons and software-centre data
 # make deb   - build the Debian package build/lampa_<version>_<arch>.deb
-# make deb-check - install that package on a fresh minimal Debian 12 (debootstrap, chroot; root and
+# make deb-lint - build the package and check it with lintian (part of make test)
+# make deb-check - lintian, then install that package on a fresh minimal Debian 12 (debootstrap, chroot; root and
 #              network needed), start it from its menu entry under Xvfb, keep a screenshot
 # make validate - check the menu entry, software-centre data and file type with the desktop's own tools
 # make contact-sheet - render every animation into build/contact-sheet.png, no display needed
@@ -22,12 +23,13 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev \
             libxcb1-dev libfontconfig-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
             xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils \
-            desktop-file-utils appstream shared-mime-info clang libclang-rt-14-dev python3
+            desktop-file-utils appstream shared-mime-info clang libclang-rt-14-dev python3 \
+            dbus-daemon
 # Only for make deb: dpkg-shlibdeps works out the package's library dependencies.
-DEB_PACKAGES := dpkg-dev file
+DEB_PACKAGES := dpkg-dev file lintian
 PREFIX ?= /usr/local
 
-.PHONY: all setup setup-deb install-packages configure build run test test-plain test-asan fuzz fuzz-ci bench say contact-sheet previews install deb deb-check validate clean
+.PHONY: all setup setup-deb install-packages configure build run test test-plain test-asan fuzz fuzz-ci bench say contact-sheet previews install deb deb-lint deb-check validate clean
 
 all: build
 
@@ -60,7 +62,7 @@ run: build
 	fi
 	$(BUILD)/bin/lampa
 
-test: test-plain test-asan fuzz-ci
+test: test-plain test-asan fuzz-ci deb-lint
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
@@ -108,9 +110,14 @@ deb: setup-deb build
 	cd $(BUILD) && cpack -G DEB
 	@ls -1 $(BUILD)/lampa_*.deb
 
-deb-check: deb
+# Errors and warnings fail. One that must be let through goes in an override file the package
+# installs (share/lintian/overrides/lampa), with the reason beside it; today there is none.
+deb-lint: deb
+	lintian --fail-on error,warning --info $$(ls -1t $(BUILD)/lampa_*.deb | head -1)
+
+deb-check: deb-lint
 	@$(MAKE) --no-print-directory install-packages WANTED="debootstrap"
-	$(SUDO) tools/clean-install-check.sh $$(ls -1 $(BUILD)/lampa_*.deb | tail -1)
+	$(SUDO) tools/clean-install-check.sh $$(ls -1t $(BUILD)/lampa_*.deb | head -1)
 
 validate: build
 	@rm -rf $(BUILD)/validate-root

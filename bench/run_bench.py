@@ -139,14 +139,11 @@ def run_lampa_idle(build, config_home, seconds):
         w.stop()
 
 
-def run_session(build, config_home):
-    env = lampa_env(config_home)
-    env["QT_LOGGING_RULES"] = ""
-    result = subprocess.run([os.path.join(build, "bench", "bench_lampa")], env=env, capture_output=True,
-                            text=True, timeout=900)
+def figures_of(result):
+    """The "figure <name> <value>" lines a bench program printed; its stderr when it failed."""
     figures = {}
-    for line in result.stdout.splitlines():
-        parts = line.split()
+    for out in result.stdout.splitlines():
+        parts = out.split()
         if len(parts) == 3 and parts[0] == "figure":
             figures[parts[1]] = float(parts[2])
     if result.returncode != 0:
@@ -157,10 +154,36 @@ def run_session(build, config_home):
 def run_sequence_file(build):
     result = subprocess.run([os.path.join(build, "bench", "bench_sequencefile")], capture_output=True, text=True,
                             timeout=300)
-    if result.returncode != 0:
-        sys.stderr.write(result.stderr)
-    return {p[1]: float(p[2]) for p in (l.split() for l in result.stdout.splitlines())
-            if len(p) == 3 and p[0] == "figure"}
+    return figures_of(result)
+
+
+def run_session(build, config_home):
+    env = lampa_env(config_home)
+    env["QT_LOGGING_RULES"] = ""
+    result = subprocess.run([os.path.join(build, "bench", "bench_lampa")], env=env, capture_output=True,
+                            text=True, timeout=900)
+    return figures_of(result)
+
+
+def start_private_bus():
+    """A session bus of the bench's own, so Lampa starts with its service on, as on a desktop."""
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                              stdout=subprocess.PIPE, text=True)
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = daemon.stdout.readline().strip()
+    return daemon
+
+
+def run_bus(build, config_home):
+    """Median and 95th percentile of Speak round trips from another program, in ms."""
+    w = Watched([os.path.join(build, "bin", "lampa")], lampa_env(config_home))
+    try:
+        if w.wait_line("genie first frame", 30) is None:
+            return {}
+        result = subprocess.run([os.path.join(build, "bench", "bench_bus"), "200"], capture_output=True, text=True,
+                                timeout=300)
+        return figures_of(result)
+    finally:
+        w.stop()
 
 
 def run_x(build, argv, titles, env):
@@ -199,6 +222,14 @@ def line(name, value, unit, target, ok):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    bus = start_private_bus()
+    try:
+        return measure(build)
+    finally:
+        bus.terminate()
+
+
+def measure(build):
     config_home = tempfile.mkdtemp(prefix="lampa-bench-")
     os.makedirs(os.path.join(config_home, "lampa"))
     with open(os.path.join(config_home, "lampa", "settings.ini"), "w") as f:
@@ -270,6 +301,14 @@ def main():
     for name, key in (("open a long sequence", "sequence_open_ms"), ("save a long sequence", "sequence_save_ms")):
         value = files.get(key, -1)
         line(name, f"{value:.1f}", "ms for a file of 32767 entries (median of 7)", "<= 100 ms", 0 <= value <= 100)
+
+    b = run_bus(build, config_home)
+    if "bus_request_ms" not in b:
+        print("bus request -> queued: no measurement")
+    else:
+        line("bus request -> queued", f"{b['bus_request_ms']:.2f}",
+             f"ms (median of 200 Speak round trips; 95th percentile {b['bus_request_p95_ms']:.2f} ms)", "<= 5 ms",
+             b["bus_request_ms"] <= 5)
     return 0
 
 

@@ -1,14 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/bus/busclient.h"
+#include "core/bus/busnames.h"
+#include "core/bus/busservice.h"
+#include "core/bus/commandline.h"
 #include "core/character/characterlocator.h"
 #include "core/character/characterpreload.h"
+#include "core/character/logging.h"
 #include "core/platform/dayclock.h"
 #include "core/platform/platformchoice.h"
 #include "core/settings/settingsstore.h"
+#include "ui/characterbus.h"
 #include "ui/fatal.h"
 #include "ui/lampaapplication.h"
 #include "ui/mainform.h"
 #include "ui/stageagent.h"
 #include "ui/widgetdialogs.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPushButton>
@@ -18,6 +27,7 @@
 #include <cstdlib>
 #include <exception>
 #include <future>
+#include <memory>
 #include <optional>
 
 #include <fontconfig/fontconfig.h>
@@ -51,10 +61,73 @@ QString programDirectory()
     return exe.isEmpty() ? QString() : QFileInfo(exe).path();
 }
 
+// Ends a run that only talked to the bus. Qt's D-Bus thread may still take a message while static
+// objects go, and say so on stderr; a caller reading it wants our one line only.
+[[noreturn]] void leave(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+// Everything the command line may ask for besides starting Lampa: no window, no display needed.
+int runWithoutWindow(int argc, char **argv, const CommandLine &command)
+{
+    QCoreApplication app(argc, argv);
+    switch (command.action) {
+    case CommandLine::Action::Help:
+        std::printf("%s", qPrintable(CommandLine::helpText()));
+        return CommandLine::kExitOk;
+    case CommandLine::Action::Version:
+        std::printf("lampa %s\n", LAMPA_VERSION);
+        return CommandLine::kExitOk;
+    case CommandLine::Action::Usage:
+        std::fprintf(stderr, "lampa: %s (see lampa --help)\n", qPrintable(command.error));
+        return CommandLine::kExitUsage;
+    default:
+        return BusClient::run(command, QCoreApplication::applicationFilePath());
+    }
+}
+
+// One Lampa per session: owns the name, or hands the start over to the Lampa that does. Without
+// a session bus Lampa runs on alone.
+enum class Instance
+{
+    First,
+    Second,
+    Alone
+};
+
+Instance takeTheName(QDBusConnection &bus, BusService &service)
+{
+    if (!bus.isConnected()) {
+        std::fprintf(stderr, "lampa: no session bus (%s); the D-Bus service is off\n",
+                     qPrintable(bus.lastError().message()));
+        return Instance::Alone;
+    }
+    // On the bus before the name, so no call finds the name without the object.
+    service.exportOn(bus);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        BusNames::service, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        std::fprintf(stderr, "lampa: cannot take the name %s (%s); the D-Bus service is off\n",
+                     qPrintable(BusNames::service), qPrintable(reply.error().message()));
+        bus.unregisterObject(BusNames::path);
+        return Instance::Alone;
+    }
+    return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Instance::First : Instance::Second;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine command = CommandLine::parse(arguments);
+    if (command.action != CommandLine::Action::Start)
+        leave(runWithoutWindow(argc, argv, command));
+
     // Qt aborts with a terse line when it cannot reach a display; say it plainly instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -85,6 +158,15 @@ int main(int argc, char **argv)
         qInstallMessageHandler(s_qtMessages);
     // Ties the windows to the menu entry, so docks and task switchers show Lampa's name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(LAMPA_APP_ID));
+    // Whether another Lampa runs is asked on a thread of its own while the window is built: the
+    // bus's answer took from 1 to 10 ms, a tenth of start-up. Form_Load, the first thing a second
+    // Lampa must not do, waits for it.
+    BusService service;
+    std::unique_ptr<BusClient::SessionBus> session;
+    std::future<Instance> claim = std::async(std::launch::async, [&service, &session] {
+        session = std::make_unique<BusClient::SessionBus>();
+        return takeTheName(session->connection(), service);
+    });
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     try {
         StageAgent agent(QCoreApplication::applicationDirPath());
@@ -105,7 +187,20 @@ int main(int argc, char **argv)
                                                              QIcon(QStringLiteral(":/icons/lampa.png"))));
             },
             Qt::QueuedConnection);
+        const Instance instance = claim.get();
+        if (instance == Instance::Second)
+            leave(BusClient::handOver(session->connection(), command.files));
         form.Form_Load();
+        if (instance == Instance::First) {
+            service.setActivateHandler([&form] {
+                form.show();
+                form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+                form.raise();
+                form.activateWindow();
+            });
+            if (StageCharacter *genie = agent.character(QStringLiteral("Genie")))
+                CharacterBus::serve(service, *genie);
+        }
         // The genie's window goes up first, at the place Form_Load gave it, so that its first
         // frame is not queued behind the painting of the whole main window.
         agent.showWindowsNow();

@@ -85,6 +85,14 @@ void TestInstall::installedFiles_data()
                                    << "svg";
     QTest::newRow("256 px icon") << "share/icons/hicolor/256x256/apps/" + kAppId + ".png"
                                  << "png256";
+    QTest::newRow("bus interfaces") << "share/dbus-1/interfaces/org.lampa.Character.xml"
+                                    << "text";
+    QTest::newRow("bus activation") << "share/dbus-1/services/" + kAppId + ".service"
+                                    << "service";
+    QTest::newRow("manual page") << "share/man/man1/lampa.1.gz"
+                                 << "gzip";
+    QTest::newRow("licence") << "share/doc/lampa/copyright"
+                             << "text";
 }
 
 void TestInstall::installedFiles()
@@ -110,6 +118,16 @@ void TestInstall::installedFiles()
         while (!xml.atEnd())
             xml.readNext();
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    } else if (kind == u"service") {
+        // The bus starts the installed program by its full path: it searches no PATH.
+        QFile f(info.filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
+                                                     .arg(kAppId, QFileInfo(path(QStringLiteral("bin/lampa"))).absoluteFilePath()));
+    } else if (kind == u"gzip") {
+        QFile f(info.filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(2), QByteArray("\x1f\x8b"));
     } else if (kind == u"png256") {
         const QImage icon(info.filePath());
         QCOMPARE(icon.size(), QSize(256, 256));

@@ -8,6 +8,7 @@
 #include "ui/stagecharacter.h"
 #include "core/character/timeline.h"
 #include "support/logcapture.h"
+#include "support/manualgenie.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -37,31 +38,6 @@ private Q_SLOTS:
     void programEndsWhenCharacterCannotLoad_data();
     void programEndsWhenCharacterCannotLoad();
     void closingTheWindowEndsTheProgramWithTheGenieShown();
-};
-
-// The real genie on a clock the test moves. Lines are paced by reading speed: a synthesizer's
-// thread would race the manual clock.
-struct ManualGenie
-{
-    ManualClock *clock = new ManualClock;
-    StageAgent agent{QStringLiteral(LAMPA_DATA_DIR), [this] { return std::unique_ptr<Clock>(clock); },
-                     [] { return StageCharacter::Voice{}; }};
-    StageCharacter *c = nullptr;
-
-    ManualGenie()
-    {
-        agent.Characters().Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
-        c = agent.character(QStringLiteral("Genie"));
-    }
-    // Shown, and everything asked of him done.
-    void showAndSettle()
-    {
-        c->Show();
-        for (int i = 0; i < 1000 && c->performer().isBusy(); ++i) {
-            clock->advance(StageCharacter::kFrameMs);
-            c->tick();
-        }
-    }
 };
 
 static void writeFile(const QString &path, const QByteArray &bytes)

@@ -17,6 +17,12 @@ StageCharacter::StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock,
     m_performer.setSpeechSource(m_voice.speech.get());
     m_performer.setVoiceOutput(m_voice.output.get());
     m_performer.setFrameGridMs(kFrameMs, kIdleFrameMs);
+    m_performer.setRequestWatcher([this](quint64 id, RequestEvent event) {
+        if (event == RequestEvent::Started)
+            Q_EMIT requestStarted(id);
+        else
+            Q_EMIT requestEnded(id, event == RequestEvent::Dropped);
+    });
     const bool translucent = Compositor::isRunning();
     m_stage = std::make_unique<Stage>(QSize(m_file.frameWidth(), m_file.frameHeight()), m_file.skeleton(),
                                        translucent);
@@ -91,7 +97,11 @@ AgentRequest StageCharacter::enqueue(Request::Kind kind, const QString &argument
     // Behind a request already queued or under way the new one changes nothing on the screen yet;
     // skipping the frame keeps queueing a long list quick.
     const bool waits = m_performer.isBusy();
-    const quint64 id = m_performer.enqueue(kind, argument);
+    return queued(waits, m_performer.enqueue(kind, argument));
+}
+
+AgentRequest StageCharacter::queued(bool waits, quint64 id)
+{
     if (!waits)
         tick();
     return AgentRequest{id};
@@ -113,6 +123,19 @@ AgentRequest StageCharacter::Speak(const QString &text)
 {
     qCDebug(lcRequests).noquote() << QStringLiteral("Speak \"%1\"").arg(text);
     return enqueue(Request::Kind::Speak, text);
+}
+
+AgentRequest StageCharacter::Hide()
+{
+    qCDebug(lcRequests).noquote() << "Hide";
+    return enqueue(Request::Kind::Hide, QString());
+}
+
+AgentRequest StageCharacter::MoveTo(qint16 x, qint16 y)
+{
+    qCDebug(lcRequests).noquote() << "MoveTo" << x << y;
+    const bool waits = m_performer.isBusy();
+    return queued(waits, m_performer.enqueueMove(QPoint(x, y)));
 }
 
 void StageCharacter::Stop()
@@ -151,6 +174,11 @@ qint16 StageCharacter::Top() const
 void StageCharacter::tick()
 {
     m_performer.update();
+    if (const auto at = m_performer.takeMove()) {
+        m_stage->move(*at);
+        m_balloon->placeBeside(m_stage->frameGeometry());
+        m_placeTimer.start();
+    }
     // Idle life moves slowly and for hours on end: a frame is drawn once the change would show.
     // What is asked of the genie is drawn on every frame.
     const Pose &pose = m_performer.pose();

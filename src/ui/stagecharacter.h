@@ -39,6 +39,8 @@ public:
     AgentRequest Show() override;
     AgentRequest Play(const QString &animation) override;
     AgentRequest Speak(const QString &text) override;
+    AgentRequest Hide() override;
+    AgentRequest MoveTo(qint16 x, qint16 y) override;
     void Stop() override;
     void setLeft(qint16 x) override;
     void setTop(qint16 y) override;
@@ -70,8 +72,14 @@ public:
     // Idle motion smaller than this, in logical pixels, waits for the next frame.
     static constexpr float kIdleStepPx = 0.5f;
 
+Q_SIGNALS:
+    // A request has started, and has ended, done or dropped: emitted from inside tick() and Stop().
+    void requestStarted(quint64 id);
+    void requestEnded(quint64 id, bool dropped);
+
 private:
     AgentRequest enqueue(Request::Kind kind, const QString &argument);
+    AgentRequest queued(bool waits, quint64 id);
     void schedule();
     void watchScreen(QScreen *screen);
 

@@ -13,6 +13,8 @@ public:
     AgentRequest Show() override { return record(QStringLiteral("Show")); }
     AgentRequest Play(const QString &a) override { return record(QStringLiteral("Play \"%1\"").arg(a)); }
     AgentRequest Speak(const QString &t) override { return record(QStringLiteral("Speak \"%1\"").arg(t)); }
+    AgentRequest Hide() override { return record(QStringLiteral("Hide")); }
+    AgentRequest MoveTo(qint16 x, qint16 y) override { return record(QStringLiteral("MoveTo %1 %2").arg(x).arg(y)); }
     void Stop() override { requests << QStringLiteral("Stop"); }
     void setLeft(qint16 x) override
     {

@@ -30,6 +30,9 @@ public:
     virtual AgentRequest Show() = 0;
     virtual AgentRequest Play(const QString &animation) = 0;
     virtual AgentRequest Speak(const QString &text) = 0;
+    // Requests only other programs make: the window never hides the genie nor moves him in turn.
+    virtual AgentRequest Hide() = 0;
+    virtual AgentRequest MoveTo(qint16 x, qint16 y) = 0;
     // Drops every queued request and cuts the one under way short.
     virtual void Stop() = 0;
     virtual void setLeft(qint16 x) = 0;

@@ -8,3 +8,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcQueue)
 Q_DECLARE_LOGGING_CATEGORY(lcCharacter)
 // Moments a user sees, for measuring start-up; off unless asked for.
 Q_DECLARE_LOGGING_CATEGORY(lcTiming)
+// Calls from other programs on the session bus, and the service's own state.
+Q_DECLARE_LOGGING_CATEGORY(lcBus)

@@ -45,9 +45,16 @@ Performer::Performer(const CharacterFile &file, const Clock &clock)
 
 quint64 Performer::enqueue(Request::Kind kind, const QString &argument)
 {
-    Request r{m_nextId++, kind, argument};
+    Request r{m_nextId++, kind, argument, {}};
     if (kind == Request::Kind::Speak && m_speech && hasWords(argument))
         m_speech->prepare(r.id, argument);
+    m_queue.push_back(std::move(r));
+    return m_queue.back().id;
+}
+
+quint64 Performer::enqueueMove(QPoint at)
+{
+    Request r{m_nextId++, Request::Kind::Move, QString(), at};
     m_queue.push_back(std::move(r));
     return m_queue.back().id;
 }
@@ -60,13 +67,14 @@ void Performer::stop()
             m_voice->stop();
         if (m_speech && m_current->request.kind == Request::Kind::Speak && !m_current->utterance)
             m_speech->cancel(m_current->request.id);
-        finishCurrent("drop");
+        finishCurrent(RequestEvent::Dropped);
     }
     QVector<quint64> dropped;
     for (const Request &r : m_queue) {
         if (r.kind == Request::Kind::Speak)
             dropped.push_back(r.id);
         qCDebug(lcQueue).noquote() << "drop" << r.describe();
+        tell(r.id, RequestEvent::Dropped);
     }
     if (m_speech && !dropped.isEmpty())
         m_speech->cancelMany(dropped);
@@ -86,10 +94,12 @@ void Performer::setBlendFrom(qint64 now)
     m_blendStart = now;
 }
 
-void Performer::finishCurrent(const char *how)
+void Performer::finishCurrent(RequestEvent how)
 {
-    qCDebug(lcQueue).noquote() << how << m_current->request.describe();
+    qCDebug(lcQueue).noquote() << (how == RequestEvent::Done ? "end" : "drop") << m_current->request.describe();
+    const quint64 id = m_current->request.id;
     m_current.reset();
+    tell(id, how);
 }
 
 bool Performer::startNext(qint64 now)
@@ -105,6 +115,7 @@ bool Performer::startNext(qint64 now)
     c.request = std::move(m_queue.front());
     m_queue.pop_front();
     qCDebug(lcQueue).noquote() << "start" << c.request.describe();
+    tell(c.request.id, RequestEvent::Started);
 
     // Whatever brings the genie on stage comes first when it is not shown.
     const Animation *appear = m_file.find(QStringLiteral("Show"));
@@ -134,6 +145,17 @@ bool Performer::startNext(qint64 now)
         if (!m_visible && appear)
             c.steps.append(appear);
         m_visible = true;
+        break;
+    case Request::Kind::Hide:
+        if (!m_visible)
+            break;
+        if (const Animation *vanish = m_file.find(QStringLiteral("Hide")); vanish && vanish->hides)
+            c.steps.append(vanish);
+        else
+            m_visible = false;
+        break;
+    case Request::Kind::Move:
+        m_move = c.request.at;
         break;
     }
     m_current = std::move(c);
@@ -261,7 +283,7 @@ void Performer::update()
             break;
         if (!advance(now))
             break;
-        finishCurrent("end");
+        finishCurrent(RequestEvent::Done);
         m_idle.reset(now);
     }
     live(now);

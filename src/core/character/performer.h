@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
+#include <utility>
 
 // The character's performance as a state machine driven by the clock: takes requests in order,
 // plays animations, speaks lines, and says what the genie looks like now. It draws nothing and
@@ -42,6 +44,13 @@ public:
     }
 
     quint64 enqueue(Request::Kind kind, const QString &argument);
+    quint64 enqueueMove(QPoint at);
+    // Told when a request starts, and when it ends or is dropped. Called from inside update() and
+    // stop(), so it must not make requests itself.
+    using RequestWatcher = std::function<void(quint64 id, RequestEvent event)>;
+    void setRequestWatcher(RequestWatcher watcher) { m_watcher = std::move(watcher); }
+    // Where a Move that has just started puts the window; taken once.
+    std::optional<QPoint> takeMove() { return std::exchange(m_move, std::nullopt); }
     // Drops every queued request and cuts the one under way short.
     void stop();
 
@@ -98,7 +107,12 @@ private:
     bool startNext(qint64 now);
     // True when the current request is done at time now.
     bool advance(qint64 now);
-    void finishCurrent(const char *how);
+    void finishCurrent(RequestEvent how);
+    void tell(quint64 id, RequestEvent event) const
+    {
+        if (m_watcher)
+            m_watcher(id, event);
+    }
     void startStep(qint64 now);
     void beginSpeech(qint64 now);
     qint64 speechTime(qint64 now);
@@ -116,6 +130,8 @@ private:
     std::deque<Request> m_queue;
     std::optional<Current> m_current;
     quint64 m_nextId = 1;
+    RequestWatcher m_watcher;
+    std::optional<QPoint> m_move;
 
     bool m_visible = false;
     Pose m_pose;

@@ -9,6 +9,10 @@ QString Request::describe() const
         return QStringLiteral("Play \"%1\"").arg(argument);
     case Kind::Speak:
         return QStringLiteral("Speak \"%1\"").arg(argument);
+    case Kind::Hide:
+        return QStringLiteral("Hide");
+    case Kind::Move:
+        return QStringLiteral("MoveTo %1 %2").arg(at.x()).arg(at.y());
     }
     return QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 // One queued request, as the queue log names it.
@@ -9,13 +10,24 @@ struct Request
     {
         Show,
         Play,
-        Speak
+        Speak,
+        Hide,
+        Move
     };
 
     quint64 id = 0;
     Kind kind = Kind::Show;
     QString argument; // animation name or text, exactly as given
+    QPoint at;        // where a Move puts the genie's window
 
-    // `Show`, `Play "<name>"`, `Speak "<text>"`: the same words as the request log.
+    // `Show`, `Play "<name>"`, `Speak "<text>"`, `Hide`, `MoveTo <x> <y>`: the words of the request log.
     QString describe() const;
+};
+
+// What becomes of a request, for those who follow it from outside the window.
+enum class RequestEvent : quint8
+{
+    Started,
+    Done,
+    Dropped
 };
