@@ -1,4 +1,8 @@
+#include "core/character/skeleton.h"
 #include "support/genieimages.h"
+
+#include "core/character/characterfile.h"
+#include "core/character/timeline.h"
 
 #include <QTest>
 
@@ -81,6 +85,68 @@ Departure departure(Channel c)
     return {0.0f};
 }
 
+// An eye across a band of rows: a run of columns holding its white, pupil and outline, with skin
+// on either side. An eye that the head's outline cuts runs on into that outline.
+struct EyeRun
+{
+    int from = 0;
+    int to = 0;
+    int tallest = 0;       // most eye pixels in one column
+    int outer[2] = {0, 0}; // eye pixels in the first and the last column
+    bool white = false;
+    int width() const { return to - from + 1; }
+    qreal middle() const { return (from + to) / 2.0; }
+};
+
+bool isWhite(QRgb c)
+{
+    return qAlpha(c) == 255 && qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235;
+}
+
+bool isInk(QRgb c)
+{
+    return qAlpha(c) == 255 && qRed(c) + qGreen(c) + qBlue(c) < 250;
+}
+
+QVector<EyeRun> eyeRuns(const QImage &image, int top, int bottom)
+{
+    QVector<EyeRun> runs;
+    bool inRun = false;
+    for (int x = 0; x < image.width(); ++x) {
+        int count = 0;
+        bool white = false;
+        for (int y = top; y <= bottom; ++y) {
+            const QRgb c = image.pixel(x, y);
+            white = white || isWhite(c);
+            count += isWhite(c) || isInk(c) ? 1 : 0;
+        }
+        if (count > 0 && !inRun) {
+            runs.append({x, x, count, {count, count}, white});
+            inRun = true;
+        } else if (count > 0) {
+            EyeRun &r = runs.last();
+            r.to = x;
+            r.tallest = std::max(r.tallest, count);
+            r.outer[1] = count;
+            r.white = r.white || white;
+        } else {
+            inRun = false;
+        }
+    }
+    // Outlines and ears make runs of their own; the eyes are the ones with white in them.
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [](const EyeRun &r) { return !r.white; }), runs.end());
+    return runs;
+}
+
+int topmostOpaqueRow(const QImage &image, int x)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        if (qAlpha(image.pixel(x, y)) > 128)
+            return y;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestGenieRenderer : public QObject
@@ -92,13 +158,25 @@ private Q_SLOTS:
     void everyChannelShows();
     void handShapesDiffer_data();
     void handShapesDiffer();
+    void wristBendsOnlyTheHand_data();
+    void wristBendsOnlyTheHand();
     void effectCyclesComeRound_data();
     void effectCyclesComeRound();
     void fadesAsOnePiece_data();
     void fadesAsOnePiece();
+    void smokeHidesTheSwap_data();
+    void smokeHidesTheSwap();
     void samePictureAtDoubleDensity_data();
     void samePictureAtDoubleDensity();
     void armsFollowTheCharactersBones();
+    void headTurnsInThreeQuarter_data();
+    void headTurnsInThreeQuarter();
+    void noddingMovesTheWholeHead_data();
+    void noddingMovesTheWholeHead();
+    void cuppedEarStaysInFront_data();
+    void cuppedEarStaysInFront();
+    void lightRimInsideTheShape_data();
+    void lightRimInsideTheShape();
 };
 
 void TestGenieRenderer::everyChannelShows_data()
@@ -154,6 +232,54 @@ void TestGenieRenderer::handShapesDiffer()
     pb[Channel(channel)] = float(b);
     const int changed = differingPixels(render(pa, kFrame, 2.0), render(pb, kFrame, 2.0));
     QVERIFY2(changed > 20, qPrintable(QStringLiteral("only %1 pixels changed").arg(changed)));
+}
+
+void TestGenieRenderer::wristBendsOnlyTheHand_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<float>("bend");
+    QTest::newRow("left, open, in") << 0 << 0 << 40.0f;
+    QTest::newRow("left, pointing, out") << 0 << 2 << -40.0f;
+    QTest::newRow("right, fist, in") << 1 << 1 << 40.0f;
+    QTest::newRow("right, palm up, out") << 1 << 5 << -40.0f;
+    QTest::newRow("right, cupped, out") << 1 << 4 << -40.0f;
+}
+
+void TestGenieRenderer::wristBendsOnlyTheHand()
+{
+    QFETCH(int, side);
+    QFETCH(int, shape);
+    QFETCH(float, bend);
+    // Forearm held out level, clear of the body, so that every changed pixel belongs to the arm.
+    Pose pose = Pose::rest();
+    pose[Skeleton::shoulderChannel(side)] = 40;
+    pose[Skeleton::elbowChannel(side)] = -60;
+    pose[side == 0 ? Channel::LeftHand : Channel::RightHand] = float(shape);
+    Pose bent = pose;
+    bent[side == 0 ? Channel::LeftWrist : Channel::RightWrist] = bend;
+    constexpr qreal kDpr = 2.0;
+    const QImage a = render(pose, kFrame, kDpr);
+    const QImage b = render(bent, kFrame, kDpr);
+    const QPointF wrist = Skeleton().wristInFigure(pose, side) +
+                          QPointF(kFrame.width() / 2.0, kFrame.height() / 2.0 + 10.0);
+    int changed = 0;
+    qreal furthest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max({std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y))),
+                                    std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y)))});
+            if (d <= 24)
+                continue;
+            ++changed;
+            const QPointF at = QPointF(x + 0.5, y + 0.5) / kDpr;
+            furthest = std::max(furthest, std::hypot(at.x() - wrist.x(), at.y() - wrist.y()));
+        }
+    }
+    QVERIFY2(changed > 40, qPrintable(QStringLiteral("only %1 pixels changed").arg(changed)));
+    // A pointing finger reaches about 19.5 px past the wrist; a wrist that turned the forearm
+    // would swing the hand much further.
+    QVERIFY2(furthest < 20.5, qPrintable(QStringLiteral("a change %1 px from the wrist").arg(furthest)));
 }
 
 void TestGenieRenderer::effectCyclesComeRound_data()
@@ -239,6 +365,45 @@ void TestGenieRenderer::fadesAsOnePiece()
     QVERIFY2(worst <= 6, qPrintable(QStringLiteral("alpha off by %1 of 255").arg(worst)));
 }
 
+void TestGenieRenderer::smokeHidesTheSwap_data()
+{
+    QTest::addColumn<Pose>("pose");
+    QTest::addColumn<float>("smoke");
+    QTest::addColumn<bool>("hidden");
+    Pose armsUp = Pose::rest();
+    for (const Channel c : {Channel::LeftShoulder, Channel::RightShoulder})
+        armsUp[c] = 74.3f;
+    for (const Channel c : {Channel::LeftElbow, Channel::RightElbow})
+        armsUp[c] = -139.0f;
+    Pose grown = armsUp;
+    grown[Channel::Scale] = 1.04f;
+    grown[Channel::BodyY] = -3.0f;
+    QTest::newRow("at rest") << Pose::rest() << 1.0f << true;
+    QTest::newRow("arms up and out") << armsUp << 1.0f << true;
+    QTest::newRow("arms up, a little larger") << grown << 1.0f << true;
+    QTest::newRow("just parting") << armsUp << 1.02f << true;
+    QTest::newRow("still bursting") << armsUp << 0.5f << false;
+    QTest::newRow("parted") << armsUp << 1.6f << false;
+}
+
+void TestGenieRenderer::smokeHidesTheSwap()
+{
+    QFETCH(Pose, pose);
+    QFETCH(float, smoke);
+    QFETCH(bool, hidden);
+    // Hide and Show put the figure in or take it out in one step under the smoke: at full burst
+    // nothing of the figure may show round or through it.
+    pose[Channel::Smoke] = smoke;
+    Pose gone = pose;
+    gone[Channel::Opacity] = 0.0f;
+    gone[Channel::Scale] = 0.5f;
+    const int changed = differingPixels(render(pose, kFrame, 2.0), render(gone, kFrame, 2.0));
+    if (hidden)
+        QVERIFY2(changed == 0, qPrintable(QStringLiteral("%1 pixels of the figure show").arg(changed)));
+    else
+        QVERIFY2(changed > 200, qPrintable(QStringLiteral("only %1 pixels differ").arg(changed)));
+}
+
 void TestGenieRenderer::samePictureAtDoubleDensity_data()
 {
     QTest::addColumn<Pose>("pose");
@@ -292,6 +457,185 @@ void TestGenieRenderer::armsFollowTheCharactersBones()
     wider.shoulderX += 5.0f;
     QVERIFY(std::abs(rightmost(longer) - usual - 8) <= 1);
     QVERIFY(std::abs(rightmost(wider) - usual - 5) <= 1);
+}
+
+void TestGenieRenderer::headTurnsInThreeQuarter_data()
+{
+    QTest::addColumn<float>("turn");
+    QTest::newRow("half right") << 0.5f;
+    QTest::newRow("full right") << 1.0f;
+    QTest::newRow("half left") << -0.5f;
+    QTest::newRow("full left") << -1.0f;
+}
+
+void TestGenieRenderer::headTurnsInThreeQuarter()
+{
+    QFETCH(float, turn);
+    // A turned head is seen at a slant: the features crowd toward the side it turns to, and the
+    // eye on that side narrows, whole, inside the outline (not widened, not cut off by it).
+    constexpr qreal dpr = 2.0;
+    // The eye band, in device pixels: the eyes sit 48 px above the waist.
+    const int eyeY = int((kFrame.height() / 2 + 10 - 49) * dpr);
+    const int top = eyeY - 10;
+    const int bottom = eyeY + 10;
+    Pose turned = Pose::rest();
+    turned[Channel::HeadTurn] = turn;
+    const QVector<EyeRun> rest = eyeRuns(render(Pose::rest(), kFrame, dpr), top, bottom);
+    const QVector<EyeRun> runs = eyeRuns(render(turned, kFrame, dpr), top, bottom);
+    QCOMPARE(rest.size(), 2);
+    QCOMPARE(runs.size(), 2);
+
+    const int leading = turn > 0 ? 1 : 0;
+    const EyeRun &lead = runs[leading];
+    const EyeRun &trail = runs[1 - leading];
+    QVERIFY2(lead.width() < trail.width(),
+             qPrintable(QStringLiteral("leading eye %1 px wide, the other %2").arg(lead.width()).arg(trail.width())));
+    QVERIFY2(lead.width() * 3 > rest[leading].width(), "the leading eye all but vanishes");
+    QVERIFY2(lead.width() <= rest[leading].width(), "the leading eye widens");
+    // An eye cut by the outline runs on into that tall line; a whole one tapers to its end.
+    const int outerEnd = lead.outer[leading];
+    QVERIFY2(outerEnd * 2 < lead.tallest,
+             qPrintable(QStringLiteral("the leading eye ends %1 px tall of %2: cut off").arg(outerEnd).arg(lead.tallest)));
+    const qreal shift = (runs[0].middle() + runs[1].middle() - rest[0].middle() - rest[1].middle()) / 2 / dpr;
+    QVERIFY2(shift * turn > 3.0 * std::fabs(turn),
+             qPrintable(QStringLiteral("the eyes move %1 px toward the turn").arg(shift * (turn > 0 ? 1 : -1))));
+    const qreal apart = (runs[1].middle() - runs[0].middle()) / dpr;
+    const qreal restApart = (rest[1].middle() - rest[0].middle()) / dpr;
+    QVERIFY2(apart < restApart - std::fabs(turn), qPrintable(QStringLiteral("eyes %1 px apart, %2 at rest").arg(apart).arg(restApart)));
+}
+
+void TestGenieRenderer::noddingMovesTheWholeHead_data()
+{
+    QTest::addColumn<float>("nod");
+    QTest::newRow("chin down") << 1.0f;
+    QTest::newRow("chin up") << -1.0f;
+}
+
+void TestGenieRenderer::noddingMovesTheWholeHead()
+{
+    QFETCH(float, nod);
+    // Not only the face and the topknot slide: the skull itself goes down or up. Its top is
+    // found left of the topknot.
+    Pose nodded = Pose::rest();
+    nodded[Channel::HeadNod] = nod;
+    const int column = (kFrame.width() / 2 - 10) * 2;
+    const int rest = topmostOpaqueRow(render(Pose::rest(), kFrame, 2.0), column);
+    const int moved = topmostOpaqueRow(render(nodded, kFrame, 2.0), column);
+    const qreal down = (moved - rest) / 2.0;
+    QVERIFY2(down * nod >= 1.8, qPrintable(QStringLiteral("the top of the head moves %1 px down").arg(down)));
+}
+
+void TestGenieRenderer::cuppedEarStaysInFront_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("at");
+    QTest::newRow("StartListening") << QStringLiteral("StartListening") << 1000;
+    QTest::newRow("DontRecognize") << QStringLiteral("DontRecognize") << 900;
+}
+
+void TestGenieRenderer::cuppedEarStaysInFront()
+{
+    QFETCH(QString, name);
+    QFETCH(int, at);
+    // Listening, the hand cups behind the ear: the ear stays whole in front of it.
+    const auto loaded = CharacterFile::load(QStringLiteral(LAMPA_DATA_DIR "/Genie.acs"));
+    QVERIFY2(loaded.file, qPrintable(loaded.error));
+    const Animation *a = loaded.file->find(name);
+    QVERIFY(a);
+    const Pose listening = Timeline::sample(*a, at);
+    QCOMPARE(qRound(listening[Channel::RightHand]), 4);
+    Pose armDown = listening;
+    armDown[Channel::RightShoulder] = 0;
+    armDown[Channel::RightElbow] = 0;
+    Pose earIn = armDown;
+    earIn[Channel::Ears] = 0;
+    Pose open = listening;
+    open[Channel::RightHand] = 0;
+
+    // The ear's pixels: what the raised ear adds with no hand near it.
+    const QImage bare = render(armDown, kFrame, 2.0);
+    const QImage small = render(earIn, kFrame, 2.0);
+    const QImage cupped = render(listening, kFrame, 2.0);
+    const QImage flat = render(open, kFrame, 2.0);
+    int ear = 0;
+    int hidden = 0;
+    int hiddenByFlat = 0;
+    for (int y = 0; y < bare.height(); ++y) {
+        for (int x = bare.width() / 2; x < bare.width(); ++x) {
+            auto differs = [&](const QImage &other) {
+                const QRgb p = bare.pixel(x, y);
+                const QRgb q = other.pixel(x, y);
+                return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > 24;
+            };
+            // The ear itself, not the light rim round the figure, which the raised hand moves.
+            const QRgb own = bare.pixel(x, y);
+            if (!differs(small) || qAlpha(own) < 255 || qRed(own) > 160)
+                continue;
+            ++ear;
+            hidden += differs(cupped) ? 1 : 0;
+            hiddenByFlat += differs(flat) ? 1 : 0;
+        }
+    }
+    QVERIFY2(ear > 100, qPrintable(QStringLiteral("the ear covers only %1 pixels").arg(ear)));
+    // An open hand in the same place does cover it: the ear is where the hand is.
+    QVERIFY2(hiddenByFlat * 5 > ear,
+             qPrintable(QStringLiteral("an open hand covers %1 of %2 ear pixels").arg(hiddenByFlat).arg(ear)));
+    // Only the ear outline's soft edge may change over the hand.
+    QVERIFY2(hidden * 3 < hiddenByFlat,
+             qPrintable(QStringLiteral("the cupped hand covers %1 of %2 ear pixels, an open one %3").arg(hidden).arg(ear).arg(hiddenByFlat)));
+}
+
+void TestGenieRenderer::lightRimInsideTheShape_data()
+{
+    QTest::addColumn<Pose>("pose");
+    QTest::addColumn<qreal>("dpr");
+    Pose pointing = Pose::rest();
+    pointing[Channel::RightShoulder] = 80;
+    pointing[Channel::RightElbow] = -20;
+    pointing[Channel::RightHand] = 2;
+    pointing[Channel::HeadTurn] = 0.8f;
+    QTest::newRow("rest") << Pose::rest() << 1.0;
+    QTest::newRow("rest, dpr 2") << Pose::rest() << 2.0;
+    QTest::newRow("pointing") << pointing << 1.0;
+    QTest::newRow("pointing, dpr 2") << pointing << 2.0;
+}
+
+void TestGenieRenderer::lightRimInsideTheShape()
+{
+    QFETCH(Pose, pose);
+    QFETCH(qreal, dpr);
+    // On a dark or a blue desktop the navy outline would vanish: seen from any side, the figure's
+    // first solid pixel is light. Solid means inside the window's shape where no compositor
+    // blends (alpha at least half), so the rim shows there too.
+    const QImage image = render(pose, kFrame, dpr);
+    auto light = [](QRgb c) {
+        const int a = qAlpha(c);
+        return a >= 128 && qRed(c) * 255 / a > 170 && qGreen(c) * 255 / a > 170 && qBlue(c) * 255 / a > 200;
+    };
+    int edges = 0;
+    int lightEdges = 0;
+    auto look = [&](int fromX, int fromY, int dx, int dy) {
+        for (int x = fromX, y = fromY; x >= 0 && y >= 0 && x < image.width() && y < image.height(); x += dx, y += dy) {
+            const QRgb c = image.pixel(x, y);
+            if (qAlpha(c) < 128)
+                continue;
+            ++edges;
+            lightEdges += light(c) ? 1 : 0;
+            return;
+        }
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        look(0, y, 1, 0);
+        look(image.width() - 1, y, -1, 0);
+    }
+    for (int x = 0; x < image.width(); ++x) {
+        look(x, 0, 0, 1);
+        look(x, image.height() - 1, 0, -1);
+    }
+    QVERIFY(edges > 200 * dpr);
+    QVERIFY2(lightEdges * 100 >= edges * 95,
+             qPrintable(QStringLiteral("%1 of %2 edge pixels are light").arg(lightEdges).arg(edges)));
 }
 
 QTEST_MAIN(TestGenieRenderer)

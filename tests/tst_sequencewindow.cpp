@@ -194,6 +194,8 @@ void TestSequenceWindow::editing()
             return;
     }
     QCOMPARE(w.entries(), after);
+    // The list shows the model, not a copy that went its own way.
+    QCOMPARE(w.form->sequence().entries(), after);
     QCOMPARE(w.form->sequence().EditListIndex(), qint16(editListIndex));
     QCOMPARE(w.dialogs.shown, boxes);
     // Editing never talks to the character; only the left presses that (de)select did, on an

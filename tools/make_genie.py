@@ -31,6 +31,9 @@ HEAD = (0.0, -47.0)       # head centre at rest
 CHIN = (0.0, -30.0)
 EAR_X = 14.0
 EYE_Y = -48.0
+NECK_Y = -31.0
+HEAD_ABOVE_NECK = 16.0
+HEAD_RX = 16.5
 
 FRAME_WIDTH = 180         # the stage window: room for a gesture or a flight to either side
 FRAME_HEIGHT = 236        # and for raised arms, the lightbulb and the z's above, a dive below
@@ -86,6 +89,22 @@ def arm_to(side, x, y, elbow_out=True):
 OWN_LEFT, OWN_RIGHT = 1, -1
 
 
+def ear_base(side, headTilt=0.0, headTurn=0.0, headNod=0.0, bow=0.0):
+    """Where one ear joins the head in a pose, as the renderer puts it: a cupped hand goes here."""
+    m = -1.0 if side == 'l' else 1.0
+    bow_sin = math.sin(math.radians(bow))
+    bow_k = 1.0 - 0.45 * max(0.0, bow_sin) + 0.1 * min(0.0, bow_sin)
+    nod = max(-1.0, min(1.5, headNod + 0.9 * max(0.0, bow_sin)))
+    squash = 0.06 * min(1.0, abs(nod))
+    grow = 1.0 + 0.06 * max(0.0, bow_sin)
+    x = (m * (HEAD_RX - 2.0) - headTurn * 2.0) * grow * (1.0 + 0.3 * squash)
+    y = (0.5 + 0.3 * 4.5 * nod) * grow * (1.0 - squash)
+    x += headTurn * 1.5
+    y += -HEAD_ABOVE_NECK + max(0.0, bow_sin) * 5.0 + nod * (2.5 if nod > 0 else 3.0)
+    c, s = math.cos(math.radians(headTilt)), math.sin(math.radians(headTilt))
+    return (x * c - y * s, NECK_Y * bow_k + x * s + y * c)
+
+
 def arms(left=None, right=None, lh=None, rh=None):
     """Both arms at once: left/right are (x, y) or (x, y, elbow_out) wrist targets."""
     out = {}
@@ -98,6 +117,17 @@ def arms(left=None, right=None, lh=None, rh=None):
     if rh is not None:
         out['rightHand'] = rh
     return out
+
+
+def cup_behind_ear(**head):
+    """The right palm's target for a hand cupped just behind the right ear in that head pose:
+    up and out from where the ear joins the head, so that the cup shows round the ear (the
+    renderer draws the ear again over a cupped hand). Key it with CUP_WRIST."""
+    x, y = ear_base('r', **head)
+    return (x + 9.0, y - 4.0, True)
+
+
+CUP_WRIST = -20
 
 
 def pose(*parts, **values):
@@ -207,12 +237,20 @@ WRITE_UP = pose(WRITE_ARMS_AT(14, -16), scroll=1, quill=1, headNod=-0.15, gazeY=
                 lidLeft=0, lidRight=0, browLeft=0.5, browRight=0.5, smile=0.3, mouthWidth=0)
 
 # Turned aside with both hands raised, about to work magic.
-MAGIC = pose(arms(left=(-8, -62), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.72, headTurn=0.7,
+MAGIC = pose(arms(left=(-8, -62), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.93, headTurn=1.0,
              gazeX=1, bodyRotation=6, browLeft=-0.6, browRight=-0.6, smile=0.4, sparkles=1.0,
              tailSwing=-0.5)
 
-# Looking through the binoculars.
-BINOCULARS = pose(arms(left=(-12, -43, True), right=(12, -43, True), lh=FIST, rh=FIST), binoculars=1)
+# Looking through the binoculars, held from below with the elbows out; the hands go where the
+# turning head takes them.
+def binoculars(turn=0.0, lean=0.0):
+    dx = 8.0 * turn
+    return pose(arms(left=(-11 + dx, -36, True), right=(11 + dx, -36, True), lh=FIST, rh=FIST),
+                leftWrist=-40, rightWrist=-40, binoculars=1, headTurn=turn, bodyRotation=lean,
+                scaleX=1 - 0.1 * abs(turn))
+
+
+BINOCULARS = binoculars()
 
 # Knuckles under the chin beside the goatee, elbow down, the other forearm flat under that elbow;
 # eyes up.
@@ -220,9 +258,6 @@ CHIN_FIST = pose(arms(right=(8, -26, 'down'), rh=FIST), rightWrist=-20)
 THINK = pose(CHIN_FIST, arms(left=(9, -11, 'down'), lh=FIST), headNod=-0.3,
              headTilt=-6, gazeX=-0.6, gazeY=-1.0, browLeft=0.8, browRight=0.1, smile=-0.2,
              mouthWidth=-0.4)
-
-# A hand cupped behind the right ear, held up behind it so that the ear stays out in front.
-EAR_CUP = pose(arms(right=(31, -57, True), rh=CUP), rightWrist=-15)
 
 ZEROED_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0}
 
@@ -246,9 +281,10 @@ def build():
     # -- greetings and reactions --
 
     a = add(Anim('Acknowledge'))
-    a.at(250, headNod=0.55, smile=0.5, lidLeft=0.25, lidRight=0.25, bodyY=1)
-    a.at(500, headNod=-0.1, bodyY=-1)
-    a.at(750, headNod=0.45, bodyY=1)
+    # Two clear dips of the whole head, about 6 px each.
+    a.at(250, headNod=0.7, smile=0.5, lidLeft=0.25, lidRight=0.25, bodyY=1)
+    a.at(500, headNod=-0.1, bodyY=-0.5)
+    a.at(750, headNod=0.7, bodyY=1)
     a.at(1050, headNod=0, bodyY=0, smile=0.5, lidLeft=0, lidRight=0)
     a.rest(1400)
 
@@ -286,7 +322,7 @@ def build():
     a = add(Anim('Congratulate'))
     apart = arms(left=(-13, -20, True), right=(13, -20, True), lh=OPEN, rh=OPEN)
     together = arms(left=(-2, -18, True), right=(2, -18, True))
-    a.at(350, pose(apart), smile=1, teeth=1, mouthOpen=0.4, lidLeft=0.5, lidRight=0.5, sparkles=0.4)
+    a.at(350, pose(apart), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4)
     t = 350
     for i in range(5):
         a.at(t + 110, together, ease='in')
@@ -315,7 +351,7 @@ def build():
     a.rest(2500)
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
-    a.at(500, pose(MAGIC, sparkles=0.6, scaleX=0.8), arms(left=(-4, -40), right=(32, -38)))
+    a.at(500, pose(MAGIC, sparkles=0.6, scaleX=0.96, headTurn=0.8), arms(left=(-4, -40), right=(32, -38)))
     a.at(1000, pose(MAGIC, sparkles=1.0))
     a.at(1400, pose(MAGIC, sparkles=1.4))
 
@@ -327,11 +363,16 @@ def build():
     a.at(1800, pose(REST, cloud=0.4, sparkles=0.6, smile=0.6))
     a.rest(2300)
 
+    # Leans further in than StartListening, squinting and frowning: it did not catch that.
     a = add(Anim('DontRecognize'))
-    a.at(500, pose(EAR_CUP), headTilt=-10, headTurn=0.25, ears=0.7,
-         browLeft=-0.6, browRight=0.9, worry=0.7, mouthOpen=0.3, mouthWidth=-0.7, gazeX=0.8, bow=6)
-    a.at(900, headTilt=-13, bow=9)
-    a.at(1600, headTilt=-11, mouthOpen=0.15)
+    head = dict(headTilt=12, headTurn=-0.2, bow=9)
+    a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=0.6,
+         lidLeft=0.45, lidRight=0.5, browLeft=-0.8, browRight=-0.6, smile=-0.6, mouthOpen=0.12, mouthWidth=0.3,
+         gazeX=0.7, bodyRotation=6, **head)
+    head = dict(headTilt=15, headTurn=-0.2, bow=12)
+    a.at(900, pose(arms(right=cup_behind_ear(**head))), bodyRotation=7, **head)
+    head = dict(headTilt=13, headTurn=-0.2, bow=11)
+    a.at(1600, pose(arms(right=cup_behind_ear(**head))), mouthOpen=0.05, **head)
     a.rest(2200)
 
     a = add(Anim('Explain'))
@@ -505,12 +546,17 @@ def build():
     a.rest(4000)
 
     a = add(Anim('Idle3_1'))
-    stretch = arms(left=(-22, -64), right=(22, -64), lh=FIST, rh=FIST)
-    a.at(600, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.5, lidLeft=0.7,
-         lidRight=0.7, mouthOpen=0.4, mouthWidth=-0.5)
-    a.at(1300, pose(stretch), headNod=-0.6, lidLeft=1, lidRight=1, mouthOpen=1, mouthWidth=-0.3,
-         browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4)
-    a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.55)
+    stretch = arms(left=(-20, -64), right=(20, -64), lh=FIST, rh=FIST)
+    # The fists come up and go down past the shoulders, elbows bent, never out to the sides.
+    lift = arms(left=(-16, -34, 'down'), right=(16, -34, 'down'), lh=FIST, rh=FIST)
+    a.at(300, pose(lift), bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
+    # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
+    a.at(600, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.6, headTilt=-4, lidLeft=0.7,
+         lidRight=0.7, mouthOpen=0.5, mouthWidth=-0.2)
+    a.at(1300, pose(stretch), headNod=-0.85, headTilt=-6, lidLeft=1, lidRight=1, mouthOpen=1,
+         mouthWidth=-0.1, browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4)
+    a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.75, headTilt=-5)
+    a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7)
     a.at(2400, pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
     a.rest(3000)
 
@@ -556,9 +602,9 @@ def build():
 
     fly('MoveDown', 0, 40, 0, pose(arms(left=(-34, -44), right=(34, -44), lh=OPEN, rh=OPEN), headNod=0.4,
                                    gazeY=1))
-    fly('MoveLeft', -34, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
+    fly('MoveLeft', -32, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1))
-    fly('MoveRight', 34, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
+    fly('MoveRight', 32, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1))
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(22, -64, True), lh=OPEN, rh=FIST),
                                   headNod=-0.4, gazeY=-1))
@@ -584,7 +630,7 @@ def build():
 
     a = add(Anim('Surprised'))
     a.at(220, pose(arms(left=(-26, -44, True), right=(26, -44, True), lh=OPEN, rh=OPEN)), ease='back',
-         browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.8, bodyY=-9, scale=1.06, ears=1,
+         browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
     a.at(900, bodyY=-7, scale=1.05, mouthOpen=0.8)
     a.at(1300, browLeft=1, browRight=1, mouthOpen=0.6)
@@ -592,8 +638,8 @@ def build():
 
     # Its own right brow: the viewer's left.
     a = add(Anim('Uncertain'))
-    a.at(600, pose(CHIN_FIST, arms(left=(-16, -3, True), lh=FIST), leftWrist=20), browLeft=1.2,
-         browRight=-0.4, smile=-0.3, mouthWidth=-0.4, headTilt=7, gazeX=0.6, gazeY=-0.4, worry=0.3)
+    a.at(600, pose(CHIN_FIST, arms(left=(-16, -3, True), lh=FIST), leftWrist=20), browLeft=1.4,
+         browRight=-0.7, smile=-0.3, mouthWidth=-0.4, headTilt=7, gazeX=0.6, gazeY=-0.4, worry=0.3)
     a.at(1200, headTilt=9, gazeX=-0.4, gazeY=-0.5)
     a.at(1800, headTilt=7, gazeX=0.5)
     a.rest(2500)
@@ -622,6 +668,16 @@ def build():
 
     # -- reading and writing --
 
+    def roll_up_and_tuck(a, t0):
+        # Both hands roll the scroll closed, carry the roll down to the sash and tuck it in.
+        # The right hand follows the right roller (the left one stays in the left hand).
+        a.at(t0 + 250, pose(arms(left=(-14, -9.5, True), right=(8.5, -9.5, True)), scroll=0.55,
+                            headNod=0.3, gazeY=0.8, gazeX=0, lidLeft=0.1, lidRight=0.1, smile=0.2))
+        a.at(t0 + 500, pose(arms(left=(-7, -10, True), right=(-2, -10, True)), scroll=0.1))
+        a.at(t0 + 800, pose(arms(left=(-12, 2, True), right=(-7, 2, True)), scroll=0.1, headNod=0.4))
+        a.at(t0 + 950, scroll=0)
+        a.rest(t0 + 1350)
+
     def read_lines(a, t0, lines, base):
         t = t0
         for i in range(lines):
@@ -645,8 +701,7 @@ def build():
 
     a = add(Anim('ReadReturn'))
     a.at(0, pose(READ_UP))
-    a.at(450, pose(READ_UP, scroll=0.15))
-    a.rest(900)
+    roll_up_and_tuck(a, 0)
 
     a = add(Anim('Reading', loop_from=700, returns_to='ReadReturn'))
     a.at(700, pose(READING))
@@ -679,8 +734,11 @@ def build():
 
     a = add(Anim('WriteReturn'))
     a.at(0, pose(WRITE_UP))
-    a.at(450, pose(WRITE_UP, scroll=0.15, quill=0.1))
-    a.rest(900)
+    # The quill goes into the sash first, then the right hand comes to help roll up the scroll.
+    a.at(350, pose(arms(right=(12, 1, True))), headNod=0.3, gazeY=0.8, gazeX=0.4)
+    a.at(550, quill=0, headNod=0.2)
+    a.at(800, pose(SCROLL_ARMS, scroll=1), headNod=0.25, gazeX=0, gazeY=0.7)
+    roll_up_and_tuck(a, 800)
 
     a = add(Anim('Writing', loop_from=700, returns_to='WriteReturn'))
     a.at(700, pose(WRITING))
@@ -693,26 +751,34 @@ def build():
 
     # -- searching --
 
+    def sweep(a, t0):
+        # Head turned fully and a lean held at each side, a little drift so the hold lives.
+        a.at(t0 + 600, binoculars(-1, -9))
+        a.at(t0 + 1200, binoculars(-1, -9.5), gazeX=-0.3)
+        a.at(t0 + 2000, binoculars(1, 9), gazeX=0)
+        a.at(t0 + 2600, binoculars(1, 9.5), gazeX=0.3)
+        a.at(t0 + 3100, binoculars(), gazeX=0)
+        return t0 + 3100
+
     a = add(Anim('Search'))
     a.at(700, pose(BINOCULARS))
-    a.at(1400, pose(BINOCULARS, headTurn=-0.55, bodyRotation=-4, scaleX=0.9))
-    a.at(2300, pose(BINOCULARS, headTurn=0.55, bodyRotation=4, scaleX=0.9))
-    a.at(2900, pose(BINOCULARS, headTurn=0, bodyRotation=0, scaleX=1))
-    a.rest(3500)
+    a.rest(sweep(a, 700) + 600)
 
     a = add(Anim('Searching', loop_from=700))
     a.at(700, pose(BINOCULARS))
-    a.at(1400, pose(BINOCULARS, headTurn=-0.55, bodyRotation=-4, scaleX=0.9))
-    a.at(2300, pose(BINOCULARS, headTurn=0.55, bodyRotation=4, scaleX=0.9))
-    a.at(2900, pose(BINOCULARS, headTurn=0, bodyRotation=0, scaleX=1))
+    sweep(a, 700)
 
     # -- listening --
 
+    # Leans in with the head tipped toward the cupped hand, presenting that ear; perked and pleased.
     a = add(Anim('StartListening'))
-    a.at(500, pose(EAR_CUP), headTilt=-8, headTurn=0.3, ears=1, gazeX=0.7,
-         browLeft=0.3, browRight=0.8, smile=0.3)
-    a.at(1000, headTilt=-10, ears=0.85)
-    a.at(1500, headTilt=-8, ears=1)
+    head = dict(headTilt=9, headTurn=-0.15, bow=6)
+    a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=1, gazeX=0.5,
+         gazeY=-0.2, browLeft=0.3, browRight=0.8, smile=0.45, bodyRotation=3, **head)
+    head = dict(headTilt=11, headTurn=-0.15, bow=7)
+    a.at(1000, pose(arms(right=cup_behind_ear(**head))), ears=0.85, **head)
+    head = dict(headTilt=9, headTurn=-0.15, bow=6)
+    a.at(1500, pose(arms(right=cup_behind_ear(**head))), ears=1, **head)
     a.rest(2100)
 
     a = add(Anim('StopListening'))
@@ -741,11 +807,12 @@ def build():
     a.at(2600, pose(THINK))
     a.rest(3200)
 
+    # The knuckles rub the chin as the thought goes round.
     a = add(Anim('Thinking', loop_from=700))
     a.at(700, pose(THINK))
-    a.at(1400, pose(THINK, gazeX=-0.1, headTilt=-8, browRight=0.4))
+    a.at(1400, pose(THINK, gazeX=-0.1, headTilt=-8, browRight=0.4, rightWrist=-8))
     blink(a, 1700, shut=80, hold=60, reopen=120)
-    a.at(2400, pose(THINK, gazeX=-0.7, headTilt=-5))
+    a.at(2400, pose(THINK, gazeX=-0.7, headTilt=-5, rightWrist=-30))
     a.at(3000, pose(THINK))
 
     a = add(Anim('Wave'))

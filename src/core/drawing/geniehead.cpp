@@ -1,12 +1,14 @@
 #include "core/drawing/genieparts.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QRadialGradient>
+#include <QTransform>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -19,13 +21,40 @@ namespace genie {
 
 // ---- head -------------------------------------------------------------------------------------
 
+// How far the face turns round the head at a full headTurn: a three-quarter view, no further.
+constexpr qreal kMaxYaw = 35.0 * kPi / 180.0;
+// A brow raised past this opens the eye wide, as in surprise.
+constexpr qreal kBrowPops = 1.0;
+
 struct Face
 {
     qreal turn = 0;
     qreal nod = 0;
-    qreal fx = 0; // where the features sit, following the turn and the nod
-    qreal fy = 0;
+    qreal yaw = 0; // radians the face has turned round the head, to the viewer's right positive
+    qreal fy = 0;  // how far the features drop with the nod
+
+    // Features lie on the head's curve: one `at` radians round from the middle of the face, on a
+    // circle of radius r seen from above, lands here across the head...
+    qreal across(qreal at, qreal r) const { return r * std::sin(at + yaw); }
+    // ...and shows this share of its width, so the features crowd and narrow toward the far side.
+    qreal facing(qreal at) const { return std::cos(at + yaw); }
 };
+
+// The eyes and brows sit this far round the face, on a circle of this radius.
+constexpr qreal kEyeRadius = 13.5;
+constexpr qreal kChinRadius = 9.0;
+const qreal kEyeAt = std::asin(6.2 / kEyeRadius);
+
+// An eye's width for a feature seen at a slant: never thinner than a third.
+qreal eyeWidthFactor(const Face &face, qreal at)
+{
+    return (0.3 + 0.7 * face.facing(at)) / (0.3 + 0.7 * std::cos(at));
+}
+
+QPointF earBaseInHead(int side, const Face &face)
+{
+    return QPointF(sideSign(side) * (kHeadRx - 2.0) - face.turn * 2.0, 0.5 + face.fy * 0.3);
+}
 
 void drawEar(QPainter &p, int side, const Face &face, qreal ears)
 {
@@ -33,7 +62,7 @@ void drawEar(QPainter &p, int side, const Face &face, qreal ears)
     // Turning away tucks an ear behind the head; the other one comes round a little.
     const qreal away = std::max(0.0, m * face.turn);
     const qreal widthK = 1.0 - 0.75 * away;
-    const QPointF base(m * (kHeadRx - 2.0) - face.turn * 2.0, 0.5 + face.fy * 0.3);
+    const QPointF base = earBaseInHead(side, face);
     const qreal reach = (8.0 + 9.0 * ears) * widthK;
     const qreal lift = 6.0 + 7.0 * ears;
     QPainterPath ear;
@@ -94,39 +123,45 @@ void drawEyes(QPainter &p, const Pose &pose, const Face &face)
     const qreal gx = std::clamp(qreal(pose[Channel::GazeX]), -1.0, 1.0);
     const qreal gy = std::clamp(qreal(pose[Channel::GazeY]), -1.0, 1.0);
     const qreal lids[2] = {clamp01(pose[Channel::LidLeft]), clamp01(pose[Channel::LidRight])};
+    const qreal brows[2] = {pose[Channel::BrowLeft], pose[Channel::BrowRight]};
     for (int s = 0; s < 2; ++s) {
         const qreal m = sideSign(s);
-        // The eye on the far side of a turn narrows and draws in.
-        const qreal far = std::max(0.0, -m * face.turn);
-        const qreal near = std::max(0.0, m * face.turn);
-        const qreal rx = 3.7 * (1.0 - 0.35 * far + 0.08 * near);
-        const qreal ry = 4.7;
-        const QPointF c(face.fx + m * (6.2 - 1.6 * far + 0.4 * near), -2.0 + face.fy);
+        const qreal at = m * kEyeAt;
+        const qreal widthK = eyeWidthFactor(face, at);
+        // A brow raised high opens its eye: more white round a smaller pupil.
+        const qreal pop = smooth((brows[s] - kBrowPops) / 0.3);
+        const qreal rx = 3.7 * widthK * (1.0 + 0.15 * pop);
+        const qreal ry = 4.7 * (1.0 + 0.18 * pop);
+        const QPointF c(face.across(at, kEyeRadius), -2.0 + face.fy - 0.6 * pop);
         QPainterPath eye;
         eye.addEllipse(c, rx, ry);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawPath(eye);
-
-        p.save();
-        p.setClipPath(eye);
-        const QPointF pupil = c + QPointF(gx * rx * 0.5 + face.turn * 0.6, gy * ry * 0.45);
-        p.setBrush(kHair);
-        p.drawEllipse(pupil, 2.6, 3.0);
-        p.setBrush(Qt::white);
-        p.drawEllipse(pupil + QPointF(-0.8, -1.0), 0.8, 0.8);
-        // The upper lid comes down over the eye; skin above its lash line.
+        // The upper lid comes down over the eye: only what lies below its lash line is drawn, so
+        // the head's own skin stands for the lid and a shut eye leaves no trace of its white.
         const qreal lid = lids[s];
+        const qreal edge = c.y() - ry + 2.0 * ry * lid * 1.05;
+        if (edge < c.y() + ry) {
+            p.save();
+            if (lid > 0.001)
+                p.setClipRect(QRectF(c.x() - rx - 1, edge, 2 * rx + 2, c.y() + ry + 1 - edge), Qt::IntersectClip);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawPath(eye);
+            p.setClipPath(eye, Qt::IntersectClip);
+            const qreal pupilK = 1.0 - 0.3 * pop;
+            const QPointF pupil = c + QPointF(gx * rx * 0.5 + face.turn * rx * 0.25, gy * ry * 0.45);
+            p.setBrush(kHair);
+            p.drawEllipse(pupil, 2.6 * pupilK * std::min(1.0, widthK * 1.15), 3.0 * pupilK);
+            p.setBrush(Qt::white);
+            p.drawEllipse(pupil + QPointF(-0.8, -1.0) * pupilK, 0.8, 0.8);
+            p.restore();
+        }
         if (lid > 0.001) {
-            const qreal edge = c.y() - ry + 2.0 * ry * lid * 1.05;
-            QPainterPath cover;
-            cover.addRect(QRectF(c.x() - rx - 1, c.y() - ry - 1, 2 * rx + 2, edge - (c.y() - ry - 1)));
-            p.setBrush(kSkin);
-            p.drawPath(cover);
+            p.save();
+            p.setClipPath(eye, Qt::IntersectClip);
             p.setPen(QPen(kOutline, 1.2, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(c.x() - rx, edge), QPointF(c.x() + rx, edge));
+            p.restore();
         }
-        p.restore();
         // Nearly shut, the outline gives way to a lash curve that smiles along with the mouth.
         const qreal shut = smooth((lid - 0.75) / 0.25);
         p.setBrush(Qt::NoBrush);
@@ -143,11 +178,12 @@ void drawEyes(QPainter &p, const Pose &pose, const Face &face)
             const qreal edge = c.y() - ry + 2.0 * ry * std::min(1.0, lid * 1.05);
             QPainterPath curve;
             curve.moveTo(QPointF(c.x() - rx, edge - 0.3 * ry * shut));
-            curve.quadTo(QPointF(c.x(), edge + shut * (1.5 - std::max(0.0, smile) * 4.5)),
+            curve.quadTo(QPointF(c.x(), edge + shut * (1.5 - std::max(0.0, smile) * 5.5)),
                          QPointF(c.x() + rx, edge - 0.3 * ry * shut));
             QColor ink = kOutline;
             ink.setAlphaF(float(shut));
-            p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+            // Happy closed eyes read at 1x only with a firm line.
+            p.setPen(QPen(ink, 1.4 + 0.4 * std::max(0.0, smile), Qt::SolidLine, Qt::RoundCap));
             p.drawPath(curve);
         }
     }
@@ -159,11 +195,11 @@ void drawBrows(QPainter &p, const Pose &pose, const Face &face)
     const qreal worry = clamp01(pose[Channel::Worry]);
     for (int s = 0; s < 2; ++s) {
         const qreal m = sideSign(s);
-        const qreal far = std::max(0.0, -m * face.turn);
+        const qreal at = m * kEyeAt;
         const qreal b = std::clamp(brows[s], -1.0, 1.5);
         const qreal baseY = -9.5 + face.fy - std::max(0.0, b) * 3.5;
-        const qreal cx = face.fx + m * (6.2 - 1.6 * far);
-        const qreal half = 4.2 * (1.0 - 0.3 * far);
+        const qreal cx = face.across(at, kEyeRadius);
+        const qreal half = 4.2 * eyeWidthFactor(face, at);
         // A frown pulls the inner end down; worry lifts it.
         const qreal inner = baseY + std::max(0.0, -b) * 3.0 - worry * 3.2;
         const qreal outer = baseY - std::max(0.0, -b) * 0.8 + worry * 1.2;
@@ -184,12 +220,16 @@ void drawMouth(QPainter &p, const Pose &pose, const Face &face)
     // A genie at ease wears a faint smile.
     const qreal smile = std::clamp(qreal(pose[Channel::Smile]) + 0.25, -1.0, 1.25);
     const qreal teeth = clamp01(pose[Channel::Teeth]);
-    const QPointF c(face.fx * 1.05, 8.5 + face.fy);
-    const qreal half = 4.6 * (1.0 + 0.45 * width) * (1.0 - 0.2 * std::fabs(face.turn));
+    const QPointF c(face.across(0, 13.0), 8.5 + face.fy);
+    // Open mouths must read at 1x: a wide open one takes about a third of the face.
+    const qreal half = 4.6 * (1.0 + (width > 0 ? 0.45 : 0.3) * width) * (1.0 + 0.2 * open);
+    // Seen at a slant, the half on the far side is the shorter.
+    const qreal halfL = half * (0.6 + 0.4 * face.facing(-0.5) / std::cos(0.5));
+    const qreal halfR = half * (0.6 + 0.4 * face.facing(0.5) / std::cos(0.5));
     const qreal lift = smile * 2.6;
-    const qreal h = 0.6 + 7.5 * open;
-    const QPointF l = c + QPointF(-half, -lift);
-    const QPointF r = c + QPointF(half, -lift);
+    const qreal h = 0.6 + 15.0 * open;
+    const QPointF l = c + QPointF(-halfL, -lift);
+    const QPointF r = c + QPointF(halfR, -lift);
 
     if (open < 0.04) {
         QPainterPath line;
@@ -210,8 +250,8 @@ void drawMouth(QPainter &p, const Pose &pose, const Face &face)
     const qreal roundness = std::max(0.0, -width);
     QPainterPath mouth;
     mouth.moveTo(l);
-    mouth.cubicTo(l + QPointF(half * 0.3, -h * 0.35 * (0.4 + roundness) + smile * 0.8),
-                  r + QPointF(-half * 0.3, -h * 0.35 * (0.4 + roundness) + smile * 0.8), r);
+    mouth.cubicTo(l + QPointF(halfL * 0.3, -h * 0.35 * (0.4 + roundness) + smile * 0.8),
+                  r + QPointF(-halfR * 0.3, -h * 0.35 * (0.4 + roundness) + smile * 0.8), r);
     mouth.cubicTo(r + QPointF(0, h * 0.7 + smile * 0.5), l + QPointF(0, h * 0.7 + smile * 0.5), l);
     mouth.closeSubpath();
     p.setPen(Qt::NoPen);
@@ -222,7 +262,7 @@ void drawMouth(QPainter &p, const Pose &pose, const Face &face)
     const QRectF box = mouth.boundingRect();
     if (open > 0.25) {
         p.setBrush(kTongue);
-        p.drawEllipse(QPointF(c.x(), box.bottom()), half * 0.7, h * 0.35);
+        p.drawEllipse(QPointF(c.x(), box.bottom()), (halfL + halfR) * 0.35, h * 0.35);
     }
     if (teeth > 0.01) {
         QColor white(255, 255, 255, int(255 * teeth));
@@ -238,7 +278,7 @@ void drawMouth(QPainter &p, const Pose &pose, const Face &face)
 void drawGoatee(QPainter &p, const Pose &pose, const Face &face)
 {
     const qreal open = clamp01(pose[Channel::MouthOpen]);
-    const QPointF c(face.fx * 0.85, kHeadRy - 1.5 + open * 1.5 + face.fy * 0.3);
+    const QPointF c(face.across(0, kChinRadius), kHeadRy - 1.5 + open * 2.5 + face.fy * 0.3);
     QPainterPath beard;
     beard.moveTo(c + QPointF(-2.4, -1.2));
     beard.quadTo(c + QPointF(0, -0.2), c + QPointF(2.4, -1.2));
@@ -257,8 +297,9 @@ void drawBinoculars(QPainter &p, const Face &face, qreal amount)
     p.save();
     p.setOpacity(p.opacity() * clamp01(amount * 2.5));
     // They rise from the chest to the eyes as they are revealed.
-    p.translate(face.fx, -2.0 + face.fy + (1.0 - a) * 26.0);
-    p.scale(0.6 + 0.4 * a, 0.6 + 0.4 * a);
+    p.translate(face.across(0, 12.0), -2.0 + face.fy + (1.0 - a) * 26.0);
+    const qreal size = 1.35 * (0.6 + 0.4 * a);
+    p.scale(size, size);
     QPainterPath body;
     body.setFillRule(Qt::WindingFill);
     body.addRoundedRect(QRectF(-12.5, -6, 10.5, 12), 3, 3);
@@ -282,21 +323,64 @@ void drawBinoculars(QPainter &p, const Face &face, qreal amount)
     p.restore();
 }
 
-void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
+Face faceOf(const Pose &pose, const Rig &rig)
 {
     Face face;
     face.turn = std::clamp(qreal(pose[Channel::HeadTurn]), -1.0, 1.0);
     face.nod = std::clamp(qreal(pose[Channel::HeadNod]) + 0.9 * std::max(0.0, rig.bowSin), -1.0, 1.5);
-    face.fx = face.turn * 6.5;
+    face.yaw = face.turn * kMaxYaw;
     face.fy = face.nod * 4.5;
+    return face;
+}
+
+// From the head's own frame (its centre, tilted, nodded, bowed) to the figure's.
+QTransform headTransform(const Pose &pose, const Rig &rig, const Face &face)
+{
+    QTransform t;
+    t.translate(rig.neck.x(), rig.neck.y());
+    const qreal tilt = pose[Channel::HeadTilt];
+    if (std::fabs(tilt) > 1e-3)
+        t.rotate(tilt);
+    // Bowing brings the head forward and down, so it looks a touch larger. A nod carries the
+    // whole head down (or up) a little and squashes it, not only the face.
+    const qreal forward = std::max(0.0, rig.bowSin);
+    t.translate(face.turn * 1.5, -kHeadAboveNeck + forward * 5.0 + face.nod * (face.nod > 0 ? 2.5 : 3.0));
+    const qreal squashK = 0.06 * std::min(1.0, std::fabs(face.nod));
+    const qreal grow = 1.0 + 0.06 * forward;
+    const qreal sx = grow * (1.0 + 0.3 * squashK);
+    const qreal sy = grow * (1.0 - squashK);
+    // As with turn(): a leftover too small to see must not move the painter off its plain path.
+    if (std::fabs(sx - 1.0) > 1e-4 || std::fabs(sy - 1.0) > 1e-4)
+        t.scale(sx, sy);
+    return t;
+}
+
+// The outline seen at a slant: the chin swings toward the turn and the cheek on that side bulges
+// past the round of the skull, under a flatter temple.
+QPainterPath headOutline(const Face &face)
+{
+    const qreal chinX = face.across(0, kChinRadius);
+    const qreal crownX = -face.turn * 1.0;
+    const qreal right = std::max(0.0, face.turn);
+    const qreal left = std::max(0.0, -face.turn);
+    const qreal templeR = kHeadRx - 0.5 * right;
+    const qreal templeL = -(kHeadRx - 0.5 * left);
+    QPainterPath head;
+    head.moveTo(crownX, -kHeadRy);
+    head.cubicTo(crownX + 9, -kHeadRy, templeR, -9, templeR, -1);
+    head.cubicTo(kHeadRx + 2.2 * right, 5, chinX + 9 - 2.0 * right, kHeadRy, chinX, kHeadRy);
+    head.cubicTo(chinX - 9 + 2.0 * left, kHeadRy, -kHeadRx - 2.2 * left, 5, templeL, -1);
+    head.cubicTo(templeL, -9, crownX - 9, -kHeadRy, crownX, -kHeadRy);
+    head.closeSubpath();
+    return head;
+}
+
+void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
+{
+    const Face face = faceOf(pose, rig);
 
     p.save();
-    p.translate(rig.neck);
-    turn(p, pose[Channel::HeadTilt]);
-    // Bowing brings the head forward and down, so it looks a touch larger.
-    const qreal forward = std::max(0.0, rig.bowSin);
-    p.translate(face.turn * 1.5, -kHeadAboveNeck + forward * 5.0 + face.nod * 1.0);
-    p.scale(1.0 + 0.06 * forward, 1.0 + 0.06 * forward);
+    p.setTransform(headTransform(pose, rig, face), true);
 
     // Neck, behind the head.
     QPainterPath neck;
@@ -308,15 +392,8 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
     drawEar(p, 1, face, ears);
     drawTopknot(p, face);
 
-    QPainterPath head;
-    // Round crown, full cheeks, a softly pointed chin.
-    head.moveTo(0, -kHeadRy);
-    head.cubicTo(9, -kHeadRy, kHeadRx, -9, kHeadRx, -1);
-    head.cubicTo(kHeadRx, 7, 9, kHeadRy, 0, kHeadRy);
-    head.cubicTo(-9, kHeadRy, -kHeadRx, 7, -kHeadRx, -1);
-    head.cubicTo(-kHeadRx, -9, -9, -kHeadRy, 0, -kHeadRy);
-    head.closeSubpath();
-    QRadialGradient skin(QPointF(-5 + face.fx * 0.4, -7), 24);
+    const QPainterPath head = headOutline(face);
+    QRadialGradient skin(QPointF(-5 + face.across(0, 6.0), -7), 24);
     skin.setColorAt(0, kSkinLight);
     skin.setColorAt(0.5, kSkin);
     skin.setColorAt(1, kSkinDark);
@@ -327,23 +404,24 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
     const qreal blush = clamp01(pose[Channel::Blush]);
     if (blush > 0.01) {
         for (int s = 0; s < 2; ++s) {
-            const QPointF cc(face.fx + sideSign(s) * 9.0, 5.0 + face.fy);
+            const qreal at = sideSign(s) * 0.64;
+            const QPointF cc(face.across(at, 15.0), 5.0 + face.fy);
             QRadialGradient g(cc, 4.5);
             g.setColorAt(0, QColor(0xff, 0x6f, 0xa8, int(200 * blush)));
             g.setColorAt(1, QColor(0xff, 0x6f, 0xa8, 0));
             p.setPen(Qt::NoPen);
             p.setBrush(g);
-            p.drawEllipse(cc, 4.5, 3.2);
+            p.drawEllipse(cc, 4.5 * std::max(0.3, face.facing(at)), 3.2);
         }
     }
     drawEyes(p, pose, face);
     drawBrows(p, pose, face);
-    // Nose: a small hook that shows which way the head faces.
+    // Nose: a small hook that shows which way the head faces; it stands out further at a slant.
     QPainterPath nose;
-    const QPointF nc(face.fx * 1.25, 3.0 + face.fy);
-    nose.moveTo(nc + QPointF(-0.6, -3));
-    nose.quadTo(nc + QPointF(1.8 + face.turn * 1.5, 0.5), nc + QPointF(-1.0, 1.2));
-    p.setPen(QPen(kSkinDark, 1.3, Qt::SolidLine, Qt::RoundCap));
+    const QPointF nc(face.across(0, 17.0), 3.0 + face.fy);
+    nose.moveTo(nc + QPointF(-0.6 + face.turn * 0.4, -3));
+    nose.quadTo(nc + QPointF(1.8 + face.turn * 3.5, 0.5), nc + QPointF(-1.0 + face.turn * 0.6, 1.2));
+    p.setPen(QPen(kSkinDark, 1.3 + 0.3 * std::fabs(face.turn), Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawPath(nose);
     drawMouth(p, pose, face);
@@ -351,6 +429,27 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
     drawGoatee(p, pose, face);
     drawBinoculars(p, face, pose[Channel::Binoculars]);
     p.restore();
+}
+
+QPointF earBase(const Pose &pose, const Rig &rig, int side)
+{
+    const Face face = faceOf(pose, rig);
+    return headTransform(pose, rig, face).map(earBaseInHead(side, face));
+}
+
+void drawEarsOverCups(QPainter &p, const Pose &pose, const Rig &rig)
+{
+    const qreal ears = clamp01(pose[Channel::Ears]);
+    for (int s = 0; s < 2; ++s) {
+        // A hand cupped behind an ear leaves the ear in front of it.
+        if (rig.hand[s] != Hand::Cupped || QLineF(rig.wrist[s], earBase(pose, rig, s)).length() > 16.0)
+            continue;
+        const Face face = faceOf(pose, rig);
+        p.save();
+        p.setTransform(headTransform(pose, rig, face), true);
+        drawEar(p, s, face, ears);
+        p.restore();
+    }
 }
 
 } // namespace genie

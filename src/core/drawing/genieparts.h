@@ -97,6 +97,10 @@ void drawSash(QPainter &p);
 void drawArm(QPainter &p, const Rig &rig, int side);
 // head and face (geniehead.cpp)
 void drawHead(QPainter &p, const Pose &pose, const Rig &rig);
+// Where an ear joins the head, in the figure's frame: a cupped hand goes just behind it.
+QPointF earBase(const Pose &pose, const Rig &rig, int side);
+// Ears with a cupped hand behind them, drawn again over that hand.
+void drawEarsOverCups(QPainter &p, const Pose &pose, const Rig &rig);
 // props held or shown (genieprops.cpp)
 void drawScroll(QPainter &p, const Rig &rig, qreal amount);
 void drawQuill(QPainter &p, const Rig &rig, qreal amount);

@@ -23,27 +23,34 @@ void drawScroll(QPainter &p, const Rig &rig, qreal amount)
 {
     if (amount <= 0.001)
         return;
-    const qreal a = smooth(amount);
-    const qreal half = 3.0 + 17.0 * a;
-    const qreal top = -23.0 * rig.bowK;
+    // Below kClosed the scroll is rolled up: a tube in the left hand that fades as it is tucked
+    // away. Above it, it unrolls toward the right; the left roller stays in the left hand.
+    constexpr qreal kClosed = 0.1;
+    const qreal open = smooth((amount - kClosed) / (1.0 - kClosed));
+    const qreal half = 2.6 + 17.4 * open;
+    const QPointF palm = rig.wrist[0] + rig.handDir[0] * 5.0;
+    const qreal cx = palm.x() + half;
+    const qreal top = palm.y() - 14.0;
     const qreal bottom = top + 25.0;
     p.save();
-    p.setOpacity(p.opacity() * clamp01(amount * 3.0));
-    QPainterPath sheet;
-    sheet.addRect(QRectF(-half, top + 1, 2 * half, bottom - top - 2));
-    fillOutlined(p, sheet, verticalGradient(top, bottom, kParchment, QColor(0xe8, 0xd2, 0x9a)), 1.1);
-    // Lines of writing show once there is room for them.
-    p.save();
-    p.setClipPath(sheet);
-    p.setPen(QPen(QColor(0x6b, 0x4a, 0x2a, 170), 0.9, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 0; i < 5; ++i) {
-        const qreal y = top + 5.0 + i * 3.8;
-        const qreal len = 26.0 - (i % 2) * 6.0 - (i == 4 ? 10.0 : 0.0);
-        p.drawLine(QPointF(-13.0, y), QPointF(-13.0 + len, y));
+    p.setOpacity(p.opacity() * clamp01(amount / kClosed));
+    if (open > 0.001) {
+        QPainterPath sheet;
+        sheet.addRect(QRectF(cx - half, top + 1, 2 * half, bottom - top - 2));
+        fillOutlined(p, sheet, verticalGradient(top, bottom, kParchment, QColor(0xe8, 0xd2, 0x9a)), 1.1);
+        // Lines of writing show once there is room for them.
+        p.save();
+        p.setClipPath(sheet);
+        p.setPen(QPen(QColor(0x6b, 0x4a, 0x2a, 170), 0.9, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 5; ++i) {
+            const qreal y = top + 5.0 + i * 3.8;
+            const qreal len = 26.0 - (i % 2) * 6.0 - (i == 4 ? 10.0 : 0.0);
+            p.drawLine(QPointF(cx - 13.0, y), QPointF(cx - 13.0 + len, y));
+        }
+        p.restore();
     }
-    p.restore();
     for (int s = 0; s < 2; ++s) {
-        const qreal x = sideSign(s) * half;
+        const qreal x = cx + sideSign(s) * half;
         QPainterPath roll;
         roll.addRoundedRect(QRectF(x - 2.6, top - 1.5, 5.2, bottom - top + 3), 2.4, 2.4);
         fillOutlined(p, roll, verticalGradient(top, bottom, kParchment, kParchmentDark), 1.1);
@@ -59,22 +66,24 @@ void drawQuill(QPainter &p, const Rig &rig, qreal amount)
 {
     if (amount <= 0.001)
         return;
-    const qreal a = smooth(amount);
     const QPointF nib = rig.wrist[1] + rig.handDir[1] * 8.0;
     p.save();
-    p.setOpacity(p.opacity() * clamp01(amount * 3.0));
+    // It fades in the hand rather than shrinking to a dot.
+    p.setOpacity(p.opacity() * clamp01(amount * 2.5));
     p.translate(nib);
     // Leaning away from the face, feather up and out to the side.
     p.rotate(48.0);
-    p.scale(a * 0.85, a * 0.85);
-    // Pointing down at the page; the feather rises behind the hand.
+    const qreal size = 0.85 * (0.7 + 0.3 * smooth(amount));
+    p.scale(size, size);
+    // Pointing down at the page; the feather rises behind the hand. Red, so that it shows on the
+    // parchment.
     QPainterPath feather;
     feather.moveTo(0, -4);
     feather.cubicTo(-6, -12, -5, -24, 1, -30);
     feather.cubicTo(5, -24, 5, -12, 0, -4);
     feather.closeSubpath();
-    fillOutlined(p, feather, verticalGradient(-30, -4, Qt::white, QColor(0xd8, 0xe4, 0xf4)), 1.0);
-    p.setPen(QPen(QColor(0x9a, 0xa8, 0xc0), 0.8));
+    fillOutlined(p, feather, verticalGradient(-30, -4, QColor(0xf0, 0x6a, 0x74), kSash), 1.0);
+    p.setPen(QPen(kSashDark, 0.8));
     for (int i = 0; i < 5; ++i) {
         const qreal y = -9.0 - i * 4.0;
         p.drawLine(QPointF(0.2, y), QPointF(-3.2, y + 2.6));
@@ -92,7 +101,8 @@ void drawLightbulb(QPainter &p, const Rig &rig, qreal amount)
     if (amount <= 0.001)
         return;
     const qreal a = std::max(0.0, amount);
-    const QPointF c(11.0, rig.neck.y() - 58.0);
+    // Above and to the right, clear of the topknot's curl.
+    const QPointF c(16.0, rig.neck.y() - 64.0);
     p.save();
     p.translate(c);
     p.scale(a, a);
