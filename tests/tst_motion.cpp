@@ -45,11 +45,6 @@ constexpr float kSeamPx = 3.0f;
 // Hands allowed past what their poses span, with the reason.
 const QHash<QString, QString> kSweeps = {
     {"DoMagic1", "the left hand comes up in front of the chest, inside the body's own width"},
-    // Keyed with the elbow above the shoulder for a hand at the chin: from hanging, the upper arm
-    // swings out past the poses on its way up. An elbow keyed down at the chest ends this.
-    {"Think", "the right elbow is keyed above the shoulder"},
-    {"Thinking", "the right elbow is keyed above the shoulder"},
-    {"Uncertain", "the right elbow is keyed above the shoulder"},
 };
 // Animations that step on purpose, with what steps and why; everything else in them is checked.
 enum class Steps
