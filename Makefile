@@ -135,6 +135,8 @@ contact-sheet: configure
 previews: configure
 	cmake --build $(BUILD) -j$(JOBS) --target previews
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/previews --file data/Genie.acs --out $(BUILD)/previews
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/previews --file data/Genie.acs --out $(BUILD)/previews \
+		--say "Hello! I am Lampa's genie."
 
 TEXT ?= Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.
 say: setup

@@ -45,11 +45,6 @@ constexpr float kSeamPx = 3.0f;
 // Hands allowed past what their poses span, with the reason.
 const QHash<QString, QString> kSweeps = {
     {"DoMagic1", "the left hand comes up in front of the chest, inside the body's own width"},
-    // Keyed with the elbow above the shoulder for a hand at the chin: from hanging, the upper arm
-    // swings out past the poses on its way up. An elbow keyed down at the chest ends this.
-    {"Think", "the right elbow is keyed above the shoulder"},
-    {"Thinking", "the right elbow is keyed above the shoulder"},
-    {"Uncertain", "the right elbow is keyed above the shoulder"},
 };
 // Animations that step on purpose, with what steps and why; everything else in them is checked.
 enum class Steps
@@ -173,12 +168,15 @@ void TestMotion::nothingJumps()
     // Before the start and after the end the genie stands still.
     auto before = tracked(Timeline::sample(a, 0), s);
     auto last = before;
+    int seenFor = 2; // frames in a row the figure has shown, counting the two before the start
     for (qint64 t = 0; t <= sampledUntil(a) + kFrameMs; t += kFrameMs) {
         const Pose pose = Timeline::sample(a, std::min(t, sampledUntil(a)));
         const auto now = tracked(pose, s);
-        // What cannot be seen may move as it likes: Hide puts the arms back once it is gone.
+        // What cannot be seen may move as it likes: Hide puts the arms back once it is gone, Show
+        // has them up as it appears.
         const bool seen = pose[Channel::Opacity] > 0.02f && pose[Channel::Scale] > 0.02f;
-        for (int i = 0; i < 3 && seen; ++i) {
+        seenFor = seen ? seenFor + 1 : 0;
+        for (int i = 0; i < 3 && seenFor >= 3; ++i) {
             const auto step = kSteps.constFind(name);
             if (step != kSteps.cend() && (step->what == Steps::Figure) == (i == 2))
                 continue;

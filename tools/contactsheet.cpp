@@ -5,6 +5,7 @@
 //   contactsheet [--file Genie.acs] [--out contact-sheet.png] [--only Name,Name] [--cell px]
 //                [--frames n] [--columns n] [--dpr n] [--at ms,ms] [--background colour]
 
+#include "animationchoice.h"
 #include "core/character/characterfile.h"
 #include "core/drawing/genierenderer.h"
 #include "core/character/timeline.h"
@@ -82,20 +83,10 @@ int main(int argc, char **argv)
         return 1;
     }
     const CharacterFile &file = *loaded.file;
-    QVector<const Animation *> chosen;
-    if (parser.isSet(onlyOption)) {
-        for (const QString &name : parser.value(onlyOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const Animation *a = file.find(name.trimmed());
-            if (!a) {
-                std::fprintf(stderr, "contactsheet: no animation named \"%s\"\n", qPrintable(name));
-                return 1;
-            }
-            chosen.append(a);
-        }
-    } else {
-        for (const Animation &a : file.animations())
-            chosen.append(&a);
-    }
+    const auto choice = AnimationChoice::choose(file, parser.value(onlyOption), "contactsheet");
+    if (!choice)
+        return 1;
+    const QVector<const Animation *> &chosen = *choice;
 
     QVector<qint64> fixedTimes;
     for (const QString &t : parser.value(atOption).split(QLatin1Char(','), Qt::SkipEmptyParts))

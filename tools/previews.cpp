@@ -3,11 +3,15 @@
 // sheet of numbered frames for looking at a move step by step. Run with QT_QPA_PLATFORM=offscreen.
 //
 //   previews [--file Genie.acs] [--out dir] [--only Name,Name] [--every ms] [--scale n]
+//   previews --say "text" [--out dir] [--every ms] [--scale n]   (Speaking.gif: the line, mouth and all)
 //   previews --sheet out.png --only Name [--every ms] [--scale n] [--columns n] [--from ms] [--to ms]
 
+#include "animationchoice.h"
 #include "core/character/characterfile.h"
+#include "core/character/performer.h"
 #include "core/character/timeline.h"
 #include "core/drawing/genierenderer.h"
+#include "core/speech/espeakspeech.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -16,15 +20,17 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace {
 
 const QColor kBackdrop(0xe9, 0xee, 0xf3);
 
-QImage frameAt(const CharacterFile &file, const Animation &a, qint64 t, qreal scale)
+QImage frameOf(const CharacterFile &file, const Pose &pose, qreal scale)
 {
     const QSizeF frame(file.frameWidth(), file.frameHeight());
     QImage image((frame * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -32,9 +38,24 @@ QImage frameAt(const CharacterFile &file, const Animation &a, qint64 t, qreal sc
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(scale, scale);
-    GenieRenderer::paint(p, Timeline::sample(a, t), frame, file.skeleton());
+    GenieRenderer::paint(p, pose, frame, file.skeleton());
     return image;
 }
+
+QImage frameAt(const CharacterFile &file, const Animation &a, qint64 t, qreal scale)
+{
+    return frameOf(file, Timeline::sample(a, t), scale);
+}
+
+class StepClock : public Clock
+{
+public:
+    qint64 nowMs() const override { return m_now; }
+    void advance(qint64 ms) { m_now += ms; }
+
+private:
+    qint64 m_now = 0;
+};
 
 // A loop plays its way in and then one more turn, so that the GIF's own repeat joins where the
 // animation's does; anything else holds its last frame a moment before starting again.
@@ -49,19 +70,19 @@ QVector<qint64> timesOf(const Animation &a, qint64 every)
     return times;
 }
 
-bool writeGif(const CharacterFile &file, const Animation &a, qint64 every, qreal scale, const QString &path)
+// frames are shown every ms apart; the last one holds a moment unless the GIF loops seamlessly.
+bool writeGif(const QVector<QImage> &frames, qint64 every, bool seamless, const QString &name, const QString &path)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
         return false;
     QStringList args{QStringLiteral("-delay"), QString::number(every / 10.0), QStringLiteral("-loop"),
                      QStringLiteral("0")};
-    const QVector<qint64> times = timesOf(a, every);
-    for (int i = 0; i < times.size(); ++i) {
+    for (int i = 0; i < frames.size(); ++i) {
         const QString png = dir.filePath(QStringLiteral("%1.png").arg(i, 5, 10, QLatin1Char('0')));
-        if (!frameAt(file, a, times.at(i), scale).save(png))
+        if (!frames.at(i).save(png))
             return false;
-        if (i == times.size() - 1 && !a.loops)
+        if (i == frames.size() - 1 && !seamless)
             args << QStringLiteral("-delay") << QStringLiteral("80");
         args << png;
     }
@@ -70,11 +91,49 @@ bool writeGif(const CharacterFile &file, const Animation &a, qint64 every, qreal
     convert.start(QStringLiteral("convert"), args);
     if (!convert.waitForFinished(120000) || convert.exitStatus() != QProcess::NormalExit ||
         convert.exitCode() != 0) {
-        std::fprintf(stderr, "previews: convert failed for %s: %s\n", qPrintable(a.name),
+        std::fprintf(stderr, "previews: convert failed for %s: %s\n", qPrintable(name),
                      qPrintable(QString::fromLocal8Bit(convert.readAllStandardError())));
         return false;
     }
     return true;
+}
+
+bool writeAnimation(const CharacterFile &file, const Animation &a, qint64 every, qreal scale, const QString &path)
+{
+    QVector<QImage> frames;
+    for (const qint64 t : timesOf(a, every))
+        frames.append(frameAt(file, a, t, scale));
+    return writeGif(frames, every, a.loops, a.name, path);
+}
+
+// The genie says text as the stage would show it, mouth and all, from the end of his Show to a
+// moment after the line.
+bool writeSpeaking(const CharacterFile &file, const QString &text, qint64 every, qreal scale, const QString &path)
+{
+    EspeakSpeech speech;
+    StepClock clock;
+    Performer performer(file, clock);
+    performer.setSpeechSource(&speech);
+    performer.setFrameGridMs(every, every);
+    performer.enqueue(Request::Kind::Show, QString());
+    for (int i = 0; i < 1000 && performer.isBusy(); ++i) {
+        clock.advance(every);
+        performer.update();
+    }
+    // The voice is made on a thread of its own; the clock waits for it here, where the stage
+    // would show the genie standing still.
+    std::atomic<bool> ready = false;
+    QObject::connect(&speech, &EspeakSpeech::utteranceReady, [&ready](quint64) { ready = true; });
+    performer.enqueue(Request::Kind::Speak, text);
+    for (int wait = 0; wait < 3000 && !ready; ++wait)
+        QThread::msleep(10);
+    QVector<QImage> frames;
+    for (int i = 0; i < 1500 && (performer.isBusy() || performer.balloon().shown); ++i) {
+        clock.advance(every);
+        performer.update();
+        frames.append(frameOf(file, performer.pose(), scale));
+    }
+    return !frames.isEmpty() && writeGif(frames, every, false, QStringLiteral("speaking"), path);
 }
 
 bool writeSheet(const CharacterFile &file, const Animation &a, const QVector<qint64> &times, qreal scale,
@@ -128,8 +187,11 @@ int main(int argc, char **argv)
                                         QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption toOption(QStringLiteral("to"), QStringLiteral("Last time on a sheet, ms."),
                                       QStringLiteral("ms"));
+    const QCommandLineOption sayOption(QStringLiteral("say"), QStringLiteral("Write Speaking.gif: the genie says this."),
+                                       QStringLiteral("text"));
+
     parser.addOptions({fileOption, outOption, onlyOption, everyOption, scaleOption, sheetOption, columnsOption,
-                       fromOption, toOption});
+                       fromOption, toOption, sayOption});
     parser.process(app);
 
     const auto loaded = CharacterFile::load(parser.value(fileOption));
@@ -138,20 +200,10 @@ int main(int argc, char **argv)
         return 1;
     }
     const CharacterFile &file = *loaded.file;
-    QVector<const Animation *> chosen;
-    if (parser.isSet(onlyOption)) {
-        for (const QString &name : parser.value(onlyOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const Animation *a = file.find(name.trimmed());
-            if (!a) {
-                std::fprintf(stderr, "previews: no animation named \"%s\"\n", qPrintable(name));
-                return 1;
-            }
-            chosen.append(a);
-        }
-    } else {
-        for (const Animation &a : file.animations())
-            chosen.append(&a);
-    }
+    const auto choice = AnimationChoice::choose(file, parser.value(onlyOption), "previews");
+    if (!choice)
+        return 1;
+    const QVector<const Animation *> &chosen = *choice;
     const qint64 every = std::clamp<qint64>(parser.value(everyOption).toLongLong(), 10, 1000);
     const qreal scale = std::clamp(parser.value(scaleOption).toDouble(), 0.25, 4.0);
 
@@ -177,9 +229,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "previews: cannot make %s\n", qPrintable(out));
         return 1;
     }
+    if (parser.isSet(sayOption)) {
+        const QString path = QDir(out).filePath(QStringLiteral("Speaking.gif"));
+        if (!writeSpeaking(file, parser.value(sayOption), every, scale, path))
+            return 1;
+        std::printf("previews: %s\n", qPrintable(path));
+        return 0;
+    }
     for (const Animation *a : chosen) {
         const QString path = QDir(out).filePath(a->name + QStringLiteral(".gif"));
-        if (!writeGif(file, *a, every, scale, path))
+        if (!writeAnimation(file, *a, every, scale, path))
             return 1;
         std::printf("previews: %s\n", qPrintable(path));
     }

@@ -33,9 +33,20 @@ float presence(const Animation &a, qint64 t, qint64 over)
 template <size_t N>
 void takeLate(Pose &pose, const Animation &a, qint64 t, qint64 lateMs, const Channel (&channels)[N])
 {
-    const qint64 at = t - qint64(std::lround(lateMs * presence(a, t, kEaseInMs)));
+    qint64 at = t - qint64(std::lround(lateMs * presence(a, t, kEaseInMs)));
     if (at == t)
         return;
+    // A step ("hold") is taken by every part at once: a pop out of the smoke must not leave the
+    // arms behind, nor let the head step early.
+    const qint64 local = Timeline::localTime(a, t);
+    for (const Keyframe &k : a.keyframes) {
+        if (k.ease != Easing::Hold)
+            continue;
+        if (at < t && k.atMs <= local && k.atMs > local - (t - at))
+            at = t - (local - k.atMs);
+        else if (at > t && k.atMs > local && k.atMs <= local + (at - t))
+            at = t + (k.atMs - local) - 1;
+    }
     const Pose other = Timeline::keyed(a, at);
     for (const Channel c : channels)
         pose[c] = other[c];
