@@ -11,6 +11,7 @@
 #              network needed), start it from its menu entry under Xvfb, keep a screenshot
 # make validate - check the menu entry and software-centre data with the desktop's own tools
 # make contact-sheet - render every animation into build/contact-sheet.png, no display needed
+# make previews - every animation as an animated GIF in build/previews/, no display needed
 # make say TEXT="..." - speak TEXT with the genie's voice into build/say.wav (no sound device needed)
 
 BUILD ?= build
@@ -26,7 +27,7 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6open
 DEB_PACKAGES := dpkg-dev file
 PREFIX ?= /usr/local
 
-.PHONY: all setup setup-deb install-packages configure build run test test-plain test-asan fuzz fuzz-ci bench say contact-sheet install deb deb-check validate clean
+.PHONY: all setup setup-deb install-packages configure build run test test-plain test-asan fuzz fuzz-ci bench say contact-sheet previews install deb deb-check validate clean
 
 all: build
 
@@ -120,6 +121,10 @@ validate: build
 contact-sheet: configure
 	cmake --build $(BUILD) -j$(JOBS) --target contactsheet
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/contactsheet --file data/Genie.acs --out $(BUILD)/contact-sheet.png
+
+previews: configure
+	cmake --build $(BUILD) -j$(JOBS) --target previews
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/previews --file data/Genie.acs --out $(BUILD)/previews
 
 TEXT ?= Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.
 say: setup

@@ -208,14 +208,17 @@ void TestAnimations::playsWithinTheFrame()
              qPrintable(QStringLiteral("never moves from rest (%1 pixels at most)").arg(mostChanged)));
 
     // No jumps at a keyframe: what changes there within two milliseconds is a small part of what
-    // changes over the twenty beside it, however fast the genie moves.
+    // changes over the twenty beside it, however fast the genie moves. The keys alone: with the
+    // parts that lag, a key's moment is spread over a few frames (tst_motion follows those), and
+    // a thin line still moving there shimmers at this half size.
+    auto keyed = [&](qint64 t) { return renderScaled(Timeline::keyed(*a, t), frame, kScale, bones); };
     for (const Keyframe &k : a->keyframes) {
         if (k.atMs < 21)
             continue;
-        const QImage mid = at(k.atMs - 1);
-        const int changed = differingPixels(mid, at(k.atMs + 1));
-        const int around =
-            std::max(differingPixels(at(k.atMs - 21), mid), differingPixels(at(k.atMs + 1), at(k.atMs + 21)));
+        const QImage mid = keyed(k.atMs - 1);
+        const int changed = differingPixels(mid, keyed(k.atMs + 1));
+        const int around = std::max(differingPixels(keyed(k.atMs - 21), mid),
+                                    differingPixels(keyed(k.atMs + 1), keyed(k.atMs + 21)));
         QVERIFY2(changed <= 15 || changed * 3 < around,
                  qPrintable(QStringLiteral("jumps at %1 ms (%2 pixels, %3 around)")
                                 .arg(k.atMs)
@@ -243,8 +246,9 @@ void TestAnimations::playsWithinTheFrame()
         QCOMPARE(opaquePixels(last), 0);
         break;
     case End::Loops: {
-        // Where a cycle ends, the next begins: the wrap shows no jump.
-        const int changed = differingPixels(at(a->loopFromMs), last);
+        // Where a cycle ends, the next begins: the wrap shows no jump. Taken at the wrap itself,
+        // since the first pass through the loop point still has the parts that lag catching up.
+        const int changed = differingPixels(at(duration + 1), last);
         QVERIFY2(changed <= 15, qPrintable(QStringLiteral("the loop jumps (%1 pixels)").arg(changed)));
         break;
     }

@@ -175,6 +175,8 @@ private Q_SLOTS:
     void noddingMovesTheWholeHead();
     void cuppedEarStaysInFront_data();
     void cuppedEarStaysInFront();
+    void lightRimInsideTheShape_data();
+    void lightRimInsideTheShape();
 };
 
 void TestGenieRenderer::everyChannelShows_data()
@@ -566,7 +568,9 @@ void TestGenieRenderer::cuppedEarStaysInFront()
                 return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
                                  std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > 24;
             };
-            if (!differs(small))
+            // The ear itself, not the light rim round the figure, which the raised hand moves.
+            const QRgb own = bare.pixel(x, y);
+            if (!differs(small) || qAlpha(own) < 255 || qRed(own) > 160)
                 continue;
             ++ear;
             hidden += differs(cupped) ? 1 : 0;
@@ -580,6 +584,58 @@ void TestGenieRenderer::cuppedEarStaysInFront()
     // Only the ear outline's soft edge may change over the hand.
     QVERIFY2(hidden * 3 < hiddenByFlat,
              qPrintable(QStringLiteral("the cupped hand covers %1 of %2 ear pixels, an open one %3").arg(hidden).arg(ear).arg(hiddenByFlat)));
+}
+
+void TestGenieRenderer::lightRimInsideTheShape_data()
+{
+    QTest::addColumn<Pose>("pose");
+    QTest::addColumn<qreal>("dpr");
+    Pose pointing = Pose::rest();
+    pointing[Channel::RightShoulder] = 80;
+    pointing[Channel::RightElbow] = -20;
+    pointing[Channel::RightHand] = 2;
+    pointing[Channel::HeadTurn] = 0.8f;
+    QTest::newRow("rest") << Pose::rest() << 1.0;
+    QTest::newRow("rest, dpr 2") << Pose::rest() << 2.0;
+    QTest::newRow("pointing") << pointing << 1.0;
+    QTest::newRow("pointing, dpr 2") << pointing << 2.0;
+}
+
+void TestGenieRenderer::lightRimInsideTheShape()
+{
+    QFETCH(Pose, pose);
+    QFETCH(qreal, dpr);
+    // On a dark or a blue desktop the navy outline would vanish: seen from any side, the figure's
+    // first solid pixel is light. Solid means inside the window's shape where no compositor
+    // blends (alpha at least half), so the rim shows there too.
+    const QImage image = render(pose, kFrame, dpr);
+    auto light = [](QRgb c) {
+        const int a = qAlpha(c);
+        return a >= 128 && qRed(c) * 255 / a > 170 && qGreen(c) * 255 / a > 170 && qBlue(c) * 255 / a > 200;
+    };
+    int edges = 0;
+    int lightEdges = 0;
+    auto look = [&](int fromX, int fromY, int dx, int dy) {
+        for (int x = fromX, y = fromY; x >= 0 && y >= 0 && x < image.width() && y < image.height(); x += dx, y += dy) {
+            const QRgb c = image.pixel(x, y);
+            if (qAlpha(c) < 128)
+                continue;
+            ++edges;
+            lightEdges += light(c) ? 1 : 0;
+            return;
+        }
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        look(0, y, 1, 0);
+        look(image.width() - 1, y, -1, 0);
+    }
+    for (int x = 0; x < image.width(); ++x) {
+        look(x, 0, 0, 1);
+        look(x, image.height() - 1, 0, -1);
+    }
+    QVERIFY(edges > 200 * dpr);
+    QVERIFY2(lightEdges * 100 >= edges * 95,
+             qPrintable(QStringLiteral("%1 of %2 edge pixels are light").arg(lightEdges).arg(edges)));
 }
 
 QTEST_MAIN(TestGenieRenderer)

@@ -263,8 +263,13 @@ void TestPerformer::loopFramesComeRoundAgain()
     m_f->performer->update();
     QVERIFY(!m_f->performer->poseRepeats());
 
+    // Nor on the loop's first turn, while the parts that lag and the float come in.
+    m_f->clock.setMs(1500 + 50);
+    m_f->performer->update();
+    QVERIFY(!m_f->performer->poseRepeats());
+
     QList<Pose> seen;
-    for (int cycle = 0; cycle < 4; ++cycle) {
+    for (int cycle = 1; cycle < 5; ++cycle) {
         for (qint64 into = 0; into < 400; into += 7) {
             // Ticks come a little late, and by a different amount each cycle.
             const qint64 jitter = (cycle * 3 + into) % 5;
@@ -272,7 +277,8 @@ void TestPerformer::loopFramesComeRoundAgain()
             m_f->performer->update();
             QVERIFY(m_f->performer->poseRepeats());
             const qint64 local = 200 + (into + jitter) % 400;
-            QCOMPARE(m_f->performer->pose(), Timeline::sample(spin, local - local % 30));
+            const qint64 sinceStart = 200 + cycle * 400 + into + jitter;
+            QCOMPARE(m_f->performer->pose(), Timeline::sample(spin, sinceStart - local % 30));
             if (!seen.contains(m_f->performer->pose()))
                 seen.append(m_f->performer->pose());
         }

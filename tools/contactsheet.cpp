@@ -3,7 +3,7 @@
 // reviewed at a glance without a display. Run with QT_QPA_PLATFORM=offscreen.
 //
 //   contactsheet [--file Genie.acs] [--out contact-sheet.png] [--only Name,Name] [--cell px]
-//                [--frames n] [--columns n] [--dpr n] [--at ms,ms]
+//                [--frames n] [--columns n] [--dpr n] [--at ms,ms] [--background colour]
 
 #include "core/character/characterfile.h"
 #include "core/drawing/genierenderer.h"
@@ -66,10 +66,13 @@ int main(int argc, char **argv)
                                  QStringLiteral("n"), QStringLiteral("1"));
     QCommandLineOption atOption(QStringLiteral("at"), QStringLiteral("Comma-separated times to show, in ms."),
                                 QStringLiteral("times"));
+    QCommandLineOption backgroundOption(QStringLiteral("background"),
+                                        QStringLiteral("Fill the cells with this colour, as a desktop would show."),
+                                        QStringLiteral("colour"));
     QCommandLineOption posesOption(QStringLiteral("poses"),
                                    QStringLiteral("Print the pose values that differ from rest, instead."));
     parser.addOptions({fileOption, outOption, onlyOption, cellOption, framesOption, columnsOption, dprOption,
-                       atOption, posesOption});
+                       atOption, backgroundOption, posesOption});
     parser.process(app);
 
     const auto loaded = CharacterFile::load(parser.value(fileOption));
@@ -154,7 +157,10 @@ int main(int argc, char **argv)
         const QVector<qint64> times = fixedTimes.isEmpty() ? momentsOf(a, frames) : fixedTimes;
         for (int k = 0; k < times.size(); ++k) {
             const QRectF box(origin + QPointF(k * cell, kLabel), QSizeF(cell, cell));
-            p.fillRect(box, (k % 2) ? QColor(0xdd, 0xe3, 0xea) : QColor(0xe6, 0xeb, 0xf0));
+            if (parser.isSet(backgroundOption))
+                p.fillRect(box, QColor(parser.value(backgroundOption)));
+            else
+                p.fillRect(box, (k % 2) ? QColor(0xdd, 0xe3, 0xea) : QColor(0xe6, 0xeb, 0xf0));
             p.save();
             p.translate(box.topLeft());
             p.scale(fit, fit);

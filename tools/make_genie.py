@@ -122,9 +122,9 @@ def arms(left=None, right=None, lh=None, rh=None):
 def cup_behind_ear(**head):
     """The right palm's target for a hand cupped just behind the right ear in that head pose:
     up and out from where the ear joins the head, so that the cup shows round the ear (the
-    renderer draws a raised cupped hand behind the head). Key it with CUP_WRIST."""
+    renderer draws the ear again over a cupped hand). Key it with CUP_WRIST."""
     x, y = ear_base('r', **head)
-    return (x + 13.0, y - 9.0, True)
+    return (x + 9.0, y - 4.0, True)
 
 
 CUP_WRIST = -20
@@ -546,13 +546,17 @@ def build():
     a.rest(4000)
 
     a = add(Anim('Idle3_1'))
-    stretch = arms(left=(-22, -64), right=(22, -64), lh=FIST, rh=FIST)
+    stretch = arms(left=(-20, -64), right=(20, -64), lh=FIST, rh=FIST)
+    # The fists come up and go down past the shoulders, elbows bent, never out to the sides.
+    lift = arms(left=(-16, -34, 'down'), right=(16, -34, 'down'), lh=FIST, rh=FIST)
+    a.at(300, pose(lift), bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
     a.at(600, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.6, headTilt=-4, lidLeft=0.7,
          lidRight=0.7, mouthOpen=0.5, mouthWidth=-0.2)
     a.at(1300, pose(stretch), headNod=-0.85, headTilt=-6, lidLeft=1, lidRight=1, mouthOpen=1,
          mouthWidth=-0.1, browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4)
     a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.75, headTilt=-5)
+    a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7)
     a.at(2400, pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
     a.rest(3000)
 
@@ -598,9 +602,9 @@ def build():
 
     fly('MoveDown', 0, 40, 0, pose(arms(left=(-34, -44), right=(34, -44), lh=OPEN, rh=OPEN), headNod=0.4,
                                    gazeY=1))
-    fly('MoveLeft', -34, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
+    fly('MoveLeft', -32, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1))
-    fly('MoveRight', 34, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
+    fly('MoveRight', 32, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1))
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(22, -64, True), lh=OPEN, rh=FIST),
                                   headNod=-0.4, gazeY=-1))

@@ -277,11 +277,11 @@ Pose Performer::composePose(qint64 now)
     m_repeats = false;
     Pose target = m_held;
     if (m_idleRun)
-        target = sampleOnGrid(*m_idleRun->animation, now - m_idleRun->start, frameGridMs());
+        target = sampleOnGrid(*m_idleRun->animation, now - m_idleRun->start, frameGridMs(), Timeline::Life::Idling);
     if (m_current) {
         const Current &c = *m_current;
         if (c.step < c.steps.size()) {
-            target = sampleOnGrid(*c.steps.at(c.step), now - c.stepStart, m_gridMs);
+            target = sampleOnGrid(*c.steps.at(c.step), now - c.stepStart, m_gridMs, Timeline::Life::Performing);
         } else if (c.speaking) {
             applyMouth(target, c.utterance->mouthAt(speechTime(now)));
         }
@@ -298,14 +298,15 @@ Pose Performer::composePose(qint64 now)
     return target;
 }
 
-Pose Performer::sampleOnGrid(const Animation &animation, qint64 t, qint64 grid)
+Pose Performer::sampleOnGrid(const Animation &animation, qint64 t, qint64 grid, Timeline::Life life)
 {
     const qint64 local = Timeline::localTime(animation, t);
-    m_repeats = grid > 0 && animation.loops && local >= animation.loopFromMs;
-    // The end of a one-off is shown exactly; it is what the genie holds afterwards.
+    m_repeats = grid > 0 && animation.loops && t >= Timeline::repeatsFrom(animation);
+    // The end of a one-off is shown exactly; it is what the genie holds afterwards. Sampled on
+    // the animation's own running time, not the wrapped one: parts that lag must wrap later.
     if (grid <= 0 || local >= animation.durationMs())
-        return Timeline::sample(animation, local);
-    return Timeline::sample(animation, local - local % grid);
+        return Timeline::sample(animation, t, life);
+    return Timeline::sample(animation, t - local % grid, life);
 }
 
 qint64 Performer::frameOriginMs() const
@@ -351,7 +352,7 @@ void Performer::live(qint64 now)
         const Animation &a = *m_idleRun->animation;
         if (a.loops || now - m_idleRun->start < a.durationMs())
             return;
-        m_held = Timeline::sample(a, a.durationMs());
+        m_held = Timeline::sample(a, a.durationMs(), Timeline::Life::Idling);
         m_idleRun.reset();
     }
     if (const Animation *a = m_idle.due(now)) {

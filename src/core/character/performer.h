@@ -5,6 +5,7 @@
 #include "core/character/idlelife.h"
 #include "core/character/pose.h"
 #include "core/character/request.h"
+#include "core/character/timeline.h"
 #include "core/speech/speechsource.h"
 #include "core/speech/utterance.h"
 
@@ -102,7 +103,7 @@ private:
     void beginSpeech(qint64 now);
     qint64 speechTime(qint64 now);
     Pose composePose(qint64 now);
-    Pose sampleOnGrid(const Animation &animation, qint64 t, qint64 grid);
+    Pose sampleOnGrid(const Animation &animation, qint64 t, qint64 grid, Timeline::Life life);
     void setBlendFrom(qint64 now);
     // Idle life: plays what IdleLife picks while nothing is asked of the genie. Not a request.
     void live(qint64 now);

@@ -116,8 +116,8 @@ void Skeleton::blendArms(const Pose &a, const Pose &b, float t, Pose &out) const
         double reach = length(at);
 
         // The elbow stays on the side it is keyed on. Where the two poses bend it opposite ways
-        // it can only cross over with the arm straight or folded right back; whichever is nearer
-        // the path the hand takes anyway, and the hand strays from it just enough on the way.
+        // it can only cross over with the arm straight or folded right back, whichever is nearer
+        // the path the hand takes anyway. Straight, the hand reaches out just enough on the way.
         int sa = ja.bend >= 0 ? 1 : -1;
         int sb = jb.bend >= 0 ? 1 : -1;
         if (std::fabs(ja.bend) < 1e-3)
@@ -129,10 +129,18 @@ void Skeleton::blendArms(const Pose &a, const Pose &b, float t, Pose &out) const
             const double straightAt = length(wa) >= length(wb) ? kStraightAt : 1.0 - kStraightAt;
             const double straighten = longest - length(lerp(wa, wb, straightAt));
             const double fold = length(close + QPointF(widen, 0.0)) - shortest;
-            const bool folds = fold < straighten;
-            const double cross = folds ? nearest : straightAt;
-            reach += (folds ? -fold : straighten) * bump(t, cross);
-            sign = t < cross ? sa : sb;
+            if (fold < straighten) {
+                // Folding over, the forearm turns the other way round through the shoulder while
+                // the upper arm swings across: the hand comes in close and goes out again, and
+                // nothing whips round the shoulder on the way.
+                const double upper = ja.upper + wrapped(jb.upper - ja.upper) * t;
+                const double bend = ja.bend + (jb.bend + sa * 360.0 - ja.bend) * t;
+                out[sc] = float(upper - restShoulder);
+                out[ec] = float(bend - restElbow);
+                continue;
+            }
+            reach += straighten * bump(t, straightAt);
+            sign = t < straightAt ? sa : sb;
         }
         reach = std::clamp(reach, shortest, longest);
 

@@ -3,6 +3,46 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The lags and leads grow in over this long after the start and die away before the end, so
+// that the first and last frames are the keyed ones and time never runs backwards for a part.
+constexpr qint64 kEaseInMs = 200;
+// The float swells in and out over this long.
+constexpr qint64 kFloatEaseMs = 400;
+
+constexpr Channel kArms[] = {Channel::LeftShoulder, Channel::LeftElbow, Channel::LeftHand, Channel::RightShoulder,
+                             Channel::RightElbow,   Channel::RightHand, Channel::Scroll,   Channel::Quill,
+                             Channel::Binoculars};
+constexpr Channel kHead[] = {Channel::HeadTilt, Channel::HeadTurn, Channel::HeadNod, Channel::GazeX,
+                             Channel::GazeY};
+constexpr Channel kTail[] = {Channel::TailSwing};
+
+float ramp(qint64 t, qint64 over)
+{
+    return std::clamp(float(t) / float(over), 0.0f, 1.0f);
+}
+
+// How far into the animation's life it is: 0 at its first and (unless it loops) last moment.
+float presence(const Animation &a, qint64 t, qint64 over)
+{
+    const float in = ramp(t, over);
+    return a.loops ? in : std::min(in, ramp(a.durationMs() - t, over));
+}
+
+template <size_t N>
+void takeLate(Pose &pose, const Animation &a, qint64 t, qint64 lateMs, const Channel (&channels)[N])
+{
+    const qint64 at = t - qint64(std::lround(lateMs * presence(a, t, kEaseInMs)));
+    if (at == t)
+        return;
+    const Pose other = Timeline::keyed(a, at);
+    for (const Channel c : channels)
+        pose[c] = other[c];
+}
+
+} // namespace
+
 float Timeline::ease(Easing easing, float t)
 {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -19,11 +59,11 @@ float Timeline::ease(Easing easing, float t)
         // Smootherstep: no jolt at either end.
         return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
     case Easing::Back: {
-        // Overshoots a little and settles: lively arrivals.
-        const float c1 = 1.70158f;
-        const float c3 = c1 + 1.0f;
-        const float u = t - 1.0f;
-        return 1.0f + c3 * u * u * u + c1 * u * u;
+        // Overshoots about 5 % and settles: lively arrivals. It sets off as gently as inOut: a
+        // move that left at full speed would jump its first frame.
+        // Smootherstep is 1 - u^3 (1 + 3t + 6t^2); the last term pulls it past 1 near the end.
+        const float u = 1.0f - t;
+        return 1.0f - u * u * u * (1.0f + t * (3.0f + t * (6.0f - 22.0f * t)));
     }
     case Easing::Hold:
         return t < 1.0f ? 0.0f : 1.0f;
@@ -42,12 +82,45 @@ qint64 Timeline::localTime(const Animation &animation, qint64 t)
     return animation.loopFromMs + (t - animation.loopFromMs) % cycle;
 }
 
-Pose Timeline::sample(const Animation &animation, qint64 t)
+qint64 Timeline::repeatsFrom(const Animation &animation)
+{
+    return std::max({animation.loopFromMs + kTailLagMs, kEaseInMs, kFloatEaseMs});
+}
+
+Pose Timeline::sample(const Animation &animation, qint64 t, Life life)
+{
+    t = std::max<qint64>(0, t);
+    Pose pose = keyed(animation, t);
+    if (animation.keyframes.size() < 2 || (!animation.loops && t >= animation.durationMs()))
+        return pose;
+    takeLate(pose, animation, t, kArmsLagMs, kArms);
+    takeLate(pose, animation, t, kTailLagMs, kTail);
+    takeLate(pose, animation, t, -kHeadLeadMs, kHead);
+    if (life == Life::Idling)
+        return pose;
+
+    // A loop floats a whole number of times a turn, so that every turn is the same. The float is
+    // nothing at a turn's end, where a loop that is stopped rests. It breathes by rising alone:
+    // a scale this close to 1 crosses the renderer's cut-off and flickers the outline.
+    double period = kFloatMs;
+    qint64 phaseFrom = 0;
+    if (animation.loops) {
+        const qint64 cycle = animation.durationMs() - animation.loopFromMs;
+        period = double(cycle) / double(std::max<qint64>(1, (cycle + kFloatMs / 2) / kFloatMs));
+        phaseFrom = animation.loopFromMs;
+    }
+    const float phase = float(2.0 * M_PI * double(localTime(animation, t) - phaseFrom) / period);
+    const float amount = presence(animation, t, kFloatEaseMs);
+    pose[Channel::BodyY] -= kFloatPx * amount * std::sin(phase);
+    return pose;
+}
+
+Pose Timeline::keyed(const Animation &animation, qint64 t)
 {
     const auto &frames = animation.keyframes;
     if (frames.isEmpty())
         return Pose::rest();
-    t = localTime(animation, t);
+    t = localTime(animation, std::max<qint64>(0, t));
     if (t <= frames.constFirst().atMs)
         return frames.constFirst().pose;
     if (t >= frames.constLast().atMs)

@@ -135,30 +135,33 @@ void drawEyes(QPainter &p, const Pose &pose, const Face &face)
         const QPointF c(face.across(at, kEyeRadius), -2.0 + face.fy - 0.6 * pop);
         QPainterPath eye;
         eye.addEllipse(c, rx, ry);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawPath(eye);
-
-        p.save();
-        p.setClipPath(eye);
-        const qreal pupilK = 1.0 - 0.3 * pop;
-        const QPointF pupil = c + QPointF(gx * rx * 0.5 + face.turn * rx * 0.25, gy * ry * 0.45);
-        p.setBrush(kHair);
-        p.drawEllipse(pupil, 2.6 * pupilK * std::min(1.0, widthK * 1.15), 3.0 * pupilK);
-        p.setBrush(Qt::white);
-        p.drawEllipse(pupil + QPointF(-0.8, -1.0) * pupilK, 0.8, 0.8);
-        // The upper lid comes down over the eye; skin above its lash line.
+        // The upper lid comes down over the eye: only what lies below its lash line is drawn, so
+        // the head's own skin stands for the lid and a shut eye leaves no trace of its white.
         const qreal lid = lids[s];
+        const qreal edge = c.y() - ry + 2.0 * ry * lid * 1.05;
+        if (edge < c.y() + ry) {
+            p.save();
+            if (lid > 0.001)
+                p.setClipRect(QRectF(c.x() - rx - 1, edge, 2 * rx + 2, c.y() + ry + 1 - edge), Qt::IntersectClip);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawPath(eye);
+            p.setClipPath(eye, Qt::IntersectClip);
+            const qreal pupilK = 1.0 - 0.3 * pop;
+            const QPointF pupil = c + QPointF(gx * rx * 0.5 + face.turn * rx * 0.25, gy * ry * 0.45);
+            p.setBrush(kHair);
+            p.drawEllipse(pupil, 2.6 * pupilK * std::min(1.0, widthK * 1.15), 3.0 * pupilK);
+            p.setBrush(Qt::white);
+            p.drawEllipse(pupil + QPointF(-0.8, -1.0) * pupilK, 0.8, 0.8);
+            p.restore();
+        }
         if (lid > 0.001) {
-            const qreal edge = c.y() - ry + 2.0 * ry * lid * 1.05;
-            QPainterPath cover;
-            cover.addRect(QRectF(c.x() - rx - 1, c.y() - ry - 1, 2 * rx + 2, edge - (c.y() - ry - 1)));
-            p.setBrush(kSkin);
-            p.drawPath(cover);
+            p.save();
+            p.setClipPath(eye, Qt::IntersectClip);
             p.setPen(QPen(kOutline, 1.2, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(c.x() - rx, edge), QPointF(c.x() + rx, edge));
+            p.restore();
         }
-        p.restore();
         // Nearly shut, the outline gives way to a lash curve that smiles along with the mouth.
         const qreal shut = smooth((lid - 0.75) / 0.25);
         p.setBrush(Qt::NoBrush);

@@ -1,0 +1,272 @@
+#include "core/character/characterfile.h"
+#include "core/character/timeline.h"
+#include "core/drawing/posemotion.h"
+
+#include <QTest>
+
+#include <cmath>
+
+// The motion check: every animation of the shipped Genie.acs sampled at the stage's frame rate.
+// Hands stay within what their own keyed poses span, nothing jumps from one frame to the next
+// unless the animation steps on purpose, loops join without a seam, and whatever ends at rest
+// ends exactly there.
+class TestMotion : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void handsStayWithinTheirPoses_data();
+    void handsStayWithinTheirPoses();
+    void nothingJumps_data();
+    void nothingJumps();
+    void loopsJoinWithoutASeam_data();
+    void loopsJoinWithoutASeam();
+    void endsExactlyAtRest_data();
+    void endsExactlyAtRest();
+
+private:
+    std::optional<CharacterFile> m_file;
+};
+
+namespace {
+
+// The stage's frame grid.
+constexpr qint64 kFrameMs = 30;
+// How far a hand may stray beyond the box its keyed places span (px).
+constexpr double kStrayPx = 8.0;
+// How much anything tracked may change its step from one frame to the next (px at scale 1). A
+// quick move covers ten px a frame at its fastest, but it speeds up and slows down over several
+// frames; a jump, or a move that sets off at full speed, changes its step by its whole size.
+constexpr double kJumpPx = 12.0;
+// How far the figure may move in a millisecond: a fast move is well under, a seam far over.
+constexpr float kSeamPx = 3.0f;
+
+// Hands allowed past what their poses span, with the reason.
+const QHash<QString, QString> kSweeps = {
+    {"DoMagic1", "the left hand comes up in front of the chest, inside the body's own width"},
+    // Keyed with the elbow above the shoulder for a hand at the chin: from hanging, the upper arm
+    // swings out past the poses on its way up. An elbow keyed down at the chest ends this.
+    {"Think", "the right elbow is keyed above the shoulder"},
+    {"Thinking", "the right elbow is keyed above the shoulder"},
+    {"Uncertain", "the right elbow is keyed above the shoulder"},
+};
+// Animations that step on purpose, with what steps and why; everything else in them is checked.
+enum class Steps
+{
+    Hands,
+    Figure
+};
+struct Step
+{
+    Steps what;
+    const char *why;
+};
+const QHash<QString, Step> kSteps = {
+    {"MoveLeft", {Steps::Figure, "the flight leaves its wind-up at full speed"}},
+    {"MoveRight", {Steps::Figure, "the flight leaves its wind-up at full speed"}},
+    {"Show", {Steps::Figure, "the genie pops out of the smoke that hid the swap"}},
+    {"Congratulate", {Steps::Hands, "the fists pump: each beat lands at full speed and springs back"}},
+};
+
+// The points a viewer follows: the wrists in the body's own frame (a spin that turns the body
+// round is not the arms' doing), and the top of the head as it goes wherever the figure goes.
+std::array<QPointF, 3> tracked(const Pose &p, const Skeleton &s)
+{
+    const double a = p[Channel::BodyRotation] * M_PI / 180.0;
+    const double reach = 64.0 * p[Channel::Scale];
+    const QPointF top = QPointF(p[Channel::BodyX], p[Channel::BodyY]) + reach * QPointF(std::sin(a), -std::cos(a));
+    return {s.wristInFigure(p, 0), s.wristInFigure(p, 1), top};
+}
+
+double distance(const QPointF &a, const QPointF &b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// How long to sample: a loop plays its way in and turns twice more, so its join is crossed.
+qint64 sampledUntil(const Animation &a)
+{
+    return a.loops ? a.durationMs() + 2 * (a.durationMs() - a.loopFromMs) : a.durationMs();
+}
+
+void addEveryAnimation(const CharacterFile &file)
+{
+    QTest::addColumn<QString>("name");
+    for (const Animation &a : file.animations())
+        QTest::newRow(qPrintable(a.name)) << a.name;
+}
+
+// A channel that cycles past 1 shows the same at 1 and 2: compare where it stands in its cycle.
+bool cycles(Channel c)
+{
+    return c == Channel::Cloud || c == Channel::Smoke || c == Channel::Sparkles || c == Channel::Sleep;
+}
+
+double difference(Channel c, float a, float b)
+{
+    if (cycles(c) && a >= 1.0f && b >= 1.0f) {
+        const double d = std::fabs(std::fmod(double(a) - double(b), 1.0));
+        return std::min(d, 1.0 - d);
+    }
+    return std::fabs(a - b);
+}
+
+} // namespace
+
+void TestMotion::initTestCase()
+{
+    auto loaded = CharacterFile::load(QStringLiteral(LAMPA_DATA_DIR "/Genie.acs"));
+    QVERIFY2(loaded.file, qPrintable(loaded.error));
+    m_file = std::move(loaded.file);
+}
+
+void TestMotion::handsStayWithinTheirPoses_data()
+{
+    addEveryAnimation(*m_file);
+}
+
+// In the body's own frame, so that a flight or a spin does not count as the hand's own move.
+void TestMotion::handsStayWithinTheirPoses()
+{
+    QFETCH(QString, name);
+    const Animation &a = *m_file->find(name);
+    const Skeleton &s = m_file->skeleton();
+    for (int side = 0; side < 2; ++side) {
+        const QPointF first = s.wristInFigure(a.keyframes.constFirst().pose, side);
+        QPointF low = first;
+        QPointF high = first;
+        for (const Keyframe &k : a.keyframes) {
+            const QPointF w = s.wristInFigure(k.pose, side);
+            low = QPointF(std::min(low.x(), w.x()), std::min(low.y(), w.y()));
+            high = QPointF(std::max(high.x(), w.x()), std::max(high.y(), w.y()));
+        }
+        const QRectF span = QRectF(low, high).adjusted(-kStrayPx, -kStrayPx, kStrayPx, kStrayPx);
+        for (qint64 t = 0; t <= sampledUntil(a); t += kFrameMs) {
+            const QPointF w = s.wristInFigure(Timeline::sample(a, t), side);
+            if (!span.contains(w) && !kSweeps.contains(name))
+                QFAIL(qPrintable(QStringLiteral("the %1 hand strays to (%2, %3) at %4 ms, outside its poses' "
+                                                "(%5, %6)-(%7, %8)")
+                                     .arg(side == 0 ? "left" : "right")
+                                     .arg(w.x(), 0, 'f', 1)
+                                     .arg(w.y(), 0, 'f', 1)
+                                     .arg(t)
+                                     .arg(span.left(), 0, 'f', 1)
+                                     .arg(span.top(), 0, 'f', 1)
+                                     .arg(span.right(), 0, 'f', 1)
+                                     .arg(span.bottom(), 0, 'f', 1)));
+        }
+    }
+}
+
+void TestMotion::nothingJumps_data()
+{
+    addEveryAnimation(*m_file);
+}
+
+void TestMotion::nothingJumps()
+{
+    QFETCH(QString, name);
+    const Animation &a = *m_file->find(name);
+    const Skeleton &s = m_file->skeleton();
+    const char *const what[] = {"left hand", "right hand", "top of the head"};
+    // Before the start and after the end the genie stands still.
+    auto before = tracked(Timeline::sample(a, 0), s);
+    auto last = before;
+    for (qint64 t = 0; t <= sampledUntil(a) + kFrameMs; t += kFrameMs) {
+        const Pose pose = Timeline::sample(a, std::min(t, sampledUntil(a)));
+        const auto now = tracked(pose, s);
+        // What cannot be seen may move as it likes: Hide puts the arms back once it is gone.
+        const bool seen = pose[Channel::Opacity] > 0.02f && pose[Channel::Scale] > 0.02f;
+        for (int i = 0; i < 3 && seen; ++i) {
+            const auto step = kSteps.constFind(name);
+            if (step != kSteps.cend() && (step->what == Steps::Figure) == (i == 2))
+                continue;
+            const QPointF change = (now[i] - last[i]) - (last[i] - before[i]);
+            const double jolt = std::hypot(change.x(), change.y());
+            if (jolt > kJumpPx)
+                QFAIL(qPrintable(QStringLiteral("the %1 jumps %2 px at %3 ms (%4 px a frame after %5)")
+                                     .arg(what[i])
+                                     .arg(jolt, 0, 'f', 1)
+                                     .arg(t)
+                                     .arg(distance(now[i], last[i]), 0, 'f', 1)
+                                     .arg(distance(last[i], before[i]), 0, 'f', 1)));
+        }
+        before = last;
+        last = now;
+    }
+}
+
+void TestMotion::loopsJoinWithoutASeam_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const Animation &a : m_file->animations()) {
+        if (a.loops)
+            QTest::newRow(qPrintable(a.name)) << a.name;
+    }
+}
+
+// Where the loop goes back to must look like where it leaves off: over a whole turn, taken a
+// millisecond at a time, nothing moves further than a fast move does in that time. And every
+// turn is the same as the one before.
+void TestMotion::loopsJoinWithoutASeam()
+{
+    QFETCH(QString, name);
+    const Animation &a = *m_file->find(name);
+    const qint64 cycle = a.durationMs() - a.loopFromMs;
+    // A turn in, so that anything lagging behind has come round too.
+    const qint64 from = a.loopFromMs + cycle;
+    Pose last = Timeline::sample(a, from);
+    for (qint64 t = from + 1; t <= from + cycle; ++t) {
+        Pose now = Timeline::sample(a, t);
+        // A hand changing shape is a step by nature; its join is checked with the rest below. An
+        // effect going from 2 back to 1 has come round its cycle.
+        Pose continuous = now;
+        continuous[Channel::LeftHand] = last[Channel::LeftHand];
+        continuous[Channel::RightHand] = last[Channel::RightHand];
+        for (int c = 0; c < ChannelCount; ++c) {
+            if (cycles(Channel(c)))
+                continuous[Channel(c)] = last[Channel(c)] + difference(Channel(c), now[Channel(c)], last[Channel(c)]);
+        }
+        const float moved = PoseMotion::pixels(last, continuous);
+        if (moved > kSeamPx)
+            QFAIL(qPrintable(QStringLiteral("moves %1 px in the millisecond to %2 ms").arg(moved).arg(t)));
+        last = now;
+    }
+    for (qint64 t = from; t < from + cycle; t += kFrameMs) {
+        const Pose now = Timeline::sample(a, t);
+        const Pose next = Timeline::sample(a, t + cycle);
+        for (int c = 0; c < ChannelCount; ++c) {
+            const double d = difference(Channel(c), now[Channel(c)], next[Channel(c)]);
+            if (d > 0.01)
+                QFAIL(qPrintable(QStringLiteral("%1 is %2 at %3 ms but %4 a cycle later")
+                                     .arg(Pose::channelName(Channel(c)))
+                                     .arg(now[Channel(c)])
+                                     .arg(t)
+                                     .arg(next[Channel(c)])));
+        }
+    }
+}
+
+void TestMotion::endsExactlyAtRest_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const Animation &a : m_file->animations()) {
+        if (!a.loops && !a.hides && a.returnsTo.isEmpty())
+            QTest::newRow(qPrintable(a.name)) << a.name;
+    }
+}
+
+void TestMotion::endsExactlyAtRest()
+{
+    QFETCH(QString, name);
+    const Animation &a = *m_file->find(name);
+    const Pose end = Timeline::sample(a, a.durationMs());
+    for (int c = 0; c < ChannelCount; ++c) {
+        if (end[Channel(c)] != Pose::rest()[Channel(c)])
+            QFAIL(qPrintable(QStringLiteral("%1 ends at %2").arg(Pose::channelName(Channel(c))).arg(end[Channel(c)])));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestMotion)
+#include "tst_motion.moc"
