@@ -487,12 +487,14 @@ def build():
     a.at(900, ease='out', smoke=2)
     a.at(1000, pose(REST, opacity=0), ease='hold')
 
+    # The arms and the tail are up before the figure shows (they follow the body a little late,
+    # so a step there would show after the smoke parts). The smoke stands where the figure does:
+    # bodyY must not step under it.
     a = add(Anim('Show'))
-    a.at(0, opacity=0, scale=0.5)
+    a.at(0, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), opacity=0, scale=0.5,
+         tailSwing=0.6)
     a.at(150, ease='out', smoke=1)
-    # The smoke stands where the figure does: bodyY must not step under it.
-    a.at(150, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='hold', opacity=1,
-         scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6, tailSwing=0.6)
+    a.at(150, ease='hold', opacity=1, scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6)
     a.at(600, ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2, tailSwing=-0.2)
     a.at(600, ease='hold', smoke=0)
     a.at(850, pose(REST, sparkles=1.7, smile=0.4))
