@@ -277,8 +277,8 @@ void TestGenieRenderer::wristBendsOnlyTheHand()
         }
     }
     QVERIFY2(changed > 40, qPrintable(QStringLiteral("only %1 pixels changed").arg(changed)));
-    // A pointing finger and the figure's light rim reach about 21.5 px past the wrist; a wrist
-    // that turned the forearm would swing the hand much further.
+    // A pointing finger reaches about 19.5 px past the wrist, and the light rim round the figure
+    // 2 px further; a wrist that turned the forearm would swing the hand much further.
     QVERIFY2(furthest < 22.5, qPrintable(QStringLiteral("a change %1 px from the wrist").arg(furthest)));
 }
 
