@@ -212,8 +212,8 @@ int main(int argc, char **argv)
         form.focusFirstControl();
         // A sequence file named on the command line, as the menu entry passes one, takes the
         // place of the list start-up made.
-        if (const QStringList args = QCoreApplication::arguments(); args.size() > 1)
-            form.openSequenceFile(args.at(1));
+        if (!command.files.isEmpty())
+            form.openSequenceFile(command.files.first());
         return app.exec();
     } catch (const std::exception &e) {
         fatal(QString::fromUtf8(e.what()));
