@@ -7,7 +7,6 @@
 #include "ui/stageagent.h"
 
 #include <QFileInfo>
-#include <QIcon>
 #include <QPushButton>
 #include <QStyleFactory>
 
@@ -92,10 +91,7 @@ int main(int argc, char **argv)
         // 10 ms; the window gets it as soon as it has been drawn.
         QObject::connect(
             &form, &MainForm::firstPainted, &app,
-            [] {
-                QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(LAMPA_APP_ID),
-                                                             QIcon(QStringLiteral(":/icons/lampa.png"))));
-            },
+            [] { QApplication::setWindowIcon(lampaIcon()); },
             Qt::QueuedConnection);
         form.Form_Load();
         // The genie's window goes up first, at the place Form_Load gave it, so that its first

@@ -199,6 +199,14 @@ void MainForm::createControls()
 
 void MainForm::Form_Load()
 {
+    // Read before the genie appears, so that a fault's box does not stand beside his greeting.
+    SettingsStore settings;
+    const std::optional<QString> load =
+        settings.read(SettingsStore::applicationName(), Introduction::sectionRead(), Introduction::key(),
+                      Introduction::settingText(true));
+    if (!load)
+        fatal(settings.errorString());
+
     Agent1.Characters().Load(QStringLiteral("Genie"), characterFile);
     Character = Agent1.Characters().Item(QStringLiteral("Genie"));
     Character->setLanguageID(1033);
@@ -208,13 +216,9 @@ void MainForm::Form_Load()
     Character->setLeft(250);
     Character->setTop(250);
 
-    SettingsStore settings;
-    const std::optional<QString> load =
-        settings.read(SettingsStore::applicationName(), Introduction::sectionRead(), Introduction::key(),
-                      Introduction::settingText(true));
-    if (!load)
-        fatal(settings.errorString());
+    m_starting = true;
     Loadintro(*load);
+    m_starting = false;
 
     const int n = List2->count();
     for (int i = 0; i < n; ++i)
@@ -307,8 +311,14 @@ void MainForm::Check1_Click()
 {
     SettingsStore settings;
     if (!settings.write(SettingsStore::applicationName(), Introduction::sectionWritten(), Introduction::key(),
-                        Introduction::settingText(Check1->isChecked())))
+                        Introduction::settingText(Check1->isChecked()))) {
+        // Lampa runs as well with the setting unsaved; only the next start may differ.
+        if (m_starting) {
+            qCWarning(lcSettings).noquote() << settings.errorString();
+            return;
+        }
         fatal(settings.errorString());
+    }
 }
 
 void MainForm::Playlist_Click()

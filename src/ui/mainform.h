@@ -116,4 +116,5 @@ private:
     bool m_ending = false;
     bool m_forwardingPress = false;
     bool m_paintedOnce = false;
+    bool m_starting = false; // Form_Load applies the stored setting
 };

@@ -8,3 +8,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcQueue)
 Q_DECLARE_LOGGING_CATEGORY(lcCharacter)
 // Moments a user sees, for measuring start-up; off unless asked for.
 Q_DECLARE_LOGGING_CATEGORY(lcTiming)
+// The settings file: a setting that could not be saved.
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
