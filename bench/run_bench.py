@@ -17,6 +17,9 @@ import threading
 import time
 
 RUNS = int(os.environ.get("BENCH_RUNS", "7"))
+X_RUNS = int(os.environ.get("BENCH_X_RUNS", "15"))
+MAIN_TITLE = " Att använda  MS Agent och skapa egna sekvenser"
+GENIE_TITLE = "Genie"
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
 
@@ -151,6 +154,36 @@ def run_session(build, config_home):
     return figures
 
 
+def run_x(build, argv, titles, env):
+    """Launch -> first Expose of each titled window, in seconds, as the X server reports them."""
+    cmd = [os.path.join(build, "bench", "xstartup")]
+    for t in titles:
+        cmd += ["--title", t]
+    result = subprocess.run(cmd + ["--"] + argv, env=env, capture_output=True, text=True, timeout=60)
+    seen = {}
+    for out in result.stdout.splitlines():
+        kind, ms, name = out.split(" ", 2) if out.count(" ") >= 2 else (out, "", "")
+        if kind == "expose":
+            seen[name] = float(ms) / 1000
+    return [seen.get(t) for t in titles]
+
+
+def x_startup(build, config_home):
+    """Medians of X_RUNS alternated runs: the floor's window, Lampa's main window and the genie's."""
+    floor, main_window, genie = [], [], []
+    env = lampa_env(config_home)
+    env["QT_LOGGING_RULES"] = ""
+    run_x(build, [os.path.join(build, "bench", "floor")], [MAIN_TITLE], dict(os.environ))  # warm the cache
+    for _ in range(X_RUNS):
+        (f,) = run_x(build, [os.path.join(build, "bench", "floor")], [MAIN_TITLE], dict(os.environ))
+        m, g = run_x(build, [os.path.join(build, "bin", "lampa")], [MAIN_TITLE, GENIE_TITLE], env)
+        if f is not None and m is not None and g is not None:
+            floor.append(f)
+            main_window.append(m)
+            genie.append(g)
+    return floor, main_window, genie
+
+
 def line(name, value, unit, target, ok):
     print(f"{name}: {value} {unit} (target {target}) {'ok' if ok else 'MISS'}", flush=True)
 
@@ -185,6 +218,16 @@ def main():
     extra = (lp - fp) / 1024
     line("memory", f"floor + {extra:.1f}", f"MB (peak {lp / 1024:.1f} MB vs {fp / 1024:.1f} MB)",
          "<= floor + 25 MB", extra <= 25)
+
+    xf, xm, xg = x_startup(build, config_home)
+    if not xf:
+        print("start-up seen from X: no measurement (a window did not show)")
+    else:
+        fs, ms, gs = statistics.median(xf), statistics.median(xm), statistics.median(xg)
+        line("start-up, main window (X)", f"{ms / fs:.2f} x floor ({ms * 1000:.0f} ms vs {fs * 1000:.0f} ms; "
+             f"launch to first Expose, median of {len(xf)})", "", "<= 1.25 x floor", ms / fs <= 1.25)
+        line("start-up, genie (X)", f"{gs / fs:.2f} x floor ({gs * 1000:.0f} ms vs {fs * 1000:.0f} ms)", "",
+             "<= 1.5 x floor", gs / fs <= 1.5)
 
     idle = run_lampa_idle(build, config_home, 30)
     if idle is None:

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <cmath>
+
 using namespace GenieImages;
 
 // Every animation of the shipped Genie.acs, drawn frame by frame: it exists under its catalogue
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void namedExactlyAsCatalogued();
     void playsWithinTheFrame_data();
     void playsWithinTheFrame();
+    void followsTheGeniesOwnSides_data();
+    void followsTheGeniesOwnSides();
 
 private:
     std::optional<CharacterFile> m_file;
@@ -61,7 +65,56 @@ constexpr qint64 kStepMs = 40;
 constexpr qreal kScale = 0.5;
 const QString kLooping = QStringLiteral("(*looping animation)");
 
+// What goes to one side in a directional animation.
+enum class Measure
+{
+    Reach,      // the figure's outline grows on that side: a hand goes out there
+    Flight,     // the figure itself travels there
+    HeadTurn,   // the face turns there
+    HeadTilt,   // the top of the head tips there
+    Gaze,       // the pupils look there
+    RaisedBrow, // the brow on that side stands higher than the other
+};
+const char *const kMeasureNames[] = {"reach", "flight", "head turn", "head tilt", "gaze", "raised brow"};
+
+// Screen sides, x growing to the viewer's right. The genie faces the viewer, so a side in a
+// gesture's or a look's name, being its own, is the other one on the screen; a flight's is not.
+constexpr int kScreenLeft = -1;
+constexpr int kScreenRight = 1;
+constexpr int kOwnLeft = kScreenRight;
+constexpr int kOwnRight = kScreenLeft;
+
+struct Extent
+{
+    int left = 0;
+    int right = 0;
+    qreal centreX = 0;
+};
+
+// Where the drawn figure's opaque pixels lie across the picture.
+Extent extentOf(const QImage &image)
+{
+    Extent e{image.width(), -1, 0};
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(p[x]) < 128)
+                continue;
+            e.left = std::min(e.left, x);
+            e.right = std::max(e.right, x);
+            sum += x;
+            ++count;
+        }
+    }
+    e.centreX = count ? qreal(sum) / count : 0;
+    return e;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Measure)
 
 void TestAnimations::initTestCase()
 {
@@ -198,6 +251,94 @@ void TestAnimations::playsWithinTheFrame()
         QVERIFY2(differingPixels(last, rest, 8) > 10, "hands over, yet ends at rest");
         break;
     }
+}
+
+void TestAnimations::followsTheGeniesOwnSides_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Measure>("measure");
+    QTest::addColumn<int>("side");
+    auto row = [](const char *name, Measure measure, int side) {
+        QTest::addRow("%s %s", name, kMeasureNames[int(measure)]) << QString::fromLatin1(name) << measure << side;
+    };
+    for (Measure m : {Measure::Reach, Measure::HeadTurn, Measure::Gaze}) {
+        row("GestureLeft", m, kOwnLeft);
+        row("GestureRight", m, kOwnRight);
+    }
+    for (Measure m : {Measure::HeadTurn, Measure::Gaze}) {
+        row("LookLeft", m, kOwnLeft);
+        row("LookLeftBlink", m, kOwnLeft);
+        row("LookLeftReturn", m, kOwnLeft);
+        row("LookRight", m, kOwnRight);
+        row("LookRightBlink", m, kOwnRight);
+        row("LookRightReturn", m, kOwnRight);
+        row("Hearing_3", m, kOwnLeft);
+        row("Hearing_4", m, kOwnRight);
+    }
+    row("Hearing_2", Measure::HeadTilt, kOwnLeft);
+    row("Idle1_2", Measure::Gaze, kOwnRight);
+    row("Idle1_3", Measure::Gaze, kOwnLeft);
+    row("Idle1_4", Measure::Gaze, kOwnRight);
+    row("Uncertain", Measure::RaisedBrow, kOwnRight);
+    // Flying goes where the screen says, and the genie looks where it flies.
+    for (Measure m : {Measure::Flight, Measure::HeadTurn}) {
+        row("MoveLeft", m, kScreenLeft);
+        row("MoveRight", m, kScreenRight);
+    }
+}
+
+void TestAnimations::followsTheGeniesOwnSides()
+{
+    QFETCH(QString, name);
+    QFETCH(Measure, measure);
+    QFETCH(int, side);
+    const Animation *a = m_file->find(name);
+    QVERIFY2(a, "missing");
+    const QSize frame(m_file->frameWidth(), m_file->frameHeight());
+    const Extent rest = extentOf(renderScaled(Pose::rest(), frame, kScale));
+
+    // Signed toward the viewer's right, in logical px for the pictures.
+    auto measured = [&](const Pose &pose) -> qreal {
+        switch (measure) {
+        case Measure::Reach: {
+            const Extent e = extentOf(renderScaled(pose, frame, kScale));
+            return ((e.right - rest.right) - (rest.left - e.left)) / kScale;
+        }
+        case Measure::Flight:
+            return (extentOf(renderScaled(pose, frame, kScale)).centreX - rest.centreX) / kScale;
+        case Measure::HeadTurn:
+            return pose[Channel::HeadTurn];
+        case Measure::HeadTilt:
+            return pose[Channel::HeadTilt];
+        case Measure::Gaze:
+            return pose[Channel::GazeX];
+        case Measure::RaisedBrow:
+            return pose[Channel::BrowRight] - pose[Channel::BrowLeft];
+        }
+        return 0;
+    };
+    // Enough to see at a glance, in each measure's own unit.
+    const qreal enough = measure == Measure::Reach    ? 12.0
+                         : measure == Measure::Flight ? 20.0
+                         : measure == Measure::HeadTilt ? 6.0
+                         : measure == Measure::HeadTurn ? 0.15
+                                                        : 0.5;
+
+    // The key pose is where the measure goes furthest.
+    const bool pictures = measure == Measure::Reach || measure == Measure::Flight;
+    const qint64 step = pictures ? kStepMs : 10;
+    qreal furthest = 0;
+    qint64 when = 0;
+    for (qint64 t = 0; t <= a->durationMs(); t += step) {
+        const qreal v = measured(Timeline::sample(*a, t));
+        if (std::fabs(v) > std::fabs(furthest)) {
+            furthest = v;
+            when = t;
+        }
+    }
+    const QString found = QStringLiteral("goes %1 toward the viewer's right at %2 ms").arg(furthest).arg(when);
+    QVERIFY2(std::fabs(furthest) >= enough, qPrintable(found + QStringLiteral(", too little to see")));
+    QVERIFY2(furthest * side > 0, qPrintable(found + QStringLiteral(", the wrong way")));
 }
 
 QTEST_MAIN(TestAnimations)

@@ -74,7 +74,7 @@ void TestFigureFrame::shapeFollowsEveryPixelOfTheGenie_data()
     QTest::newRow("rest") << QString() << qint64(0) << 1.0;
     QTest::newRow("waving") << QStringLiteral("Wave") << qint64(900) << 1.0;
     QTest::newRow("reading, twice the pixels") << QStringLiteral("Read") << qint64(1500) << 2.0;
-    QTest::newRow("vanishing into smoke") << QStringLiteral("Hide") << qint64(600) << 1.0;
+    QTest::newRow("vanishing into smoke") << QStringLiteral("Hide") << qint64(460) << 1.0;
 }
 
 void TestFigureFrame::shapeFollowsEveryPixelOfTheGenie()

@@ -9,6 +9,8 @@ Q_DECLARE_METATYPE(Pose)
 namespace {
 
 const QSize kFrame(240, 240);
+// open, fist, pointing, thumb up, cupped, palm up
+constexpr int kHandShapes = 6;
 
 // A value far enough from rest that the channel must show, and any other channel it needs in
 // order to show at all (teeth show only in an open mouth).
@@ -32,6 +34,8 @@ Departure departure(Channel c)
     case Channel::LeftElbow:
     case Channel::RightShoulder:
     case Channel::RightElbow:
+    case Channel::LeftWrist:
+    case Channel::RightWrist:
         return {35.0f};
     case Channel::Scale:
         return {1.2f};
@@ -126,8 +130,8 @@ void TestGenieRenderer::handShapesDiffer_data()
     const std::pair<Channel, const char *> hands[] = {{Channel::LeftHand, "left"},
                                                       {Channel::RightHand, "right"}};
     for (const auto &[c, side] : hands) {
-        for (int a = 0; a < 5; ++a) {
-            for (int b = a + 1; b < 5; ++b)
+        for (int a = 0; a < kHandShapes; ++a) {
+            for (int b = a + 1; b < kHandShapes; ++b)
                 QTest::addRow("%s %d vs %d", side, a, b) << int(c) << a << b;
         }
     }

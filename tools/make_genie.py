@@ -33,7 +33,7 @@ EYE_Y = -48.0
 FRAME_WIDTH = 180         # the stage window: room for a gesture or a flight to either side
 FRAME_HEIGHT = 236        # and for raised arms, the lightbulb and the z's above, a dive below
 
-OPEN, FIST, POINT, THUMB, CUP = 0, 1, 2, 3, 4
+OPEN, FIST, POINT, THUMB, CUP, PALM_UP = 0, 1, 2, 3, 4, 5
 
 
 PALM = 5.0                # the palm's centre lies this far beyond the wrist
@@ -43,7 +43,8 @@ def arm_to(side, x, y, elbow_out=True):
     """Shoulder and elbow angles that put the palm of one arm at (x, y).
 
     side is 'l' (the viewer's left arm) or 'r'. The elbow goes outward, away from the body,
-    unless elbow_out is False. Targets out of reach are pulled in along the same line.
+    unless elbow_out is False (inward) or 'down' (the lower of the two, for a hand brought up to
+    the face). Targets out of reach are pulled in along the same line.
     """
     m = -1.0 if side == 'l' else 1.0
     sx, sy = m * SHOULDER_X, SHOULDER_Y
@@ -68,13 +69,19 @@ def arm_to(side, x, y, elbow_out=True):
         # Raised arms pass 180 degrees; keep them on this side so keyframes blend the short way.
         upper = (upper + 100.0) % 360.0 - 100.0
         outward = m * ex
-        score = outward if elbow_out else -outward
+        score = ey if elbow_out == 'down' else outward if elbow_out else -outward
         if best is None or score > best[0]:
             best = (score, upper, elbow)
     _, upper, elbow = best
     prefix = 'left' if side == 'l' else 'right'
     return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1),
             prefix + 'Elbow': round(elbow - REST_ELBOW, 1)}
+
+
+# A side named in an animation is the genie's own, as in a stage direction: facing the viewer, its
+# left is the viewer's right, where x grows. Channels keep the viewer's sides. Flights (Move*) are
+# the exception: they go where they say on the screen.
+OWN_LEFT, OWN_RIGHT = 1, -1
 
 
 def arms(left=None, right=None, lh=None, rh=None):
@@ -103,7 +110,7 @@ def pose(*parts, **values):
 
 
 REST_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0,
-             'leftHand': OPEN, 'rightHand': OPEN}
+             'leftHand': OPEN, 'rightHand': OPEN, 'leftWrist': 0, 'rightWrist': 0}
 REST_FACE = {'headTilt': 0, 'headTurn': 0, 'headNod': 0, 'gazeX': 0, 'gazeY': 0,
              'lidLeft': 0, 'lidRight': 0, 'browLeft': 0, 'browRight': 0, 'mouthOpen': 0,
              'mouthWidth': 0, 'smile': 0, 'teeth': 0, 'worry': 0, 'blush': 0, 'ears': 0}
@@ -173,8 +180,10 @@ def blink(a, t, both=True, hold=70):
 # (a "...Continued", "...Blink" or "...Return") picks it up from the same values.
 LOOK = {
     'Down': {'headNod': 0.7, 'gazeY': 1.0, 'gazeX': 0, 'lidLeft': 0.35, 'lidRight': 0.35, 'bow': 8},
-    'Left': {'headTurn': -0.85, 'gazeX': -1.0, 'gazeY': 0, 'headTilt': -4, 'bodyRotation': -2},
-    'Right': {'headTurn': 0.85, 'gazeX': 1.0, 'gazeY': 0, 'headTilt': 4, 'bodyRotation': 2},
+    'Left': {'headTurn': 0.85 * OWN_LEFT, 'gazeX': OWN_LEFT, 'gazeY': 0, 'headTilt': 4 * OWN_LEFT,
+             'bodyRotation': 2 * OWN_LEFT},
+    'Right': {'headTurn': 0.85 * OWN_RIGHT, 'gazeX': OWN_RIGHT, 'gazeY': 0, 'headTilt': 4 * OWN_RIGHT,
+              'bodyRotation': 2 * OWN_RIGHT},
     'Up': {'headNod': -0.7, 'gazeY': -1.0, 'gazeX': 0, 'browLeft': 0.5, 'browRight': 0.5},
 }
 
@@ -203,10 +212,15 @@ MAGIC = pose(arms(left=(-8, -62), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.7
 # Looking through the binoculars.
 BINOCULARS = pose(arms(left=(-12, -43, True), right=(12, -43, True), lh=FIST, rh=FIST), binoculars=1)
 
-# One hand on the chin, the other under its elbow, eyes up.
-THINK = pose(arms(left=(-4, -14, False), right=(4, -28, True), lh=FIST, rh=FIST), headNod=-0.3,
+# Knuckles under the chin beside the goatee, elbow down, the other forearm flat under that elbow;
+# eyes up.
+CHIN_FIST = pose(arms(right=(8, -26, 'down'), rh=FIST), rightWrist=-20)
+THINK = pose(CHIN_FIST, arms(left=(9, -11, 'down'), lh=FIST), headNod=-0.3,
              headTilt=-6, gazeX=-0.6, gazeY=-1.0, browLeft=0.8, browRight=0.1, smile=-0.2,
              mouthWidth=-0.4)
+
+# A hand cupped behind the right ear, held up behind it so that the ear stays out in front.
+EAR_CUP = pose(arms(right=(31, -57, True), rh=CUP), rightWrist=-15)
 
 ZEROED_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0}
 
@@ -243,10 +257,12 @@ def build():
     a.rest(1700)
 
     a = add(Anim('Announce'))
-    a.at(450, pose(arms(right=(26, -62, True), lh=OPEN, rh=POINT)), ease='back', bodyY=-4,
-         browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2, gazeY=-0.4)
-    a.at(900, pose(arms(right=(28, -64, True))), mouthOpen=0.2)
-    a.at(1400, pose(arms(right=(24, -61, True))), mouthOpen=0.45)
+    # An open palm raised to the crowd, the other hand presenting, palm up.
+    a.at(450, pose(arms(right=(30, -60, True), left=(-36, -10, False), lh=PALM_UP, rh=OPEN)), ease='back',
+         bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
+         gazeY=-0.4)
+    a.at(900, pose(arms(right=(31, -62, True), left=(-38, -12, False))), mouthOpen=0.2)
+    a.at(1400, pose(arms(right=(29, -59, True), left=(-36, -9, False))), mouthOpen=0.45)
     a.at(1700)
     a.rest(2200)
 
@@ -280,8 +296,8 @@ def build():
 
     a = add(Anim('Congratulate_2'))
     a.at(450, pose(arms(right=(30, -28, True), rh=THUMB)), ease='back', smile=1, teeth=1, mouthOpen=0.2,
-         lidLeft=1, browRight=0.8, headTilt=6, sparkles=0.7)
-    a.at(700, pose(arms(right=(32, -31, True))), sparkles=1.2)
+         lidLeft=1, browRight=0.8, headTilt=6, sparkles=0.7, bow=5)
+    a.at(700, pose(arms(right=(32, -31, True))), sparkles=1.2, bow=3)
     a.at(1500, lidLeft=1, sparkles=1.9)
     a.at(1700, lidLeft=0)
     a.rest(2200)
@@ -310,31 +326,35 @@ def build():
     a.rest(2300)
 
     a = add(Anim('DontRecognize'))
-    a.at(500, pose(arms(right=(25, -48, True), rh=CUP)), headTilt=-10, headTurn=0.25, ears=0.7,
+    a.at(500, pose(EAR_CUP), headTilt=-10, headTurn=0.25, ears=0.7,
          browLeft=-0.6, browRight=0.9, worry=0.7, mouthOpen=0.3, mouthWidth=-0.7, gazeX=0.8, bow=6)
     a.at(900, headTilt=-13, bow=9)
     a.at(1600, headTilt=-11, mouthOpen=0.15)
     a.rest(2200)
 
     a = add(Anim('Explain'))
-    a.at(550, pose(arms(left=(-46, -20, True), right=(46, -20, True), lh=OPEN, rh=OPEN)), ease='back',
-         browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
-    a.at(1000, pose(arms(left=(-48, -24, True), right=(47, -17, True))), mouthOpen=0.1, headTilt=4)
-    a.at(1450, pose(arms(left=(-45, -17, True), right=(48, -23, True))), mouthOpen=0.5, headTilt=-4)
+    # Elbows by the sides, forearms out, palms turned up.
+    a.at(550, pose(arms(left=(-44, -12, False), right=(44, -12, False), lh=PALM_UP, rh=PALM_UP)),
+         ease='back', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
+    a.at(1000, pose(arms(left=(-45, -16, False), right=(43, -9, False))), mouthOpen=0.1, headTilt=4)
+    a.at(1450, pose(arms(left=(-43, -9, False), right=(45, -16, False))), mouthOpen=0.5, headTilt=-4)
     a.at(1800, headTilt=0)
     a.rest(2300)
 
     # -- pointing --
 
     a = add(Anim('GestureDown'))
-    a.at(500, pose(arms(left=(-18, -2, True), right=(30, 6, True), lh=FIST, rh=POINT)), headNod=0.5,
-         gazeY=1, gazeX=0.4, bow=10, browLeft=0.4, browRight=0.4, smile=0.4)
-    a.at(800, pose(arms(right=(32, 10, True))))
-    a.at(1100, pose(arms(right=(31, 7, True))))
+    # Pointing down and out, leaning after the finger.
+    a.at(500, pose(arms(left=(-16, -4, True), right=(38, 16, True), lh=FIST, rh=POINT)), rightWrist=-10,
+         headNod=0.5, gazeY=1, gazeX=0.4, bow=8, bodyRotation=8, bodyX=2, browLeft=0.4, browRight=0.4,
+         smile=0.4)
+    a.at(800, pose(arms(right=(40, 18, True))))
+    a.at(1100, pose(arms(right=(39, 16, True))))
     a.at(1500)
     a.rest(2000)
 
-    a = add(Anim('GestureLeft'))
+    # The genie's own right: the viewer's left.
+    a = add(Anim('GestureRight'))
     a.at(500, pose(arms(left=(-54, -30, True), right=(18, -2, True), lh=POINT, rh=FIST)), ease='back',
          headTurn=-0.7, gazeX=-1, bodyRotation=-5, browLeft=0.6, browRight=0.6, smile=0.5, bodyX=-3)
     a.at(850, pose(arms(left=(-56, -32, True))))
@@ -342,7 +362,7 @@ def build():
     a.at(1500)
     a.rest(2000)
 
-    a = add(Anim('GestureRight'))
+    a = add(Anim('GestureLeft'))
     a.at(500, pose(arms(right=(54, -30, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
          headTurn=0.7, gazeX=1, bodyRotation=5, browLeft=0.6, browRight=0.6, smile=0.5, bodyX=3)
     a.at(850, pose(arms(right=(56, -32, True))))
@@ -401,38 +421,40 @@ def build():
     a.at(2100, ears=1, gazeX=0.4)
 
     a = add(Anim('Hearing_2', loop_from=600))
-    a.at(600, headTilt=-16, ears=0.6, gazeX=-0.5, gazeY=-0.2, browLeft=0.6, bodyRotation=-3)
-    a.at(1300, headTilt=-19, gazeX=-0.7)
-    a.at(2000, headTilt=-16, gazeX=-0.5)
+    m = OWN_LEFT
+    a.at(600, headTilt=16 * m, ears=0.6, gazeX=0.5 * m, gazeY=-0.2, browRight=0.6, bodyRotation=3 * m)
+    a.at(1300, headTilt=19 * m, gazeX=0.7 * m)
+    a.at(2000, headTilt=16 * m, gazeX=0.5 * m)
 
-    a = add(Anim('Hearing_3', loop_from=600))
-    a.at(600, headTurn=-0.8, ears=0.6, gazeX=-0.9, browLeft=0.5, browRight=0.5, headTilt=-3)
-    a.at(1300, headTurn=-0.85, headTilt=-6, ears=0.75)
-    a.at(2000, headTurn=-0.8, headTilt=-3, ears=0.6)
-
-    a = add(Anim('Hearing_4', loop_from=600))
-    a.at(600, headTurn=0.8, ears=0.6, gazeX=0.9, browLeft=0.5, browRight=0.5, headTilt=3)
-    a.at(1300, headTurn=0.85, headTilt=6, ears=0.75)
-    a.at(2000, headTurn=0.8, headTilt=3, ears=0.6)
+    for name, m in (('Hearing_3', OWN_LEFT), ('Hearing_4', OWN_RIGHT)):
+        a = add(Anim(name, loop_from=600))
+        a.at(600, headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m)
+        a.at(1300, headTurn=0.85 * m, headTilt=6 * m, ears=0.75)
+        a.at(2000, headTurn=0.8 * m, headTilt=3 * m, ears=0.6)
 
     # -- appearing and vanishing --
 
+    # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
+    # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
     a.at(300, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='out', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
-    a.at(500, ease='in', smoke=0.9, scale=1.0)
-    a.at(700, smoke=1.2, opacity=0, scale=0.5, bodyY=8)
-    a.at(1000, ease='out', smoke=2, opacity=0, scale=0.5)
+    a.at(450, ease='out', smoke=1)
+    a.at(450, ease='hold', opacity=0, scale=0.5)
+    a.at(900, ease='out', smoke=2)
     a.at(1000, pose(REST, opacity=0), ease='hold')
 
     a = add(Anim('Show'))
-    a.at(0, opacity=0, scale=0.4, bodyY=14)
-    a.at(250, ease='out', smoke=1, opacity=0, scale=0.4, bodyY=14)
-    a.at(550, ease='out', smoke=1.4, opacity=1, scale=1.06, bodyY=-3, sparkles=1, tailSwing=0.6,
-         smile=0.6, browLeft=0.6, browRight=0.6)
-    a.at(800, smoke=2, scale=1, bodyY=0, sparkles=1.5, tailSwing=-0.2, smile=0.4)
-    a.at(800, ease='hold', smoke=0)
-    a.rest(1000)
+    a.at(0, opacity=0, scale=0.5)
+    a.at(150, ease='out', smoke=1)
+    # The smoke stands where the figure does: bodyY must not step under it.
+    a.at(150, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='hold', opacity=1,
+         scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6, tailSwing=0.6)
+    a.at(600, ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2, tailSwing=-0.2)
+    a.at(600, ease='hold', smoke=0)
+    a.at(850, pose(REST, sparkles=1.7, smile=0.4))
+    a.rest(1050)
+    a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     # -- idle moments --
 
@@ -450,9 +472,9 @@ def build():
         a.at(1200, gazeX=gx, gazeY=gy, headTurn=turn, headNod=nod)
         a.rest(1600)
 
-    glance('Idle1_2', 1, 0, 0.2)
-    glance('Idle1_3', -1, 0, -0.2)
-    glance('Idle1_4', 0.8, -0.8, 0.2, -0.2)
+    glance('Idle1_2', OWN_RIGHT, 0, 0.2 * OWN_RIGHT)
+    glance('Idle1_3', OWN_LEFT, 0, 0.2 * OWN_LEFT)
+    glance('Idle1_4', 0.8 * OWN_RIGHT, -0.8, 0.2 * OWN_RIGHT, -0.2)
     glance('Idle1_5', 0, 1, 0, 0.25)
     glance('Idle1_6', 0, -1, 0, -0.25)
 
@@ -566,9 +588,10 @@ def build():
     a.at(1300, browLeft=1, browRight=1, mouthOpen=0.6)
     a.rest(1900)
 
+    # Its own right brow: the viewer's left.
     a = add(Anim('Uncertain'))
-    a.at(600, pose(arms(right=(3, -28, True), left=(-20, -2, True), rh=FIST, lh=FIST)), browRight=1.2,
-         browLeft=-0.4, smile=-0.3, mouthWidth=-0.4, headTilt=7, gazeX=0.6, gazeY=-0.4, worry=0.3)
+    a.at(600, pose(CHIN_FIST, arms(left=(-16, -3, True), lh=FIST), leftWrist=20), browLeft=1.2,
+         browRight=-0.4, smile=-0.3, mouthWidth=-0.4, headTilt=7, gazeX=0.6, gazeY=-0.4, worry=0.3)
     a.at(1200, headTilt=9, gazeX=-0.4, gazeY=-0.5)
     a.at(1800, headTilt=7, gazeX=0.5)
     a.rest(2500)
@@ -684,7 +707,7 @@ def build():
     # -- listening --
 
     a = add(Anim('StartListening'))
-    a.at(500, pose(arms(right=(26, -46, True), rh=CUP)), headTilt=-8, headTurn=0.3, ears=1, gazeX=0.7,
+    a.at(500, pose(EAR_CUP), headTilt=-8, headTurn=0.3, ears=1, gazeX=0.7,
          browLeft=0.3, browRight=0.8, smile=0.3)
     a.at(1000, headTilt=-10, ears=0.85)
     a.at(1500, headTilt=-8, ears=1)
@@ -737,9 +760,9 @@ def build():
 
 
 def catalogue(root):
-    """The 76 names and descriptions, in catalogue order, from catalogue/catalogue.cpp."""
+    """The 76 names and descriptions, in catalogue order, from src/core/sequence/catalogue.cpp."""
     import re
-    with open(os.path.join(root, 'catalogue', 'catalogue.cpp'), encoding='utf-8') as f:
+    with open(os.path.join(root, 'src', 'core', 'sequence', 'catalogue.cpp'), encoding='utf-8') as f:
         rows = re.findall(r'\{u"([^"]+)", u"([^"]*)"\}', f.read())
     if len(rows) != 76:
         raise SystemExit('expected 76 catalogue rows, found %d' % len(rows))

@@ -9,7 +9,8 @@
 
 FloorWindow::FloorWindow()
 {
-    setWindowTitle(QStringLiteral("Floor"));
+    // The main window's own title, so that measured from outside both windows are found alike.
+    setWindowTitle(QStringLiteral(" Att använda  MS Agent och skapa egna sekvenser"));
     setFixedSize(481, 369);
     auto *list = new QListWidget(this);
     list->setGeometry(8, 24, 153, 290);

@@ -1,5 +1,7 @@
 #include "core/character/pose.h"
 
+#include "core/character/skeleton.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +14,7 @@ constexpr const char *kNames[ChannelCount] = {
     "browLeft",  "browRight", "mouthOpen",     "mouthWidth", "smile",     "teeth",   "leftShoulder",
     "leftElbow", "leftHand",  "rightShoulder", "rightElbow", "rightHand", "ears",    "tailSwing",
     "scroll",    "quill",     "binoculars",    "lightbulb",  "cloud",     "smoke",   "sparkles",
-    "sleep",     "worry",     "blush",         "trailX",     "trailY",
+    "sleep",     "worry",     "blush",         "trailX",     "trailY",    "leftWrist", "rightWrist",
 };
 
 } // namespace
@@ -38,6 +40,15 @@ Pose Pose::rest()
 
 Pose Pose::blend(const Pose &a, const Pose &b, float t)
 {
+    return blend(a, b, t, Skeleton());
+}
+
+Pose Pose::blend(const Pose &a, const Pose &b, float t, const Skeleton &skeleton)
+{
+    if (t == 0.0f)
+        return a;
+    if (t == 1.0f)
+        return b;
     Pose out;
     for (int i = 0; i < ChannelCount; ++i) {
         const auto c = static_cast<Channel>(i);
@@ -46,6 +57,7 @@ Pose Pose::blend(const Pose &a, const Pose &b, float t)
         else
             out.m_values[i] = a.m_values[i] + (b.m_values[i] - a.m_values[i]) * t;
     }
+    skeleton.blendArms(a, b, t, out);
     return out;
 }
 

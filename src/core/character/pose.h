@@ -8,6 +8,8 @@
 // One moment of the genie: every value the renderer needs, as a flat array of channels so that
 // keyframes can name any subset and the timeline can blend them all the same way. The renderer
 // reads channels; it knows nothing of animations. Rest values are the defaults below.
+struct Skeleton;
+
 enum class Channel : int
 {
     BodyX,         // figure offset in logical px, right positive
@@ -32,7 +34,8 @@ enum class Channel : int
     Teeth,         // 0 hidden .. 1 showing
     LeftShoulder,  // viewer's left arm: degrees from the relaxed hang, outward/up positive
     LeftElbow,     // degrees the forearm bends from its relaxed bend, inward/up positive, negative outward
-    LeftHand,      // hand shape, discrete: 0 open, 1 fist, 2 pointing, 3 thumb up, 4 cupped (to ear)
+    LeftHand,      // hand shape, discrete: 0 open, 1 fist, 2 pointing, 3 thumb up, 4 cupped (to ear),
+                   // 5 open with the palm turned up
     RightShoulder, // viewer's right arm, mirrored meaning of LeftShoulder
     RightElbow,    // negative bends the forearm outward/up, e.g. a hand raised beside the head
     RightHand,
@@ -52,6 +55,8 @@ enum class Channel : int
     Blush,    // 0 .. 1 rosy cheeks
     TrailX,   // -1 .. 1 flight direction, left to right; streaks trail on the other side
     TrailY,   // -1 .. 1 flight direction, up to down
+    LeftWrist,  // degrees the hand bends from the forearm's line, the same way round as the elbow
+    RightWrist,
     Count
 };
 
@@ -70,7 +75,10 @@ public:
     float operator[](Channel c) const { return m_values[static_cast<int>(c)]; }
     float &operator[](Channel c) { return m_values[static_cast<int>(c)]; }
 
-    // t in [0, 1]; discrete channels switch at the half-way point.
+    // t in [0, 1] (a little past 1 for an overshoot); discrete channels switch at the half-way
+    // point, arms move their hands between the two poses (see Skeleton). a and b come out exactly.
+    static Pose blend(const Pose &a, const Pose &b, float t, const Skeleton &skeleton);
+    // With the genie's own bones, for a character file that does not give its own.
     static Pose blend(const Pose &a, const Pose &b, float t);
 
     bool operator==(const Pose &other) const = default;

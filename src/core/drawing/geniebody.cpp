@@ -232,9 +232,9 @@ struct HandParts
     QPainterPath cup;
 };
 
-HandParts handParts(Hand shape, qreal sideFlip, const QPointF &localUp)
+HandParts handParts(Hand shape)
 {
-    // Local frame: x runs out of the wrist along the forearm, +y is the thumb's side.
+    // Local frame: x runs out of the wrist along the hand, +y is the thumb's side.
     HandParts h;
     auto finger = [&](QPointF a, QPointF b, qreal w) { h.fingers.append({a, b, w}); };
     auto palm = [&](QPointF c, qreal rx, qreal ry) {
@@ -260,13 +260,15 @@ HandParts handParts(Hand shape, qreal sideFlip, const QPointF &localUp)
         finger({8, -1.8}, {16.5, -2.4}, 2.7);
         finger({4, 3.6}, {8, 4.2}, 2.6);
         break;
-    case Hand::ThumbUp: {
-        palm(QPointF(5.0, 0), 5.0, 5.4);
-        const QPointF up(localUp.x(), localUp.y() * sideFlip);
-        const QPointF base(5.0 + up.x() * 3.0, up.y() * 3.0);
-        finger(base, base + up * 6.5, 3.0);
+    case Hand::ThumbUp:
+        // Upright, seen from the side: the curled fingers stacked toward +x, the thumb straight up.
+        palm(QPointF(0, 0), 5.0, 5.6);
+        for (int i = 0; i < 4; ++i) {
+            const qreal y = -3.6 + i * 2.45;
+            finger({1.0, y}, {5.4 - 0.25 * std::abs(i - 1.5), y}, 2.7);
+        }
+        finger({-2.2, -3.0}, {-1.6, -11.0}, 3.6);
         break;
-    }
     case Hand::Cupped: {
         // Fingers held together and curved round, as when catching a sound.
         h.cup.moveTo(1, -4.5);
@@ -278,6 +280,14 @@ HandParts handParts(Hand shape, qreal sideFlip, const QPointF &localUp)
         finger({3, 3.5}, {6, 7.0}, 2.5);
         break;
     }
+    case Hand::PalmUp:
+        // Seen from the side, -y up: a flat hand, fingers together and tips lifting a little, the
+        // thumb along the top.
+        palm(QPointF(5, 0.6), 5.4, 3.3);
+        finger({8, 0.8}, {13.5, 0.2}, 3.6);
+        finger({13.0, 0.4}, {15.2, -1.2}, 2.4);
+        finger({3.5, -2.2}, {8.5, -3.6}, 2.3);
+        break;
     }
     return h;
 }
@@ -352,24 +362,55 @@ void drawArm(QPainter &p, const Rig &rig, int side)
     cuffShade.setColorAt(1, kGoldDark);
     fillOutlined(p, capsule(w - d * 6.0, w - d * 0.5, 11.0, Qt::FlatCap), cuffShade, 1.2);
 
-    // The hand, in a frame along the forearm, mirrored so the thumb is on the inner side.
-    const qreal angle = std::atan2(d.y(), d.x()) * 180.0 / kPi;
+    // The hand, in a frame along the bent wrist, mirrored so the thumb is on the inner side.
+    const Hand shape = rig.hand[side];
+    const QPointF hd = rig.handDir[side];
     const qreal flip = sideSign(side);
     p.save();
     p.translate(w);
-    p.rotate(angle);
-    p.scale(1.0, flip);
-    // Screen "up" seen in the rotated frame, before the mirroring.
-    const QPointF upLocal(-std::sin(rad(angle)), -std::cos(rad(angle)));
+    if (shape == Hand::ThumbUp) {
+        // Level whatever the forearm does, knuckles toward the arm's own side, and larger: pushed
+        // toward the viewer.
+        p.translate(hd * 5.5);
+        p.scale(1.3 * flip, 1.3);
+    } else {
+        const qreal angle = std::atan2(hd.y(), hd.x()) * 180.0 / kPi;
+        p.rotate(angle);
+        // A palm turned up keeps its face up whichever way the hand points.
+        const qreal up = std::cos(rad(angle)) >= 0.0 ? 1.0 : -1.0;
+        p.scale(1.0, shape == Hand::PalmUp ? up : flip);
+    }
     QRadialGradient hg(QPointF(3, -3), 14);
     hg.setColorAt(0, kSkinLight);
     hg.setColorAt(1, kSkin);
-    drawHand(p, handParts(rig.hand[side], flip, upLocal), hg, 1.3);
-    if (rig.hand[side] == Hand::Fist || rig.hand[side] == Hand::Pointing || rig.hand[side] == Hand::ThumbUp) {
-        // Knuckles.
-        p.setPen(QPen(kSkinDark, 0.9, Qt::SolidLine, Qt::RoundCap));
+    drawHand(p, handParts(shape), hg, 1.3);
+    p.setPen(QPen(kSkinDark, 0.9, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    switch (shape) {
+    case Hand::Fist:
+    case Hand::Pointing:
         p.drawLine(QPointF(9.0, -2.5), QPointF(9.6, 0));
         p.drawLine(QPointF(9.0, 1.8), QPointF(9.6, 0.5));
+        break;
+    case Hand::ThumbUp:
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(1.5, -2.4 + i * 2.45), QPointF(4.6, -2.4 + i * 2.45));
+        p.drawLine(QPointF(-3.0, -9.6), QPointF(-0.8, -9.8));
+        break;
+    case Hand::Open: {
+        QPainterPath crease;
+        crease.moveTo(3.0, 2.6);
+        crease.quadTo(5.5, 0.5, 8.0, -2.2);
+        p.drawPath(crease);
+        break;
+    }
+    case Hand::PalmUp:
+        p.setPen(Qt::NoPen);
+        p.setBrush(kSkinLight);
+        p.drawEllipse(QPointF(6.5, -0.9), 4.2, 1.2);
+        break;
+    case Hand::Cupped:
+        break;
     }
     p.restore();
 }

@@ -92,36 +92,48 @@ void drawCloud(QPainter &p, qreal amount, bool front)
     p.drawPath(cloud);
 }
 
-// Smoke for appearing and vanishing: 0 .. 1 billows up over the figure, 1 .. 2 drifts apart.
-void drawSmoke(QPainter &p, qreal amount, bool front)
+// Smoke for appearing and vanishing: 0 .. 1 bursts out over the whole figure, opaque at its full
+// size so that the figure can come or go unseen under it; 1 .. 2 parts and thins away. It is one
+// shape in front of the figure, outlined only round the outside, and the outline goes first as it
+// parts so that no edge lies across the figure.
+void drawSmoke(QPainter &p, qreal amount)
 {
     if (amount <= 0.001 || amount >= 1.999)
         return;
     const qreal grow = smooth(std::min(amount, 1.0));
     const qreal drift = amount > 1.0 ? smooth(amount - 1.0) : 0.0;
-    const qreal alpha = (amount <= 1.0 ? std::min(1.0, amount * 1.6) : 1.0 - drift);
-    static const std::array<Puff, 13> kPuffs = {{{0.0, -2, 20},
-                                                 {0.8, -30, 16},
-                                                 {1.6, 10, 18},
-                                                 {2.4, -48, 14},
-                                                 {3.2, 28, 17},
-                                                 {4.0, -16, 19},
-                                                 {4.8, 2, 17},
-                                                 {5.6, -38, 15},
-                                                 {0.4, 34, 14},
-                                                 {2.0, -62, 12},
-                                                 {3.6, 44, 12},
-                                                 {5.2, -56, 12},
-                                                 {2.8, 16, 15}}};
+    const qreal alpha = amount <= 1.0 ? std::min(1.0, amount * 2.5) : 1.0 - drift;
+    // Laid out over the figure with its arms raised, topknot to tail.
+    struct SmokePuff
+    {
+        qreal x, y, r;
+    };
+    static const std::array<SmokePuff, 19> kPuffs = {{{0, -8, 26},
+                                                      {-22, -30, 20},
+                                                      {22, -30, 20},
+                                                      {-37, -50, 15},
+                                                      {37, -50, 15},
+                                                      {0, -44, 22},
+                                                      {-12, -70, 16},
+                                                      {12, -72, 16},
+                                                      {-18, 12, 18},
+                                                      {18, 8, 18},
+                                                      {1, -86, 11},
+                                                      {0, 32, 16},
+                                                      {-25, -8, 16},
+                                                      {12, 46, 15},
+                                                      {25, -12, 16},
+                                                      {-40, -30, 12},
+                                                      {40, -30, 12},
+                                                      {-27, -60, 12},
+                                                      {27, -60, 12}}};
     QPainterPath smoke;
     for (int i = 0; i < int(kPuffs.size()); ++i) {
-        const Puff &puff = kPuffs[i];
-        const bool isFront = i % 2 == 0;
-        if (isFront != front)
-            continue;
-        const qreal spread = 12.0 + 20.0 * grow + 26.0 * drift;
-        const QPointF c(std::sin(puff.angle) * spread, puff.height * (0.5 + 0.5 * grow) - 22.0 * drift);
-        const qreal r = puff.radius * (0.25 + 0.75 * grow) * (1.0 + 0.35 * drift);
+        const SmokePuff &puff = kPuffs[i];
+        // Parting spreads them mostly sideways: above and below the frame leaves little room.
+        const qreal spread = 0.35 + 0.65 * grow;
+        const QPointF c(puff.x * spread * (1.0 + 0.7 * drift), puff.y * spread * (1.0 + 0.15 * drift) - 10.0 * drift);
+        const qreal r = puff.r * (0.2 + 0.8 * grow) * (1.0 - 0.3 * drift);
         smoke.addEllipse(c, r, r);
     }
     // One billowing outline rather than a heap of bubbles.
@@ -130,12 +142,12 @@ void drawSmoke(QPainter &p, qreal amount, bool front)
     const QRectF box = smoke.boundingRect();
     QRadialGradient g(box.center() + QPointF(-box.width() * 0.2, -box.height() * 0.25),
                       std::max(box.width(), box.height()) * 0.75);
-    g.setColorAt(0, QColor(0xfa, 0xf6, 0xff, int(240 * alpha)));
-    g.setColorAt(0.6, QColor(0xcf, 0xc4, 0xe8, int(230 * alpha)));
-    g.setColorAt(1, QColor(0x9a, 0x8c, 0xc4, int(220 * alpha)));
-    // Only the front puffs are outlined: rings inside the puff would read as bubbles.
-    if (front)
-        p.setPen(QPen(QColor(0x6e, 0x60, 0xa0, int(200 * alpha)), 1.2));
+    g.setColorAt(0, QColor(0xfa, 0xf6, 0xff, int(255 * alpha)));
+    g.setColorAt(0.6, QColor(0xd8, 0xce, 0xee, int(255 * alpha)));
+    g.setColorAt(1, QColor(0xa8, 0x9a, 0xd0, int(255 * alpha)));
+    const qreal edge = alpha * (1.0 - smooth(drift * 3.0));
+    if (edge > 0.01)
+        p.setPen(QPen(QColor(0x6e, 0x60, 0xa0, int(230 * edge)), 1.4));
     else
         p.setPen(Qt::NoPen);
     p.setBrush(g);

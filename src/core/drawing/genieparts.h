@@ -57,7 +57,8 @@ enum class Hand : int
     Fist,
     Pointing,
     ThumbUp,
-    Cupped
+    Cupped,
+    PalmUp
 };
 
 // Everything about the pose that more than one part of the drawing needs.
@@ -70,6 +71,7 @@ struct Rig
     QPointF elbow[2];
     QPointF wrist[2];
     QPointF foreDir[2];
+    QPointF handDir[2]; // the forearm's direction bent by the wrist
     Hand hand[2];
 };
 
@@ -108,7 +110,7 @@ void drawSparkles(QPainter &p, qreal amount);
 void drawSleep(QPainter &p, const Rig &rig, qreal amount);
 // effects round the figure (genieeffects.cpp)
 void drawCloud(QPainter &p, qreal amount, bool front);
-void drawSmoke(QPainter &p, qreal amount, bool front);
+void drawSmoke(QPainter &p, qreal amount);
 void drawTrail(QPainter &p, qreal tx, qreal ty);
 
 } // namespace genie

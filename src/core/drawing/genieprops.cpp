@@ -60,7 +60,7 @@ void drawQuill(QPainter &p, const Rig &rig, qreal amount)
     if (amount <= 0.001)
         return;
     const qreal a = smooth(amount);
-    const QPointF nib = rig.wrist[1] + rig.foreDir[1] * 8.0;
+    const QPointF nib = rig.wrist[1] + rig.handDir[1] * 8.0;
     p.save();
     p.setOpacity(p.opacity() * clamp01(amount * 3.0));
     p.translate(nib);

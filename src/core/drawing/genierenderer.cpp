@@ -25,10 +25,19 @@ void drawFigure(QPainter &p, const Pose &pose)
     drawTail(p, pose);
     drawTorso(p, rig);
     drawSash(p);
+    // A hand cupped behind an ear goes behind the head, so that the ear shows in front of it.
+    bool behindHead[2];
+    for (int s = 0; s < 2; ++s) {
+        behindHead[s] = rig.hand[s] == Hand::Cupped && rig.wrist[s].y() < rig.neck.y();
+        if (behindHead[s])
+            drawArm(p, rig, s);
+    }
     drawHead(p, pose, rig);
     drawScroll(p, rig, pose[Channel::Scroll]);
-    drawArm(p, rig, 0);
-    drawArm(p, rig, 1);
+    for (int s = 0; s < 2; ++s) {
+        if (!behindHead[s])
+            drawArm(p, rig, s);
+    }
     drawQuill(p, rig, pose[Channel::Quill]);
 }
 
@@ -48,7 +57,6 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
     // size while the genie shrinks away into it or grows out of it.
     painter.translate(anchor);
     const QTransform unscaled = painter.worldTransform();
-    drawSmoke(painter, pose[Channel::Smoke], false);
     if (std::fabs(scale - 1.0) > 1e-4)
         painter.scale(scale, scale);
     drawTrail(painter, pose[Channel::TrailX], pose[Channel::TrailY]);
@@ -88,7 +96,7 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
     {
         const QTransform scaled = painter.worldTransform();
         painter.setWorldTransform(unscaled);
-        drawSmoke(painter, pose[Channel::Smoke], true);
+        drawSmoke(painter, pose[Channel::Smoke]);
         painter.setWorldTransform(scaled);
     }
     const Rig rig = makeRig(pose);

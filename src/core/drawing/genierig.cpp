@@ -104,6 +104,7 @@ Rig makeRig(const Pose &pose)
     const Channel shoulders[2] = {Channel::LeftShoulder, Channel::RightShoulder};
     const Channel elbows[2] = {Channel::LeftElbow, Channel::RightElbow};
     const Channel hands[2] = {Channel::LeftHand, Channel::RightHand};
+    const Channel wrists[2] = {Channel::LeftWrist, Channel::RightWrist};
     for (int s = 0; s < 2; ++s) {
         r.shoulder[s] = QPointF(sideSign(s) * kShoulderX, kShoulderY * r.bowK);
         const qreal a = pose[shoulders[s]] + kRestShoulder;
@@ -111,7 +112,8 @@ Rig makeRig(const Pose &pose)
         r.elbow[s] = r.shoulder[s] + armDirection(s, a) * kUpperArm;
         r.foreDir[s] = armDirection(s, f);
         r.wrist[s] = r.elbow[s] + r.foreDir[s] * kForearm;
-        r.hand[s] = Hand(std::clamp(int(std::lround(pose[hands[s]])), 0, 4));
+        r.handDir[s] = armDirection(s, f - pose[wrists[s]]);
+        r.hand[s] = Hand(std::clamp(int(std::lround(pose[hands[s]])), 0, int(Hand::PalmUp)));
     }
     return r;
 }

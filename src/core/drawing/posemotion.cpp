@@ -50,6 +50,9 @@ float pixelsPerUnit(Channel c)
     case Channel::LeftElbow:
     case Channel::RightElbow:
         return 0.6f;
+    case Channel::LeftWrist:
+    case Channel::RightWrist:
+        return 0.3f; // fingertips ~15 px out
     case Channel::Ears:
         return 16.0f;
     case Channel::TailSwing:

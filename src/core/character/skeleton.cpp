@@ -1,0 +1,159 @@
+#include "core/character/skeleton.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Where, between a nearly straight arm and one bent the other way, the arm passes straight.
+constexpr double kStraightAt = 0.25;
+// How far out from its shoulder a hand passes when it goes by it (px).
+constexpr double kRoundShoulder = 6.0;
+
+double rad(double deg)
+{
+    return deg * kPi / 180.0;
+}
+
+double deg(double r)
+{
+    return r * 180.0 / kPi;
+}
+
+// Into (-180, 180]: 230 and -130 are the same angle.
+double wrapped(double d)
+{
+    d = std::fmod(d, 360.0);
+    if (d > 180.0)
+        d -= 360.0;
+    else if (d <= -180.0)
+        d += 360.0;
+    return d;
+}
+
+double smooth(double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+// 0 at both ends, 1 at peak, smooth on either side.
+double bump(double t, double peak)
+{
+    return t <= peak ? smooth(t / peak) : smooth((1.0 - t) / (1.0 - peak));
+}
+
+QPointF lerp(const QPointF &a, const QPointF &b, double t)
+{
+    return a + (b - a) * t;
+}
+
+double length(const QPointF &p)
+{
+    return std::hypot(p.x(), p.y());
+}
+
+// The arm in its own terms: the upper arm's angle from hanging straight down, outward positive,
+// and how far the forearm turns back from it (positive bends it inward, towards the body).
+struct Joints
+{
+    double upper;
+    double bend;
+};
+
+} // namespace
+
+Channel Skeleton::shoulderChannel(int side)
+{
+    return side == 0 ? Channel::LeftShoulder : Channel::RightShoulder;
+}
+
+Channel Skeleton::elbowChannel(int side)
+{
+    return side == 0 ? Channel::LeftElbow : Channel::RightElbow;
+}
+
+QPointF Skeleton::wrist(const Pose &pose, int side) const
+{
+    const double upper = pose[shoulderChannel(side)] + restShoulder;
+    const double fore = upper - (pose[elbowChannel(side)] + restElbow);
+    return QPointF(upperArm * std::sin(rad(upper)) + forearm * std::sin(rad(fore)),
+                   upperArm * std::cos(rad(upper)) + forearm * std::cos(rad(fore)));
+}
+
+QPointF Skeleton::wristInFigure(const Pose &pose, int side) const
+{
+    const QPointF w = wrist(pose, side);
+    const double sign = side == 0 ? -1.0 : 1.0;
+    return QPointF(sign * (shoulderX + w.x()), shoulderY + w.y());
+}
+
+void Skeleton::blendArms(const Pose &a, const Pose &b, float t, Pose &out) const
+{
+    const double l1 = upperArm;
+    const double l2 = forearm;
+    const double longest = l1 + l2;
+    const double shortest = std::fabs(l1 - l2) + 1e-3;
+    for (int side = 0; side < 2; ++side) {
+        const Channel sc = shoulderChannel(side);
+        const Channel ec = elbowChannel(side);
+        if (a[sc] == b[sc] && a[ec] == b[ec])
+            continue;
+        const Joints ja{a[sc] + restShoulder, wrapped(a[ec] + restElbow)};
+        const Joints jb{b[sc] + restShoulder, wrapped(b[ec] + restElbow)};
+        const QPointF wa = wrist(a, side);
+        const QPointF wb = wrist(b, side);
+        // Closest approach of the straight path to the shoulder. A hand that would pass right by
+        // it goes round on the outside instead, so that the elbow points out, not across the chest.
+        const QPointF d = wb - wa;
+        const double dd = QPointF::dotProduct(d, d);
+        const double nearest = std::clamp(dd > 1e-9 ? -QPointF::dotProduct(wa, d) / dd : 0.5,
+                                          kStraightAt, 1.0 - kStraightAt);
+        const QPointF close = lerp(wa, wb, nearest);
+        const double widen = length(close) < kRoundShoulder ? kRoundShoulder - close.x() : 0.0;
+        const QPointF at = lerp(wa, wb, t) + QPointF(widen * bump(t, nearest), 0.0);
+        double reach = length(at);
+
+        // The elbow stays on the side it is keyed on. Where the two poses bend it opposite ways
+        // it can only cross over with the arm straight or folded right back; whichever is nearer
+        // the path the hand takes anyway, and the hand strays from it just enough on the way.
+        int sa = ja.bend >= 0 ? 1 : -1;
+        int sb = jb.bend >= 0 ? 1 : -1;
+        if (std::fabs(ja.bend) < 1e-3)
+            sa = sb;
+        if (std::fabs(jb.bend) < 1e-3)
+            sb = sa;
+        int sign = sa;
+        if (sa != sb) {
+            const double straightAt = length(wa) >= length(wb) ? kStraightAt : 1.0 - kStraightAt;
+            const double straighten = longest - length(lerp(wa, wb, straightAt));
+            const double fold = length(close + QPointF(widen, 0.0)) - shortest;
+            const bool folds = fold < straighten;
+            const double cross = folds ? nearest : straightAt;
+            reach += (folds ? -fold : straighten) * bump(t, cross);
+            sign = t < cross ? sa : sb;
+        }
+        reach = std::clamp(reach, shortest, longest);
+
+        // A hand passing right by its shoulder has no direction of its own: keep the keyed ones'.
+        double toward;
+        if (length(at) > 1e-3) {
+            toward = deg(std::atan2(at.x(), at.y()));
+        } else {
+            const double da = deg(std::atan2(wa.x(), wa.y()));
+            toward = da + wrapped(deg(std::atan2(wb.x(), wb.y())) - da) * t;
+        }
+        const double cosShoulder = (l1 * l1 + reach * reach - l2 * l2) / (2.0 * l1 * reach);
+        const double cosElbow = (l1 * l1 + l2 * l2 - reach * reach) / (2.0 * l1 * l2);
+        const double opening = deg(std::acos(std::clamp(cosShoulder, -1.0, 1.0)));
+        const double bend = 180.0 - deg(std::acos(std::clamp(cosElbow, -1.0, 1.0)));
+        const Joints j{toward + sign * opening, sign * bend};
+
+        // Written back near a plain blend of the keyed values, so that channels stay continuous.
+        const double upperNear = ja.upper + wrapped(jb.upper - ja.upper) * t;
+        const double bendNear = ja.bend + (jb.bend - ja.bend) * t;
+        out[sc] = float(upperNear + wrapped(j.upper - upperNear) - restShoulder);
+        out[ec] = float(bendNear + wrapped(j.bend - bendNear) - restElbow);
+    }
+}
