@@ -2,6 +2,9 @@
 
 #include "core/platform/dayclock.h"
 #include "ui/fatal.h"
+#include "ui/keyboardroutes.h"
+#include "ui/menutypeahead.h"
+#include "ui/sequencedelegate.h"
 #include "ui/widgetdialogs.h"
 #include "core/sequence/catalogue.h"
 #include "core/character/logging.h"
@@ -11,15 +14,19 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QToolTip>
 
 namespace {
 
@@ -106,7 +113,11 @@ MainForm::MainForm(Agent &agent, QWidget *parent)
     connectHandlers();
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm()
+{
+    if (Character)
+        Character->setPerformingObserver({});
+}
 
 void MainForm::createControls()
 {
@@ -138,6 +149,12 @@ void MainForm::createControls()
                       QColor(0x80, 0x40, 0x00));
     List1 = list(Frame1, "List1", {8, 80, 273, 134});
     setListColours(List1, QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0x00));
+    List1->setItemDelegate(new SequenceDelegate(
+        [this](int row) {
+            return (row == performingRow() ? SequenceDelegate::Performing : 0) |
+                   (row == EditListIndex ? SequenceDelegate::PendingEdit : 0);
+        },
+        List1));
     Killpart = button(Frame1, "Killpart", QStringLiteral("Avlägsna från listan"), {8, 224, 145, 25},
                       QColor(0xC0, 0x00, 0x00));
     ClearList = button(Frame1, "ClearList", QStringLiteral("Rensa allt från listan"), {8, 256, 145, 25},
@@ -152,6 +169,9 @@ void MainForm::createControls()
     List2 = list(Frame2, "List2", {8, 24, 153, 290});
     setListColours(List2, QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0x00));
     List2->addItems(Catalogue::names());
+    const QStringList descriptions = Catalogue::descriptions();
+    for (int i = 0; i < List2->count(); ++i)
+        List2->item(i)->setData(Qt::AccessibleDescriptionRole, descriptions.value(i));
 
     Infolist = list(this, "Infolist", {464, 8, 81, 30});
     Infolist->addItems(Catalogue::descriptions());
@@ -195,6 +215,7 @@ void MainForm::createControls()
         item->setObjectName(QStringLiteral("L1(%1)").arg(i));
         m_L1.append(item);
     }
+    new MenuTypeAhead(Ani);
 }
 
 void MainForm::Form_Load()
@@ -209,6 +230,7 @@ void MainForm::Form_Load()
 
     Agent1.Characters().Load(QStringLiteral("Genie"), characterFile);
     Character = Agent1.Characters().Item(QStringLiteral("Genie"));
+    Character->setPerformingObserver([this](quint64 id) { performing(id); });
     Character->setLanguageID(1033);
     Character->Show();
     Character->Play(QStringLiteral("Greet"));
@@ -261,7 +283,17 @@ void MainForm::connectHandlers()
     connect(Killpart, &QPushButton::clicked, this, [this] { KillPart_Click(); });
     connect(ClearList, &QPushButton::clicked, this, [this] { ClearList_Click(); });
     connect(mnuEdit, &QAction::triggered, this, [this] { mnuEdit_Click(); });
+    connect(mnuCopy, &QAction::triggered, this, [this] { copySelectedEntry(); });
     connect(ExitMe, &QPushButton::clicked, this, [this] { ExitMe_Click(); });
+
+    KeyboardRoutes::Handlers keys;
+    keys.performSelected = [this] { List1_MouseDown(1, 0, 0, 0); };
+    keys.sequenceMenu = [this](const QPoint &at) { REG->exec(at); };
+    keys.preview = [this] { List2_DblClick(); };
+    keys.describe = [this] { describeByKey(); };
+    m_keys = new KeyboardRoutes(List1, List2, Command2, std::move(keys), this);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { stopGenie(); });
 }
 
 void MainForm::setDialogs(Dialogs *dialogs)
@@ -325,7 +357,33 @@ void MainForm::Playlist_Click()
 {
     const int n = List1->count();
     for (int i = 0; i < n; ++i)
-        SequenceEntry::perform(List1->item(i)->text(), *Character);
+        perform(i);
+}
+
+void MainForm::perform(int row)
+{
+    const AgentRequest request = SequenceEntry::perform(List1->item(row)->text(), *Character);
+    if (request.id == 0)
+        return;
+    m_queuedEntries.insert(request.id, QPersistentModelIndex(List1->model()->index(row, 0)));
+    // A character with nothing to do starts the request before it returns.
+    if (request.id == m_startedId)
+        performing(request.id);
+}
+
+void MainForm::performing(quint64 id)
+{
+    m_startedId = id;
+    m_performing = m_queuedEntries.take(id);
+    // Ids only grow: the ones below were performed, or dropped by a Stop.
+    for (auto it = m_queuedEntries.begin(); it != m_queuedEntries.end();)
+        it = it.key() < id ? m_queuedEntries.erase(it) : std::next(it);
+    List1->viewport()->update();
+}
+
+int MainForm::performingRow() const
+{
+    return m_performing.isValid() ? m_performing.row() : -1;
 }
 
 void MainForm::List1_MouseDown(qint16 Button, qint16, int, int)
@@ -333,7 +391,7 @@ void MainForm::List1_MouseDown(qint16 Button, qint16, int, int)
     if (Button == 1) {
         const int row = selectedRow(List1);
         if (row >= 0)
-            SequenceEntry::perform(List1->item(row)->text(), *Character);
+            perform(row);
     } else if (Button == 2) {
         REG->exec(QCursor::pos());
     }
@@ -344,6 +402,17 @@ void MainForm::List2_Click()
     const int row = selectedRow(List2);
     if (row >= 0)
         List2->setToolTip(Infolist->item(row)->text());
+}
+
+void MainForm::describeByKey()
+{
+    List2_Click();
+    const int row = selectedRow(List2);
+    if (row < 0)
+        return;
+    // No pointer rests on the list to bring the tooltip up: show it at the row.
+    const QRect at = List2->visualItemRect(List2->item(row));
+    QToolTip::showText(List2->viewport()->mapToGlobal(at.bottomLeft()), List2->toolTip(), List2->viewport(), at);
 }
 
 void MainForm::List2_DblClick()
@@ -373,16 +442,22 @@ void MainForm::Command1_Click()
 {
     if (listIsFull())
         return;
-    const QString words = m_dialogs->inputBox(talkPrompt, talkTitle);
+    const QString words = m_dialogs->inputBox(talkPrompt, talkTitle, QString());
     if (words.isEmpty())
         talkError();
     else
-        List1->addItem(SequenceEntry::talk(words));
+        addEntry(SequenceEntry::talk(words));
+}
+
+void MainForm::addEntry(const QString &entry)
+{
+    List1->addItem(entry);
+    List1->scrollToItem(List1->item(List1->count() - 1));
 }
 
 void MainForm::Command2_Click()
 {
-    Ani->exec(QCursor::pos());
+    Ani->exec(m_keys->menuPlace());
 }
 
 void MainForm::L1_Click(qint16 Index)
@@ -392,8 +467,9 @@ void MainForm::L1_Click(qint16 Index)
     if (EditListIndex >= 0 && EditListIndex < List1->count())
         List1->item(EditListIndex)->setText(entry);
     else if (!listIsFull())
-        List1->addItem(entry);
+        addEntry(entry);
     EditListIndex = -1;
+    List1->viewport()->update();
 }
 
 void MainForm::KillPart_Click()
@@ -425,7 +501,9 @@ void MainForm::mnuEdit_Click()
         return;
     switch (SequenceEntry::kind(List1->item(row)->text())) {
     case SequenceEntry::Kind::Talk: {
-        const QString words = m_dialogs->inputBox(talkPrompt, talkTitle);
+        // The old words, all selected: a small change is a small edit.
+        const QString words =
+            m_dialogs->inputBox(talkPrompt, talkTitle, SequenceEntry::payload(List1->item(row)->text()));
         row = selectedRow(List1);
         if (words.isEmpty())
             talkError();
@@ -437,10 +515,24 @@ void MainForm::mnuEdit_Click()
         m_dialogs->noteBox(QStringLiteral("To change the animation, please click [add animation]\n"
                                           "and let the one you want to change be highligthed"));
         EditListIndex = qint16(selectedRow(List1));
+        List1->viewport()->update();
         break;
     case SequenceEntry::Kind::None:
         break;
     }
+}
+
+void MainForm::copySelectedEntry()
+{
+    const int row = selectedRow(List1);
+    if (row >= 0)
+        QGuiApplication::clipboard()->setText(List1->item(row)->text());
+}
+
+void MainForm::stopGenie()
+{
+    if (Character)
+        Character->Stop();
 }
 
 void MainForm::ExitMe_Click()

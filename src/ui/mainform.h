@@ -3,6 +3,8 @@
 #include "core/platform/pauseloop.h"
 #include "core/character/agent.h"
 
+#include <QHash>
+#include <QPersistentModelIndex>
 #include <QVector>
 #include <QWidget>
 
@@ -16,6 +18,7 @@ class QMenu;
 class QPushButton;
 class DayClock;
 class Dialogs;
+class KeyboardRoutes;
 
 // The program's one window: the sequence editor, the animation catalogue and the exit button, and
 // the character service it talks to. It builds the controls and routes their events to handlers;
@@ -48,6 +51,14 @@ public:
     void ClearList_Click();
     void mnuEdit_Click();
     void ExitMe_Click();
+
+    // The selected entry's line to the clipboard, as "&Copy" does; no request, no change to the
+    // pending edit. Nothing when no entry is selected.
+    void copySelectedEntry();
+    // Escape: the genie stops, as before a preview.
+    void stopGenie();
+    // The row of the entry the genie is performing now, -1 when none is (or it was removed).
+    int performingRow() const;
 
     // What the handlers lean on, replaceable by tests: the boxes they show, and the clock and
     // the event wait of the farewell's pause.
@@ -105,6 +116,10 @@ private:
     void endProgram();
     bool listIsFull();
     void talkError();
+    void addEntry(const QString &entry);
+    void perform(int row);
+    void performing(quint64 id);
+    void describeByKey();
 
     QVector<QAction *> m_L1;
     std::unique_ptr<Dialogs> m_ownDialogs;
@@ -117,4 +132,9 @@ private:
     bool m_forwardingPress = false;
     bool m_paintedOnce = false;
     bool m_starting = false; // Form_Load applies the stored setting
+    KeyboardRoutes *m_keys = nullptr;
+    // The entries whose requests are queued, by request id, until each is performed.
+    QHash<quint64, QPersistentModelIndex> m_queuedEntries;
+    QPersistentModelIndex m_performing;
+    quint64 m_startedId = 0;
 };

@@ -12,7 +12,7 @@ class WidgetDialogs : public Dialogs
 public:
     explicit WidgetDialogs(QWidget *parent) : m_parent(parent) {}
 
-    QString inputBox(const QString &prompt, const QString &title) override;
+    QString inputBox(const QString &prompt, const QString &title, const QString &text) override;
     void errorBox(const QString &text, const QString &title) override;
     void informationBox(const QString &text, const QString &title) override;
     bool confirmBox(const QString &text, const QString &title) override;
