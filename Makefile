@@ -78,7 +78,7 @@ test-asan: setup
 	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j$(JOBS)
 
 FUZZ_BUILD ?= build-fuzz
-FUZZ_TARGETS := characterfile sequenceentry
+FUZZ_TARGETS := characterfile inifile sequenceentry
 FUZZ_SECONDS ?= 60
 
 fuzz: setup
@@ -94,7 +94,7 @@ fuzz-ci: fuzz
 		echo "fuzz_$$t: $(FUZZ_SECONDS) s over tests/fuzz/corpus/$$t"; \
 		$(SAN_ENV) $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 			-max_len=65536 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/fuzz_$$t- \
-			$(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t tests/fuzz/regressions/$$t >$$log 2>&1; \
+			$(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t $$(ls -d tests/fuzz/regressions/$$t 2>/dev/null) >$$log 2>&1; \
 		rc=$$?; \
 		grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $$log; \
 		if [ $$rc -ne 0 ]; then tail -n 60 $$log; exit 1; fi; \

@@ -46,7 +46,7 @@ int main(int argc, char **argv)
                     timer.start();
                     image.fill(Qt::transparent);
                     QPainter painter(&image);
-                    GenieRenderer::paint(painter, pose, frame);
+                    GenieRenderer::paint(painter, pose, frame, loaded.file->skeleton());
                     painter.end();
                     ms = std::min(ms, double(timer.nsecsElapsed()) / 1e6);
                 }

@@ -4,7 +4,10 @@
 #include "benchdriver.h"
 
 #include "ui/lampaapplication.h"
+#include "core/platform/dayclock.h"
+#include "core/settings/settingsstore.h"
 #include "ui/mainform.h"
+#include "ui/widgetdialogs.h"
 #include "core/character/characterlocator.h"
 #include "ui/stageagent.h"
 
@@ -20,7 +23,11 @@ int main(int argc, char **argv)
     try {
         const QString programDirectory = QCoreApplication::applicationDirPath();
         StageAgent agent(programDirectory);
-        MainForm form(agent);
+        WidgetDialogs dialogs;
+        const SystemDayClock clock;
+        SettingsStore settings;
+        MainForm form({&agent, &dialogs, &clock, &PauseLoop::waitForEvents, &settings});
+        dialogs.setOwner(&form);
         form.Form_Load();
         form.show();
         form.centreOnScreen();

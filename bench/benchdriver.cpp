@@ -49,6 +49,13 @@ double msSince(qint64 fromNs, qint64 toNs)
     return toNs < 0 ? -1 : double(toNs - fromNs) / 1e6;
 }
 
+// The window's controls by the names it gives them.
+template<class T>
+T *child(const MainForm &form, const char *name)
+{
+    return form.findChild<T *>(QLatin1String(name));
+}
+
 } // namespace
 
 BenchDriver *BenchDriver::s_driver = nullptr;
@@ -122,14 +129,14 @@ void BenchDriver::measureSpeechStart()
         m_wordShownNs = -1;
         m_afterNs = m_clock.nsecsElapsed();
         // Something short plays first, so the line is made ready while it waits its turn.
-        m_form.Character->Play(QStringLiteral("Acknowledge"));
-        m_form.Character->Speak(kTwentyWords);
+        m_form.character()->Play(QStringLiteral("Acknowledge"));
+        m_form.character()->Speak(kTwentyWords);
         const bool shown =
             waitUntil([this] { return m_speakStartNs >= 0 && m_wordShownNs >= m_speakStartNs; }, 20000);
         m_afterNs = -1;
         if (shown)
             samples << msSince(m_speakStartNs, m_wordShownNs);
-        m_form.Character->Stop();
+        m_form.character()->Stop();
         waitUntilIdle();
     }
     QLoggingCategory::setFilterRules(QString());
@@ -153,13 +160,14 @@ void BenchDriver::fillSequence()
 {
     // Every kind of entry, with texts that differ, as a user's long list would.
     const QStringList names = Catalogue::names();
-    m_form.List1->clear();
-    for (int i = 0; i < MainForm::maxEntries; ++i) {
+    QStringList entries;
+    for (int i = 0; i < SequenceEditor::maxEntries; ++i) {
         if (i % 2)
-            m_form.List1->addItem(QStringLiteral("Play: ") + names.at(i % names.size()));
+            entries << QStringLiteral("Play: ") + names.at(i % names.size());
         else
-            m_form.List1->addItem(QStringLiteral("Talk: Line %1 of the long list, said by the genie").arg(i));
+            entries << QStringLiteral("Talk: Line %1 of the long list, said by the genie").arg(i);
     }
+    m_form.sequence().replaceAll(entries);
 }
 
 void BenchDriver::measureQueueAndPreview()
@@ -168,14 +176,14 @@ void BenchDriver::measureQueueAndPreview()
     const QStringList names = Catalogue::names();
     QVector<double> handlerMs, handlerCpuMs, bytesPerRequest, previewMs;
     for (int i = 0; i < 7; ++i) {
-        m_form.Character->Stop();
+        m_form.character()->Stop();
         waitUntilIdle();
         malloc_trim(0);
         const qint64 before = ProcStat::rssKb();
         QElapsedTimer handler;
         const double cpu0 = threadCpuMs();
         handler.start();
-        QTest::mouseClick(m_form.Playlist, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(m_form, "Playlist"), Qt::LeftButton);
         handlerMs << double(handler.nsecsElapsed()) / 1e6;
         handlerCpuMs << threadCpuMs() - cpu0;
         const int queued = m_character.performer().queuedCount();
@@ -184,14 +192,14 @@ void BenchDriver::measureQueueAndPreview()
 
         // Preview a different animation each time, with the whole list still waiting.
         const int row = 5 + 9 * i;
-        QListWidgetItem *item = m_form.List2->item(row);
-        m_form.List2->scrollToItem(item);
-        const QPoint at = m_form.List2->visualItemRect(item).center();
+        QListWidgetItem *item = child<QListWidget>(m_form, "List2")->item(row);
+        child<QListWidget>(m_form, "List2")->scrollToItem(item);
+        const QPoint at = child<QListWidget>(m_form, "List2")->visualItemRect(item).center();
         // The first press selects the row; the second, the double-click, previews it.
-        QTest::mouseClick(m_form.List2->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(child<QListWidget>(m_form, "List2")->viewport(), Qt::LeftButton, {}, at);
         m_stagePaintNs = -1;
         m_afterNs = m_clock.nsecsElapsed();
-        QTest::mouseDClick(m_form.List2->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(child<QListWidget>(m_form, "List2")->viewport(), Qt::LeftButton, {}, at);
         const bool painted = waitUntil([this] { return m_stagePaintNs >= 0; }, 5000);
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
             std::fprintf(stderr, "preview %d: painted %d queued %d after %.1f ms\n", i, int(painted),
@@ -201,8 +209,8 @@ void BenchDriver::measureQueueAndPreview()
         m_afterNs = -1;
         Q_UNUSED(names);
     }
-    m_form.Character->Stop();
-    m_form.List1->clear();
+    m_form.character()->Stop();
+    m_form.sequence().clear();
     report("queue_handler_ms", median(handlerMs));
     report("queue_handler_cpu_ms", median(handlerCpuMs));
     report("queue_bytes_per_request", median(bytesPerRequest));
@@ -232,7 +240,7 @@ void BenchDriver::measureAnimating()
         }
     }
     for (const QString &name : plays)
-        m_form.Character->Play(name);
+        m_form.character()->Play(name);
     waitMs(1000);
     const double cpu0 = ProcStat::cpuSeconds();
     const quint64 frames0 = m_framesPainted;
@@ -243,7 +251,7 @@ void BenchDriver::measureAnimating()
     m_animatingCpu = 100.0 * (ProcStat::cpuSeconds() - cpu0) / seconds;
     report("animating_cpu_percent", m_animatingCpu);
     report("animating_fps", double(m_framesPainted - frames0) / seconds);
-    m_form.Character->Stop();
+    m_form.character()->Stop();
     waitUntilIdle();
 }
 
@@ -253,7 +261,7 @@ void BenchDriver::measureFarewell()
     const double cpu0 = ProcStat::cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    QTest::mouseClick(m_form.ExitMe, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_form, "ExitMe"), Qt::LeftButton);
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = 100.0 * (ProcStat::cpuSeconds() - cpu0) / seconds;
     report("pause_cpu_percent", cpu);

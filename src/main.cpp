@@ -1,10 +1,13 @@
+#include "core/character/characterlocator.h"
+#include "core/character/characterpreload.h"
+#include "core/platform/dayclock.h"
+#include "core/platform/platformchoice.h"
+#include "core/settings/settingsstore.h"
 #include "ui/fatal.h"
 #include "ui/lampaapplication.h"
 #include "ui/mainform.h"
-#include "core/platform/platformchoice.h"
-#include "core/character/characterlocator.h"
-#include "core/character/characterpreload.h"
 #include "ui/stageagent.h"
+#include "ui/widgetdialogs.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -86,7 +89,12 @@ int main(int argc, char **argv)
         StageAgent agent(QCoreApplication::applicationDirPath());
         if (preload)
             agent.usePreload(std::move(*preload));
-        MainForm form(agent);
+        WidgetDialogs dialogs;
+        const SystemDayClock clock;
+        SettingsStore settings;
+        MainForm form({&agent, &dialogs, &clock, &PauseLoop::waitForEvents, &settings});
+        dialogs.setOwner(&form);
+        QObject::connect(&form, &MainForm::failed, &form, [](const QString &message) { fatal(message); });
         // Reading the icon and handing it to the window manager delayed the first frame by about
         // 10 ms; the window gets it as soon as it has been drawn.
         QObject::connect(
@@ -102,7 +110,7 @@ int main(int argc, char **argv)
         form.show();
         // Again once shown: only then are the frame's extents known.
         form.centreOnScreen();
-        form.Command1->setFocus();
+        form.focusFirstControl();
         return app.exec();
     } catch (const std::exception &e) {
         fatal(QString::fromUtf8(e.what()));

@@ -189,8 +189,9 @@ void TestAnimations::playsWithinTheFrame()
     const Animation *a = m_file->find(name);
     QVERIFY2(a, "missing");
     const QSize frame(m_file->frameWidth(), m_file->frameHeight());
-    auto at = [&](qint64 t) { return renderScaled(Timeline::sample(*a, t), frame, kScale); };
-    const QImage rest = renderScaled(Pose::rest(), frame, kScale);
+    const Skeleton &bones = m_file->skeleton();
+    auto at = [&](qint64 t) { return renderScaled(Timeline::sample(*a, t), frame, kScale, bones); };
+    const QImage rest = renderScaled(Pose::rest(), frame, kScale, bones);
     const qint64 duration = a->durationMs();
     QVERIFY2(duration >= 300 && duration <= 5000, qPrintable(QStringLiteral("lasts %1 ms").arg(duration)));
 

@@ -1,3 +1,4 @@
+#include "support/manualclock.h"
 #include "core/speech/audiovoiceoutput.h"
 #include "core/character/performer.h"
 #include "core/speech/wordpacer.h"

@@ -1,4 +1,6 @@
+#include "support/manualclock.h"
 #include "ui/mainform.h"
+#include "support/formservices.h"
 #include "core/character/clock.h"
 #include "ui/stageagent.h"
 #include "ui/stagecharacter.h"
@@ -96,7 +98,9 @@ void TestBadInput::keptPlayedAndEditable()
     QFETCH(QString, answer);
     auto *clock = new ManualClock;
     StageAgent agent(QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); });
-    MainForm form(agent);
+    TestForm testForm(agent);
+    MainForm &form = testForm.form;
+    const FormControls &ui = testForm.ui;
     form.Form_Load();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -120,20 +124,20 @@ void TestBadInput::keptPlayedAndEditable()
             edit->insert(answer);
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    QTest::mouseClick(ui.Command1, Qt::LeftButton);
     QCOMPARE(m_boxes, 1);
-    QCOMPARE(form.List1->count(), 1);
-    const QString entry = form.List1->item(0)->text();
+    QCOMPARE(ui.List1->count(), 1);
+    const QString entry = ui.List1->item(0)->text();
     QCOMPARE(entry.size(), answer.size() + 6);
     QVERIFY2(entry == u"Talk: " + answer, "the entry is not the answer as typed");
 
     LogCapture log;
     // Played: a left press on the row speaks it; the genie gets on with it and is stopped.
-    form.List1->setCurrentRow(0);
-    QTest::mousePress(form.List1->viewport(), Qt::LeftButton, {},
-                      form.List1->visualItemRect(form.List1->item(0)).center());
-    QTest::mouseRelease(form.List1->viewport(), Qt::LeftButton, {},
-                        form.List1->visualItemRect(form.List1->item(0)).center());
+    ui.List1->setCurrentRow(0);
+    QTest::mousePress(ui.List1->viewport(), Qt::LeftButton, {},
+                      ui.List1->visualItemRect(ui.List1->item(0)).center());
+    QTest::mouseRelease(ui.List1->viewport(), Qt::LeftButton, {},
+                        ui.List1->visualItemRect(ui.List1->item(0)).center());
     // Handed over whole: the service got exactly the words, and its queue took them on.
     QCOMPARE(log.lines("lampa.character.requests"), QStringList{u"Speak \"" + answer + u'"'});
     QCOMPARE(log.lines("lampa.character.queue").value(0), u"start Speak \"" + answer + u'"');
@@ -145,7 +149,7 @@ void TestBadInput::keptPlayedAndEditable()
     c->Stop();
     c->tick();
     QVERIFY(!c->performer().isBusy());
-    QCOMPARE(form.List1->item(0)->text(), entry);
+    QCOMPARE(ui.List1->item(0)->text(), entry);
 
     // Editable afterwards: confirm, then the new words replace the old.
     m_boxes = 0;
@@ -161,10 +165,10 @@ void TestBadInput::keptPlayedAndEditable()
         });
         confirm->button(QMessageBox::Yes)->click();
     });
-    form.List1->setCurrentRow(0);
-    form.mnuEdit->trigger();
+    ui.List1->setCurrentRow(0);
+    ui.mnuEdit->trigger();
     QCOMPARE(m_boxes, 2);
-    QCOMPARE(form.List1->item(0)->text(), QStringLiteral("Talk: edited"));
+    QCOMPARE(ui.List1->item(0)->text(), QStringLiteral("Talk: edited"));
 }
 
 QTEST_MAIN(TestBadInput)

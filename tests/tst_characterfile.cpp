@@ -3,6 +3,10 @@
 #include "core/character/characterlocator.h"
 #include "core/character/timeline.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +16,7 @@ class TestCharacterFile : public QObject
 
 private Q_SLOTS:
     void shippedFileHasEveryCatalogueName();
+    void shippedRigIsTheGenerators();
     void namesMatchWithoutCase_data();
     void namesMatchWithoutCase();
     void errors_data();
@@ -20,13 +25,20 @@ private Q_SLOTS:
     void valuesCarryOverAndStartFromRest();
     void sampling_data();
     void sampling();
+    void rig_data();
+    void rig();
     void locator();
 };
 
-static QByteArray document(const QByteArray &animations)
+static QByteArray document(const QByteArray &animations, const QByteArray &more = QByteArray())
 {
-    return R"({"format":"lampa-character","version":1,"name":"Genie","frame":{"width":200,"height":200},"animations":)" +
-           animations + "}";
+    return R"({"format":"lampa-character","version":1,"name":"Genie","frame":{"width":200,"height":200},)" + more +
+           R"("animations":)" + animations + "}";
+}
+
+static QByteArray withRig(const QByteArray &rig)
+{
+    return document(R"([{"name":"Wave","keyframes":[{"t":0}]}])", "\"rig\":" + rig + ",");
 }
 
 void TestCharacterFile::shippedFileHasEveryCatalogueName()
@@ -39,6 +51,32 @@ void TestCharacterFile::shippedFileHasEveryCatalogueName()
         QVERIFY2(a, qPrintable(Catalogue::name(i)));
         QCOMPARE(a->name, Catalogue::name(i)); // exact case in the file
         QVERIFY2(a->durationMs() > 0, qPrintable(Catalogue::name(i)));
+    }
+}
+
+// The generator places hands with its own copy of the bones; the player and the renderer use the
+// file's. A file not written again after the generator's bones changed would put them apart.
+void TestCharacterFile::shippedRigIsTheGenerators()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QVERIFY2(!python.isEmpty(), "python3 is needed to run the generator");
+    QProcess generator;
+    generator.start(python, {QStringLiteral(LAMPA_DATA_DIR "/../tools/make_genie.py"), QStringLiteral("--print-rig")});
+    QVERIFY(generator.waitForFinished(60000));
+    QCOMPARE(generator.exitCode(), 0);
+    const QJsonObject rig = QJsonDocument::fromJson(generator.readAllStandardOutput()).object();
+    QVERIFY(!rig.isEmpty());
+
+    const auto shipped = CharacterFile::load(QStringLiteral(LAMPA_DATA_DIR "/Genie.acs"));
+    QVERIFY2(shipped.file, qPrintable(shipped.error));
+    const Skeleton &s = shipped.file->skeleton();
+    const std::pair<const char *, float> bones[] = {
+        {"shoulderX", s.shoulderX},       {"shoulderY", s.shoulderY}, {"upperArm", s.upperArm},
+        {"forearm", s.forearm},           {"restShoulder", s.restShoulder}, {"restElbow", s.restElbow}};
+    QCOMPARE(rig.size(), qsizetype(std::size(bones)));
+    for (const auto &[name, value] : bones) {
+        QVERIFY2(rig.contains(QLatin1String(name)), name);
+        QCOMPARE(float(rig.value(QLatin1String(name)).toDouble()), value);
     }
 }
 
@@ -109,6 +147,10 @@ void TestCharacterFile::errors_data()
     QTest::newRow("loop point hugely negative")
         << document(R"([{"name":"Wave","loop":true,"loopFrom":-1e57,"keyframes":[{"t":0},{"t":500}]}])")
         << "\"loopFrom\" must lie before the last keyframe";
+    QTest::newRow("rig not an object") << withRig("[19]") << "\"rig\" is not an object";
+    QTest::newRow("unknown rig value") << withRig(R"({"neck":4})") << "unknown \"rig\" value \"neck\"";
+    QTest::newRow("bone of no length") << withRig(R"({"forearm":0})") << "\"forearm\" must be a number";
+    QTest::newRow("rig value not a number") << withRig(R"({"shoulderX":"wide"})") << "\"shoulderX\" must be a number";
 }
 
 void TestCharacterFile::errors()
@@ -163,6 +205,34 @@ void TestCharacterFile::sampling()
         R"([{"name":"Lean","loop":true,"loopFrom":500,"keyframes":[{"t":0},{"t":1000,"ease":"linear","pose":{"bow":20}}]}])"));
     QVERIFY2(result.file, qPrintable(result.error));
     QCOMPARE(Timeline::sample(*result.file->find(QStringLiteral("Lean")), t)[Channel::Bow], bow);
+}
+
+Q_DECLARE_METATYPE(Skeleton)
+
+void TestCharacterFile::rig_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Skeleton>("expected");
+    // A file from before there was a rig reads with the genie's own bones.
+    QTest::newRow("none") << document(R"([{"name":"Wave","keyframes":[{"t":0}]}])") << Skeleton();
+    Skeleton longer;
+    longer.upperArm = 20;
+    QTest::newRow("one bone, the rest as before") << withRig(R"({"upperArm":20})") << longer;
+    const Skeleton all{-1, 2, 3, 4, 5, 6};
+    QTest::newRow("every value") << withRig(
+        R"({"shoulderX":-1,"shoulderY":2,"upperArm":3,"forearm":4,"restShoulder":5,"restElbow":6})")
+                                 << all;
+}
+
+void TestCharacterFile::rig()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Skeleton, expected);
+    const auto result = CharacterFile::parse(bytes);
+    QVERIFY2(result.file, qPrintable(result.error));
+    QVERIFY(result.file->skeleton() == expected);
+    // Its animations blend the arms with the same bones.
+    QVERIFY(result.file->find(QStringLiteral("Wave"))->skeleton == expected);
 }
 
 void TestCharacterFile::locator()

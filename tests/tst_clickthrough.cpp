@@ -33,6 +33,7 @@ private Q_SLOTS:
 private:
     XServer &m_x;
     QSize m_frame;
+    Skeleton m_skeleton;
 };
 
 namespace {
@@ -51,9 +52,9 @@ protected:
     }
 };
 
-QImage picture(const Pose &pose, const QSize &frame)
+QImage picture(const Pose &pose, const Skeleton &skeleton, const QSize &frame)
 {
-    return FigureFrame::draw(pose, frame, 1.0, false).image;
+    return FigureFrame::draw(pose, skeleton, frame, 1.0, false).image;
 }
 
 // Whether every pixel within a few pixels of at is clear (solid false) or fully opaque (solid true):
@@ -104,6 +105,7 @@ void TestClickThrough::initTestCase()
     const auto loaded = CharacterFile::load(QStringLiteral(LAMPA_DATA_DIR "/Genie.acs"));
     QVERIFY(loaded.file);
     m_frame = QSize(loaded.file->frameWidth(), loaded.file->frameHeight());
+    m_skeleton = loaded.file->skeleton();
 }
 
 void TestClickThrough::clickGoesWhereItShould_data()
@@ -134,12 +136,12 @@ void TestClickThrough::clickGoesWhereItShould()
     m_x.setCompositor(compositor);
     QTRY_COMPARE_WITH_TIMEOUT(Compositor::isRunning(), compositor, 10000);
 
-    const QImage rest = picture(Pose::rest(), m_frame);
+    const QImage rest = picture(Pose::rest(), m_skeleton, m_frame);
     std::optional<QPoint> inFrame;
     if (where == u"on him")
         inFrame = findPoint({{rest, true}});
     else if (where.contains(u"pose"))
-        inFrame = findPoint({{rest, true}, {picture(shifted(), m_frame), false}});
+        inFrame = findPoint({{rest, true}, {picture(shifted(), m_skeleton, m_frame), false}});
     else
         inFrame = findPoint({{rest, false}});
     QVERIFY(inFrame);
@@ -155,7 +157,7 @@ void TestClickThrough::clickGoesWhereItShould()
     button.setGeometry(QRect(QPoint(), buttonSize));
     QSignalSpy clicked(&button, &QPushButton::clicked);
 
-    Stage stage(m_frame, compositor);
+    Stage stage(m_frame, m_skeleton, compositor);
     PressCounter stagePresses;
     stage.installEventFilter(&stagePresses);
     Balloon balloon(compositor);

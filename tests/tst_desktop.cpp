@@ -1,4 +1,6 @@
+#include "support/manualclock.h"
 #include "ui/mainform.h"
+#include "support/formservices.h"
 #include "core/sequence/catalogue.h"
 #include "ui/balloon.h"
 #include "ui/stage.h"
@@ -64,7 +66,8 @@ void TestDesktop::controlsAreNamed()
     QFETCH(QString, name);
     QFETCH(int, role);
     RecordingAgent agent;
-    MainForm form(agent);
+    TestForm testForm(agent);
+    MainForm &form = testForm.form;
     QWidget *w = form.findChild<QWidget *>(control);
     QVERIFY(w);
     QAccessibleInterface *a = accessible(w);
@@ -92,7 +95,8 @@ void TestDesktop::listsAreReadable()
     QFETCH(QString, control);
     QFETCH(QStringList, entries);
     RecordingAgent agent;
-    MainForm form(agent);
+    TestForm testForm(agent);
+    MainForm &form = testForm.form;
     auto *list = form.findChild<QListWidget *>(control);
     QVERIFY(list);
     list->addItems(entries);

@@ -30,27 +30,35 @@ const QStringList farewell{
 // a second and runs the user's actions that are due, nested in the pause as real events are.
 struct FarewellRun
 {
-    WindowFixture w;
     ManualDayClock clock;
+    WindowFixture w;
     double start = 0;
     QList<QPair<double, std::function<void()>>> actions;
     double endedAt = -1;
     int waitsAfterEnd = 0;
     int waits = 0;
 
-    explicit FarewellRun(double startTime) : clock(startTime), start(startTime)
+    explicit FarewellRun(double startTime)
+        : clock(startTime),
+          w(QStringLiteral("False"), QString(),
+            [this](MainFormServices &s) {
+                s.clock = &clock;
+                s.eventWait = [this](int) { waitForEvents(); };
+            }),
+          start(startTime)
     {
-        w.form->setDayClock(&clock);
-        w.form->setEventWait([this](int) {
-            ++waits;
-            if (endedAt >= 0)
-                ++waitsAfterEnd;
-            QVERIFY(waits < 1000);
-            clock.advance(0.25);
-            while (!actions.isEmpty() && actions.first().first <= elapsed())
-                actions.takeFirst().second();
-        });
-        QObject::connect(w.form.get(), &MainForm::programEnded, [this] { endedAt = elapsed(); });
+        QObject::connect(w.form, &MainForm::programEnded, [this] { endedAt = elapsed(); });
+    }
+
+    void waitForEvents()
+    {
+        ++waits;
+        if (endedAt >= 0)
+            ++waitsAfterEnd;
+        QVERIFY(waits < 1000);
+        clock.advance(0.25);
+        while (!actions.isEmpty() && actions.first().first <= elapsed())
+            actions.takeFirst().second();
     }
 
     double elapsed() const
@@ -108,21 +116,21 @@ void TestFarewell::exit()
 
     FarewellRun run(startTime);
     WindowFixture &w = run.w;
-    w.list()->addItems({"Talk: x"});
+    w.addEntries({"Talk: x"});
     bool hiddenAtOnce = false;
     const QString verb = during.section(QLatin1Char(' '), 0, 0);
     if (verb == QLatin1String("exit")) {
-        run.actions.append({at, [&] { w.click(w.form->ExitMe); }});
+        run.actions.append({at, [&] { w.click(w.ui->ExitMe); }});
     } else if (verb == QLatin1String("play")) {
-        run.actions.append({at, [&] { w.click(w.form->Playlist); }});
+        run.actions.append({at, [&] { w.click(w.ui->Playlist); }});
     } else if (verb == QLatin1String("preview")) {
         run.actions.append({at, [&] {
                                 const int wave = 71;
-                                w.form->List2->scrollToItem(w.form->List2->item(wave));
+                                w.ui->List2->scrollToItem(w.ui->List2->item(wave));
                                 const QPoint p =
-                                    w.form->List2->visualItemRect(w.form->List2->item(wave)).center();
-                                QTest::mouseClick(w.form->List2->viewport(), Qt::LeftButton, {}, p);
-                                QTest::mouseDClick(w.form->List2->viewport(), Qt::LeftButton, {}, p);
+                                    w.ui->List2->visualItemRect(w.ui->List2->item(wave)).center();
+                                QTest::mouseClick(w.ui->List2->viewport(), Qt::LeftButton, {}, p);
+                                QTest::mouseDClick(w.ui->List2->viewport(), Qt::LeftButton, {}, p);
                             }});
     } else if (verb == QLatin1String("close")) {
         run.actions.append({at, [&] {
@@ -133,10 +141,10 @@ void TestFarewell::exit()
         // The user takes this long to close the box; the clock runs on meanwhile.
         const double open = during.section(QLatin1Char(' '), 1).toDouble();
         w.dialogs.whileOpen = [&run, open] { run.clock.advance(open); };
-        run.actions.append({at, [&] { w.click(w.form->Killpart); }});
+        run.actions.append({at, [&] { w.click(w.ui->Killpart); }});
     }
 
-    w.click(w.form->ExitMe);
+    w.click(w.ui->ExitMe);
 
     QCOMPARE(run.endedAt, endsAt);
     QCOMPARE(run.waitsAfterEnd, 0); // an earlier press still waiting never resumes
@@ -147,28 +155,28 @@ void TestFarewell::exit()
         QVERIFY(hiddenAtOnce);
     // Ended: the window answers nothing any more.
     w.requests().clear();
-    w.click(w.form->Playlist);
-    w.click(w.form->ExitMe);
+    w.click(w.ui->Playlist);
+    w.click(w.ui->ExitMe);
     QVERIFY(w.requests().isEmpty());
 }
 
 void TestFarewell::closeBoxWithNoExitEndsAtOnce()
 {
     WindowFixture w;
-    w.list()->addItems({"Talk: x"});
+    w.addEntries({"Talk: x"});
     bool ended = false;
-    QObject::connect(w.form.get(), &MainForm::programEnded, [&] { ended = true; });
+    QObject::connect(w.form, &MainForm::programEnded, [&] { ended = true; });
     QVERIFY(w.form->close());
     QVERIFY(ended);
     QVERIFY(!w.form->isVisible());
-    w.click(w.form->Playlist);
+    w.click(w.ui->Playlist);
     QVERIFY(w.requests().isEmpty());
 }
 
 void TestFarewell::closeBoxEndsTheEventLoop()
 {
     WindowFixture w;
-    QTimer::singleShot(0, w.form.get(), [&] { w.form->close(); });
+    QTimer::singleShot(0, w.form, [&] { w.form->close(); });
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // the loop would hang otherwise
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(w.requests().isEmpty());
@@ -177,7 +185,7 @@ void TestFarewell::closeBoxEndsTheEventLoop()
 void TestFarewell::exitEndsTheEventLoop()
 {
     FarewellRun run(1000.0);
-    QTimer::singleShot(0, run.w.form.get(), [&] { run.w.click(run.w.form->ExitMe); });
+    QTimer::singleShot(0, run.w.form, [&] { run.w.click(run.w.ui->ExitMe); });
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(run.endedAt, 10.0);

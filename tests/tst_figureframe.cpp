@@ -91,7 +91,7 @@ void TestFigureFrame::shapeFollowsEveryPixelOfTheGenie()
         pose = Timeline::sample(*a, atMs);
     }
     const QSize frame(loaded.file->frameWidth(), loaded.file->frameHeight());
-    const QImage image = GenieImages::render(pose, frame, dpr);
+    const QImage image = GenieImages::render(pose, frame, dpr, loaded.file->skeleton());
     const QRegion shape = FigureFrame::shapeOf(image);
     int inside = 0;
     for (int y = 0; y < frame.height(); ++y) {
@@ -136,9 +136,9 @@ void TestFigureFrame::drawnFrameIsTheRenderersPicture()
     {
         QPainter p(&expected);
         p.setRenderHint(QPainter::Antialiasing);
-        GenieRenderer::paint(p, pose, QSizeF(size));
+        GenieRenderer::paint(p, pose, QSizeF(size), loaded.file->skeleton());
     }
-    const FigureFrame frame = FigureFrame::draw(pose, size, dpr, withShape);
+    const FigureFrame frame = FigureFrame::draw(pose, loaded.file->skeleton(), size, dpr, withShape);
     QCOMPARE(frame.image.devicePixelRatio(), dpr);
     QCOMPARE(frame.image.size(), expected.size());
     QCOMPARE(GenieImages::differingPixels(frame.image, expected, 0), 0);
@@ -154,7 +154,7 @@ void TestFigureFrame::drawsFromAPoolThread()
     QSemaphore done;
     FigureFrame frame;
     pool->start([&] {
-        frame = FigureFrame::draw(Pose::rest(), QSize(180, 236), 1.0, true);
+        frame = FigureFrame::draw(Pose::rest(), Skeleton(), QSize(180, 236), 1.0, true);
         done.release();
     });
     const bool finished = done.tryAcquire(1, 20000);

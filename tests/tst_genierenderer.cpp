@@ -98,6 +98,7 @@ private Q_SLOTS:
     void fadesAsOnePiece();
     void samePictureAtDoubleDensity_data();
     void samePictureAtDoubleDensity();
+    void armsFollowTheCharactersBones();
 };
 
 void TestGenieRenderer::everyChannelShows_data()
@@ -224,7 +225,7 @@ void TestGenieRenderer::fadesAsOnePiece()
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.translate(QPointF(40, 40) + offset);
-        GenieRenderer::paint(p, pose, QSizeF(kFrame));
+        GenieRenderer::paint(p, pose, QSizeF(kFrame), Skeleton());
         return image;
     };
     const QImage full = draw(solid);
@@ -266,6 +267,31 @@ void TestGenieRenderer::samePictureAtDoubleDensity()
     QVERIFY(opaque > 1000);
     QVERIFY2(changed < opaque / 50,
              qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(changed).arg(opaque)));
+}
+
+// A longer forearm or wider shoulders from the character file reach further out, by as much.
+void TestGenieRenderer::armsFollowTheCharactersBones()
+{
+    Pose armOut = Pose::rest();
+    armOut[Channel::RightShoulder] = 78.0f; // straight out to the side
+    armOut[Channel::RightElbow] = -28.0f;
+    auto rightmost = [&](const Skeleton &bones) {
+        const QImage image = render(armOut, kFrame, 1.0, bones);
+        for (int x = image.width() - 1; x >= 0; --x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qAlpha(image.pixel(x, y)) > 128)
+                    return x;
+            }
+        }
+        return -1;
+    };
+    const int usual = rightmost(Skeleton());
+    Skeleton longer;
+    longer.forearm += 8.0f;
+    Skeleton wider;
+    wider.shoulderX += 5.0f;
+    QVERIFY(std::abs(rightmost(longer) - usual - 8) <= 1);
+    QVERIFY(std::abs(rightmost(wider) - usual - 5) <= 1);
 }
 
 QTEST_MAIN(TestGenieRenderer)

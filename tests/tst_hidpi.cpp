@@ -1,4 +1,5 @@
 #include "ui/mainform.h"
+#include "support/formservices.h"
 #include "ui/balloon.h"
 #include "ui/stage.h"
 #include "ui/stageagent.h"
@@ -67,7 +68,8 @@ void TestHiDpi::drawnAtFullResolution()
     QFETCH(QString, what);
     QFETCH(int, atLeast);
     RecordingAgent recording;
-    MainForm form(recording);
+    TestForm testForm(recording);
+    MainForm &form = testForm.form;
     QWidget *widget = &form;
     if (what == u"genie") {
         widget = m_genie->stage();

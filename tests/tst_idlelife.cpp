@@ -1,6 +1,6 @@
 #include "core/character/idlelife.h"
 #include "core/character/performer.h"
-#include "support/logcapture.h"
+#include "support/performerfixture.h"
 
 #include <QTest>
 
@@ -44,64 +44,56 @@ private:
     int live(qint64 untilMs);
     void showAndSettle();
 
-    std::optional<CharacterFile> m_file;
-    ManualClock m_clock;
-    std::unique_ptr<Performer> m_performer;
-    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<PerformerFixture> m_f;
     qint64 m_quietFrom = 0;
 };
 
 void TestIdleLife::init()
 {
-    auto result = CharacterFile::parse(kFixture);
-    QVERIFY2(result.file, qPrintable(result.error));
-    m_file = std::move(result.file);
-    m_clock.setMs(1000);
-    m_performer = std::make_unique<Performer>(*m_file, m_clock);
-    m_log = std::make_unique<LogCapture>();
+    m_f = std::make_unique<PerformerFixture>(kFixture);
+    QVERIFY(m_f->performer);
 }
 
 void TestIdleLife::cleanup()
 {
-    m_log.reset();
-    m_performer.reset();
+    m_f.reset();
 }
 
 bool TestIdleLife::step(qint64 untilMs)
 {
-    const bool still = !m_performer->isMoving();
+    const bool still = !m_f->performer->isMoving();
     if (still) {
-        const auto wake = m_performer->nextWakeMs();
-        m_clock.setMs(wake ? std::clamp(*wake, m_clock.nowMs(), untilMs) : untilMs);
+        const auto wake = m_f->performer->nextWakeMs();
+        m_f->clock.setMs(wake ? std::clamp(*wake, m_f->clock.nowMs(), untilMs) : untilMs);
     } else {
-        m_clock.setMs(std::min(untilMs, m_clock.nowMs() + 33));
+        m_f->clock.setMs(std::min(untilMs, m_f->clock.nowMs() + 33));
     }
-    m_performer->update();
+    m_f->performer->update();
     return still;
 }
 
 int TestIdleLife::live(qint64 untilMs)
 {
     int stillUpdates = 0;
-    while (m_clock.nowMs() < untilMs)
+    while (m_f->clock.nowMs() < untilMs)
         stillUpdates += step(untilMs) ? 1 : 0;
     return stillUpdates;
 }
 
 void TestIdleLife::showAndSettle()
 {
-    m_performer->enqueue(Request::Kind::Show, {});
-    m_performer->update();
+    m_f->performer->enqueue(Request::Kind::Show, {});
+    m_f->performer->update();
     live(1000 + 300 + Performer::kBlendMs + 100);
-    QVERIFY(!m_performer->isBusy());
+    QVERIFY(!m_f->performer->isBusy());
     // Quiet began when the appearing ended.
     m_quietFrom = 1000 + 300;
-    m_log->clear();
+    m_f->log->clear();
 }
 
 void TestIdleLife::scheduleFromQuietToSleep()
 {
-    IdleLife idle(*m_file, 7);
+    IdleLife idle(*m_f->file, 7);
     idle.reset(5000);
     QCOMPARE(idle.nextAt(), 5000 + IdleLife::kFirstAfterMs);
     QVERIFY(!idle.due(5000 + IdleLife::kFirstAfterMs - 1));
@@ -122,13 +114,13 @@ void TestIdleLife::scheduleFromQuietToSleep()
     // running; then the yawn, straight into sleep.
     QCOMPARE(names.mid(names.size() - 2), (QStringList{"Idle3_1", "Idle3_2"}));
     QVERIFY(times.at(names.size() - 2) >= 5000 + IdleLife::kSleepAfterMs);
-    QCOMPARE(times.last() - times.at(times.size() - 2), m_file->find("Idle3_1")->durationMs());
+    QCOMPARE(times.last() - times.at(times.size() - 2), m_f->file->find("Idle3_1")->durationMs());
     QCOMPARE(times.first(), 5000 + IdleLife::kFirstAfterMs);
     for (int i = 0; i + 2 < names.size(); ++i) {
         QVERIFY2(names.at(i) == "Blink" || names.at(i).startsWith("Idle1_"), qPrintable(names.at(i)));
         if (i > 0)
             QVERIFY2(names.at(i) != names.at(i - 1), qPrintable(names.join(' ')));
-        const qint64 gap = times.at(i + 1) - times.at(i) - m_file->find(names.at(i))->durationMs();
+        const qint64 gap = times.at(i + 1) - times.at(i) - m_f->file->find(names.at(i))->durationMs();
         QVERIFY2(gap >= IdleLife::kMinGapMs && gap <= IdleLife::kMaxGapMs, qPrintable(QString::number(gap)));
     }
 }
@@ -145,39 +137,39 @@ void TestIdleLife::stillBetweenMoments()
     QFETCH(bool, hide);
     showAndSettle();
     if (hide) {
-        m_performer->enqueue(Request::Kind::Play, QStringLiteral("Hide"));
-        live(m_clock.nowMs() + 400 + Performer::kBlendMs + 100);
-        QVERIFY(!m_performer->isVisible());
-        m_log->clear();
+        m_f->performer->enqueue(Request::Kind::Play, QStringLiteral("Hide"));
+        live(m_f->clock.nowMs() + 400 + Performer::kBlendMs + 100);
+        QVERIFY(!m_f->performer->isVisible());
+        m_f->log->clear();
     }
-    const Pose still = m_performer->pose();
-    const qint64 from = m_clock.nowMs();
+    const Pose still = m_f->performer->pose();
+    const qint64 from = m_f->clock.nowMs();
     bool moved = false;
     int stillUpdates = 0;
     // A hundred seconds, and then two more frame by frame to see whatever the last wake-up began.
-    while (m_clock.nowMs() < from + 102'000) {
-        const bool first = m_clock.nowMs() < from + 100'000;
-        const bool wokeUp = step(first ? from + 100'000 : m_clock.nowMs() + 33);
+    while (m_f->clock.nowMs() < from + 102'000) {
+        const bool first = m_f->clock.nowMs() < from + 100'000;
+        const bool wokeUp = step(first ? from + 100'000 : m_f->clock.nowMs() + 33);
         stillUpdates += first && wokeUp ? 1 : 0;
-        moved = moved || m_performer->pose() != still;
-        if (!m_performer->isMoving()) {
+        moved = moved || m_f->performer->pose() != still;
+        if (!m_f->performer->isMoving()) {
             // Between moments the genie stands exactly as before, and the wake-up is ahead.
-            QCOMPARE(m_performer->pose(), still);
-            if (const auto wake = m_performer->nextWakeMs())
-                QVERIFY(*wake > m_clock.nowMs());
+            QCOMPARE(m_f->performer->pose(), still);
+            if (const auto wake = m_f->performer->nextWakeMs())
+                QVERIFY(*wake > m_f->clock.nowMs());
         }
     }
     if (hide) {
         QVERIFY(!moved);
-        QVERIFY(!m_performer->nextWakeMs());
+        QVERIFY(!m_f->performer->nextWakeMs());
     } else {
         QVERIFY(moved);
         // A few wake-ups for 100 s of idle life, not a timer running all along.
         QVERIFY2(stillUpdates < 40, qPrintable(QString::number(stillUpdates)));
     }
     // Idle life is never a request: nothing of it is logged.
-    QCOMPARE(m_log->lines("lampa.character.queue"), QStringList());
-    QCOMPARE(m_log->lines("lampa.character.requests"), QStringList());
+    QCOMPARE(m_f->log->lines("lampa.character.queue"), QStringList());
+    QCOMPARE(m_f->log->lines("lampa.character.requests"), QStringList());
 }
 
 void TestIdleLife::requestCutsIdleAtOnce_data()
@@ -197,22 +189,22 @@ void TestIdleLife::requestCutsIdleAtOnce()
     QFETCH(bool, asleep);
     showAndSettle();
     live(m_quietFrom + quietMs);
-    QCOMPARE(m_performer->pose()[Channel::Sleep] > 0.5f, asleep);
-    const Pose before = m_performer->pose();
+    QCOMPARE(m_f->performer->pose()[Channel::Sleep] > 0.5f, asleep);
+    const Pose before = m_f->performer->pose();
 
-    m_performer->enqueue(Request::Kind::Play, QStringLiteral("Wave"));
-    m_performer->update();
-    QCOMPARE(m_log->lines("lampa.character.queue"), QStringList{"start Play \"Wave\""});
+    m_f->performer->enqueue(Request::Kind::Play, QStringLiteral("Wave"));
+    m_f->performer->update();
+    QCOMPARE(m_f->log->lines("lampa.character.queue"), QStringList{"start Play \"Wave\""});
     // It moves on from where idle life left it, without a jump.
-    QVERIFY(m_performer->pose().distance(before) < 1e-3f);
-    const qint64 start = m_clock.nowMs();
+    QVERIFY(m_f->performer->pose().distance(before) < 1e-3f);
+    const qint64 start = m_f->clock.nowMs();
     live(start + 1000 + 40);
-    QCOMPARE(m_log->lines("lampa.character.queue"),
+    QCOMPARE(m_f->log->lines("lampa.character.queue"),
              (QStringList{"start Play \"Wave\"", "end Play \"Wave\""}));
-    QCOMPARE(m_performer->pose()[Channel::Sleep], 0.0f);
+    QCOMPARE(m_f->performer->pose()[Channel::Sleep], 0.0f);
     // Quiet starts again when the request ends (seen at the next frame, 33 ms at most later).
-    QVERIFY(!m_performer->isMoving());
-    const auto wake = m_performer->nextWakeMs();
+    QVERIFY(!m_f->performer->isMoving());
+    const auto wake = m_f->performer->nextWakeMs();
     QVERIFY(wake);
     QVERIFY2(*wake >= start + 1000 + IdleLife::kFirstAfterMs &&
                  *wake <= start + 1000 + 33 + IdleLife::kFirstAfterMs,
@@ -232,25 +224,25 @@ void TestIdleLife::heldPoseIsTakenBackFirst()
     QFETCH(QString, animation);
     QFETCH(bool, held);
     showAndSettle();
-    m_performer->enqueue(Request::Kind::Play, animation);
-    m_performer->update();
-    const qint64 start = m_clock.nowMs();
+    m_f->performer->enqueue(Request::Kind::Play, animation);
+    m_f->performer->update();
+    const qint64 start = m_f->clock.nowMs();
     live(start + 1000 + 40);
-    QVERIFY(!m_performer->isBusy());
-    QCOMPARE(m_performer->pose()[Channel::GazeX], held ? -1.0f : 0.0f);
+    QVERIFY(!m_f->performer->isBusy());
+    QCOMPARE(m_f->performer->pose()[Channel::GazeX], held ? -1.0f : 0.0f);
     // Still held until idle life begins, then the family's return brings it back smoothly.
-    const auto wake = m_performer->nextWakeMs();
+    const auto wake = m_f->performer->nextWakeMs();
     QVERIFY(wake);
     live(*wake - 50);
-    QCOMPARE(m_performer->pose()[Channel::GazeX], held ? -1.0f : 0.0f);
+    QCOMPARE(m_f->performer->pose()[Channel::GazeX], held ? -1.0f : 0.0f);
     live(*wake + 400);
     if (held) {
-        const float halfway = m_performer->pose()[Channel::GazeX];
+        const float halfway = m_f->performer->pose()[Channel::GazeX];
         QVERIFY2(halfway > -0.95f && halfway < -0.05f, qPrintable(QString::number(halfway)));
         live(*wake + 1000);
-        QCOMPARE(m_performer->pose(), Pose::rest());
+        QCOMPARE(m_f->performer->pose(), Pose::rest());
     }
-    QCOMPARE(m_log->lines("lampa.character.queue"),
+    QCOMPARE(m_f->log->lines("lampa.character.queue"),
              (QStringList{"start Play \"" + animation + "\"", "end Play \"" + animation + "\""}));
 }
 

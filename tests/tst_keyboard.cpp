@@ -104,13 +104,15 @@ void TestKeyboard::newEntryComesIntoView()
 {
     QFETCH(QString, how);
     WindowFixture w;
+    QStringList many;
     for (int i = 0; i < 40; ++i)
-        w.list()->addItem(QStringLiteral("Talk: line %1").arg(i));
+        many << QStringLiteral("Talk: line %1").arg(i);
+    w.addEntries(many);
     w.list()->setCurrentRow(0);
     w.list()->scrollToTop();
     if (how == u"talk") {
         w.dialogs.inputAnswers << QStringLiteral("the new one");
-        w.click(w.form->Command1);
+        w.click(w.ui->Command1);
     } else {
         w.pickAnimation(QStringLiteral("Wave"));
     }
@@ -144,8 +146,8 @@ void TestKeyboard::enterActs()
     QFETCH(int, key);
     QFETCH(QStringList, requests);
     WindowFixture w;
-    activate(w.form.get());
-    w.list()->addItems({"Talk: hi", "Play: Wave", "Sing: la"});
+    activate(w.form);
+    w.addEntries({"Talk: hi", "Play: Wave", "Sing: la"});
     auto *target = w.form->findChild<QListWidget *>(list);
     QVERIFY(target);
     target->setFocus();
@@ -172,8 +174,8 @@ void TestKeyboard::menuKeyOpensTheSequenceMenu()
     QFETCH(int, modifiers);
     QFETCH(int, row);
     WindowFixture w;
-    activate(w.form.get());
-    w.list()->addItems({"Talk: a", "Talk: b", "Play: Wave"});
+    activate(w.form);
+    w.addEntries({"Talk: a", "Talk: b", "Play: Wave"});
     w.list()->setFocus();
     if (row >= 0)
         w.list()->setCurrentRow(row);
@@ -181,7 +183,7 @@ void TestKeyboard::menuKeyOpensTheSequenceMenu()
     QCursor::setPos(w.form->mapToGlobal(QPoint(w.form->width() - 5, w.form->height() - 5)));
     const QRect at = row >= 0 ? w.list()->visualItemRect(w.list()->item(row)) : QRect(0, 0, 1, 1);
     const QRect expected(w.list()->viewport()->mapToGlobal(at.topLeft()), at.size());
-    QMenu *reg = w.form->REG;
+    QMenu *reg = w.ui->REG;
     bool opened = false;
     WindowFixture::whenMenuOpens([&](QMenu *menu) {
         opened = true;
@@ -208,8 +210,8 @@ void TestKeyboard::animationMenuOpensWhereItWasAskedFor()
 {
     QFETCH(bool, byMouse);
     WindowFixture w;
-    activate(w.form.get());
-    QPushButton *button = w.form->Command2;
+    activate(w.form);
+    QPushButton *button = w.ui->Command2;
     // On the button, well to the right of its left end.
     const QPoint pointer = button->mapToGlobal(QPoint(button->width() - 10, button->height() / 2));
     QCursor::setPos(pointer);
@@ -248,7 +250,7 @@ void TestKeyboard::typingMovesInTheAnimationMenu()
     QFETCH(QString, typed);
     QFETCH(QString, active);
     WindowFixture w;
-    activate(w.form.get());
+    activate(w.form);
     QString seen = QStringLiteral("<menu not opened>");
     WindowFixture::whenMenuOpens([&](QMenu *menu) {
         for (const QChar c : typed)
@@ -257,7 +259,7 @@ void TestKeyboard::typingMovesInTheAnimationMenu()
         QVERIFY(menu->isVisible());
         QTest::keyClick(menu, active.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
     });
-    w.click(w.form->Command2);
+    w.click(w.ui->Command2);
     QCOMPARE(seen, active);
     QCOMPARE(w.entries(), active.isEmpty() ? QStringList() : QStringList{"Play: " + active});
 }
@@ -275,16 +277,16 @@ void TestKeyboard::escapeStopsTheGenie()
 {
     QFETCH(QString, focus);
     WindowFixture w;
-    activate(w.form.get());
-    w.list()->addItem(QStringLiteral("Play: Wave"));
-    w.form->EditListIndex = 0;
+    activate(w.form);
+    w.addEntries({QStringLiteral("Play: Wave")});
+    w.form->sequence().markForAnimationEdit(0);
     auto *target = w.form->findChild<QWidget *>(focus);
     QVERIFY(target);
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Escape);
     QCOMPARE(w.requests(), QStringList{"Stop"});
     QCOMPARE(w.entries(), QStringList{"Play: Wave"});
-    QCOMPARE(w.form->EditListIndex, qint16(0));
+    QCOMPARE(w.form->sequence().EditListIndex(), qint16(0));
     QVERIFY(w.form->isVisible());
 }
 
@@ -306,8 +308,8 @@ void TestKeyboard::catalogueDescribesByKey()
     QFETCH(int, key);
     QFETCH(QString, description);
     WindowFixture w;
-    activate(w.form.get());
-    QListWidget *names = w.form->List2;
+    activate(w.form);
+    QListWidget *names = w.ui->List2;
     names->setFocus();
     names->setCurrentRow(from);
     QCOMPARE(names->toolTip(), QString()); // selected by the program, not by the user
@@ -321,14 +323,14 @@ void TestKeyboard::catalogueDescribesByKey()
 void TestKeyboard::descriptionsAreAccessible()
 {
     WindowFixture w;
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w.form->List2);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w.ui->List2);
     QVERIFY(list && list->tableInterface());
     QCOMPARE(list->tableInterface()->rowCount(), 76);
     for (int row = 0; row < 76; ++row) {
         QAccessibleInterface *name = list->tableInterface()->cellAt(row, 0);
         QVERIFY(name);
-        QCOMPARE(name->text(QAccessible::Name), w.form->List2->item(row)->text());
-        QCOMPARE(name->text(QAccessible::Description), w.form->Infolist->item(row)->text());
+        QCOMPARE(name->text(QAccessible::Name), w.ui->List2->item(row)->text());
+        QCOMPARE(name->text(QAccessible::Description), w.ui->Infolist->item(row)->text());
     }
 }
 
@@ -345,11 +347,11 @@ void TestKeyboard::emptySequenceShowsFocus()
     QFETCH(bool, focused);
     QFETCH(bool, ring);
     WindowFixture w;
-    activate(w.form.get());
+    activate(w.form);
     QVERIFY(w.entries().isEmpty());
-    w.form->Playlist->setFocus();
+    w.ui->Playlist->setFocus();
     if (focused)
-        QTest::keyClick(w.form->Playlist, Qt::Key_Tab); // from "Spela listan" the tab goes to the list
+        QTest::keyClick(w.ui->Playlist, Qt::Key_Tab); // from "Spela listan" the tab goes to the list
     QTRY_COMPARE(w.list()->hasFocus(), focused);
     QCoreApplication::processEvents();
     const QImage shot = w.list()->viewport()->grab().toImage();
@@ -380,11 +382,11 @@ void TestKeyboard::copyTakesTheEntrysLine()
     QFETCH(QString, clipboard);
     WindowFixture w;
     const QStringList entries{"Talk: How about the music !", "Play: Alert", "Sing: la"};
-    w.list()->addItems(entries);
-    w.form->EditListIndex = 1;
+    w.addEntries(entries);
+    w.form->sequence().markForAnimationEdit(1);
     QGuiApplication::clipboard()->setText(QStringLiteral("what was there"));
-    QMenu *reg = w.form->REG;
-    QAction *copy = w.form->mnuCopy;
+    QMenu *reg = w.ui->REG;
+    QAction *copy = w.ui->mnuCopy;
     WindowFixture::whenMenuOpens([reg, copy](QMenu *menu) {
         QCOMPARE(menu, reg);
         WindowFixture::choose(menu, copy);
@@ -394,7 +396,7 @@ void TestKeyboard::copyTakesTheEntrysLine()
     QVERIFY(w.requests().isEmpty());
     QVERIFY(w.dialogs.shown.isEmpty());
     QCOMPARE(w.entries(), entries);
-    QCOMPARE(w.form->EditListIndex, qint16(1));
+    QCOMPARE(w.form->sequence().EditListIndex(), qint16(1));
 }
 
 void TestKeyboard::performedEntryIsMarked_data()
@@ -425,7 +427,7 @@ void TestKeyboard::performedEntryIsMarked()
     WindowFixture w;
     // The line of neither kind makes no request, and is never the one performed.
     const QStringList entries{"Talk: one", "Play: Wave", "Sing: la", "Talk: four", "Play: Sad"};
-    w.list()->addItems(entries);
+    w.addEntries(entries);
     w.agent.character.startsAtOnce = startsAtOnce;
     QHash<int, quint64> idOfRow;
     const auto queued = [&](const QList<int> &rows) {
@@ -438,7 +440,7 @@ void TestKeyboard::performedEntryIsMarked()
         const QStringList words = step.split(u' ');
         const int row = words.value(1).toInt();
         if (words[0] == u"play") {
-            w.click(w.form->Playlist);
+            w.click(w.ui->Playlist);
             queued({0, 1, 3, 4});
         } else if (words[0] == u"press") {
             WindowFixture::pressRow(w.list(), row, Qt::LeftButton);
@@ -449,11 +451,11 @@ void TestKeyboard::performedEntryIsMarked()
         } else if (words[0] == u"idle") {
             w.agent.character.perform(0);
         } else if (words[0] == u"remove") {
-            delete w.list()->takeItem(row);
+            QVERIFY(w.form->sequence().removeAt(row));
         } else if (words[0] == u"clear") {
-            w.click(w.form->ClearList);
+            w.click(w.ui->ClearList);
         } else if (words[0] == u"greet") {
-            w.form->Character->Play(QStringLiteral("Greet"));
+            w.form->character()->Play(QStringLiteral("Greet"));
             w.agent.character.perform(w.agent.character.lastId());
         }
     }
@@ -470,25 +472,25 @@ void TestKeyboard::pendingEditTargetIsMarked()
 {
     WindowFixture w;
     const QStringList entries{"Play: Wave", "Talk: hi", "Play: Sad"};
-    w.list()->addItems(entries);
+    w.addEntries(entries);
     QCOMPARE(drawnMarks(w.list()).pending, QList<int>());
 
     w.dialogs.confirmAnswers << true;
-    QMenu *reg = w.form->REG;
-    QAction *edit = w.form->mnuEdit;
+    QMenu *reg = w.ui->REG;
+    QAction *edit = w.ui->mnuEdit;
     WindowFixture::whenMenuOpens([reg, edit](QMenu *menu) {
         QCOMPARE(menu, reg);
         WindowFixture::choose(menu, edit);
     });
     WindowFixture::pressRow(w.list(), 2, Qt::RightButton);
-    QCOMPARE(w.form->EditListIndex, qint16(2));
+    QCOMPARE(w.form->sequence().EditListIndex(), qint16(2));
     QCOMPARE(drawnMarks(w.list()).pending, QList<int>{2});
     QCOMPARE(w.entries(), entries);
 
     // The mark goes with the position, as the pick does: now on the entry that followed.
-    w.list()->addItem(QStringLiteral("Talk: last"));
+    w.addEntries({QStringLiteral("Talk: last")});
     w.list()->setCurrentRow(0);
-    w.click(w.form->Killpart);
+    w.click(w.ui->Killpart);
     QCOMPARE(drawnMarks(w.list()).pending, QList<int>{2});
 
     w.pickAnimation(QStringLiteral("Alert"));

@@ -1,5 +1,7 @@
 #include "ui/mainform.h"
 #include "core/sequence/catalogue.h"
+#include "support/formservices.h"
+#include "support/greeting.h"
 #include "support/recordingagent.h"
 
 #include <QAction>
@@ -33,7 +35,9 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<RecordingAgent> m_agent;
-    std::unique_ptr<MainForm> m_form;
+    std::unique_ptr<TestForm> m_testForm;
+    MainForm *m_form = nullptr;
+    const FormControls *m_ui = nullptr;
 };
 
 void TestMainForm::initTestCase()
@@ -44,12 +48,14 @@ void TestMainForm::initTestCase()
 void TestMainForm::init()
 {
     m_agent = std::make_unique<RecordingAgent>();
-    m_form = std::make_unique<MainForm>(*m_agent);
+    m_testForm = std::make_unique<TestForm>(*m_agent);
+    m_form = &m_testForm->form;
+    m_ui = &m_testForm->ui;
 }
 
 void TestMainForm::cleanup()
 {
-    m_form.reset();
+    m_testForm.reset();
     m_agent.reset();
 }
 
@@ -179,7 +185,7 @@ void TestMainForm::window()
     QCOMPARE(QColor(m_form->grab().toImage().pixel(470, 360)).name(), QStringLiteral("#0000c0"));
 
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
     m_form->centreOnScreen();
     const QRect screen = m_form->screen()->availableGeometry();
     QVERIFY((m_form->frameGeometry().center() - screen.center()).manhattanLength() <= 1);
@@ -187,31 +193,31 @@ void TestMainForm::window()
 
 void TestMainForm::listsAndCreationState()
 {
-    QCOMPARE(m_form->List2->count(), 76);
-    QCOMPARE(m_form->Infolist->count(), 76);
+    QCOMPARE(m_ui->List2->count(), 76);
+    QCOMPARE(m_ui->Infolist->count(), 76);
     for (int i = 0; i < 76; ++i) {
-        QCOMPARE(m_form->List2->item(i)->text(), Catalogue::name(i));
-        QCOMPARE(m_form->Infolist->item(i)->text(), Catalogue::description(i));
+        QCOMPARE(m_ui->List2->item(i)->text(), Catalogue::name(i));
+        QCOMPARE(m_ui->Infolist->item(i)->text(), Catalogue::description(i));
     }
-    QCOMPARE(m_form->Infolist->item(65)->text(), QStringLiteral("Puts hands over ears "));
-    QVERIFY(m_form->Infolist->isHidden());
-    for (QListWidget *l : {m_form->List1, m_form->List2, m_form->Infolist}) {
+    QCOMPARE(m_ui->Infolist->item(65)->text(), QStringLiteral("Puts hands over ears "));
+    QVERIFY(m_ui->Infolist->isHidden());
+    for (QListWidget *l : {m_ui->List1, m_ui->List2, m_ui->Infolist}) {
         QCOMPARE(l->currentRow(), -1);
         QCOMPARE(l->selectionMode(), QAbstractItemView::SingleSelection);
         QVERIFY(!l->isSortingEnabled());
     }
-    QCOMPARE(m_form->List1->count(), 0);
-    QVERIFY(!m_form->Check1->isChecked());
-    QCOMPARE(m_form->EditListIndex, qint16(-1));
-    QCOMPARE(m_form->Character, nullptr);
+    QCOMPARE(m_ui->List1->count(), 0);
+    QVERIFY(!m_ui->Check1->isChecked());
+    QCOMPARE(m_form->sequence().EditListIndex(), qint16(-1));
+    QCOMPARE(m_form->character(), nullptr);
 }
 
 void TestMainForm::tabOrderFromCommand1()
 {
     m_form->show();
-    QApplication::setActiveWindow(m_form.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    m_form->Command1->setFocus();
+    QApplication::setActiveWindow(m_form);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    m_ui->Command1->setFocus();
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 9; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -223,41 +229,32 @@ void TestMainForm::tabOrderFromCommand1()
 
 void TestMainForm::menus()
 {
-    QVERIFY(!m_form->REG->isVisible());
-    QVERIFY(!m_form->Ani->isVisible());
+    QVERIFY(!m_ui->REG->isVisible());
+    QVERIFY(!m_ui->Ani->isVisible());
     QVERIFY(m_form->findChildren<QMenuBar *>().isEmpty());
-    QCOMPARE(m_form->REG->actions(), (QList<QAction *>{m_form->mnuEdit, m_form->mnuCopy}));
-    QCOMPARE(m_form->mnuEdit->text(), QStringLiteral("&Edit"));
-    QCOMPARE(m_form->mnuCopy->text(), QStringLiteral("&Copy"));
-    QCOMPARE(m_form->L1Count(), 76);
-    QCOMPARE(m_form->Ani->actions().size(), 76);
+    QCOMPARE(m_ui->REG->actions(), (QList<QAction *>{m_ui->mnuEdit, m_ui->mnuCopy}));
+    QCOMPARE(m_ui->mnuEdit->text(), QStringLiteral("&Edit"));
+    QCOMPARE(m_ui->mnuCopy->text(), QStringLiteral("&Copy"));
+    QCOMPARE(int(m_ui->L1.size()), 76);
+    QCOMPARE(m_ui->Ani->actions().size(), 76);
     for (int i = 0; i < 76; ++i) {
-        QCOMPARE(m_form->Ani->actions().at(i), m_form->L1(i));
-        QCOMPARE(m_form->L1(i)->text(), QString());
+        QCOMPARE(m_ui->Ani->actions().at(i), m_ui->L1.at(i));
+        QCOMPARE(m_ui->L1.at(i)->text(), QString());
     }
     m_form->Form_Load();
     for (int i = 0; i < 76; ++i)
-        QCOMPARE(m_form->L1(i)->text(), Catalogue::name(i));
-    QCOMPARE(m_form->L1(0)->text(), QStringLiteral("Acknowledge"));
-    QCOMPARE(m_form->L1(6)->text(), QStringLiteral("Congratulate_2"));
-    QCOMPARE(m_form->L1(75)->text(), QStringLiteral("Writing"));
+        QCOMPARE(m_ui->L1.at(i)->text(), Catalogue::name(i));
+    QCOMPARE(m_ui->L1.at(0)->text(), QStringLiteral("Acknowledge"));
+    QCOMPARE(m_ui->L1.at(6)->text(), QStringLiteral("Congratulate_2"));
+    QCOMPARE(m_ui->L1.at(75)->text(), QStringLiteral("Writing"));
 }
 
 void TestMainForm::startUpRequests()
 {
     m_form->Form_Load();
-    const QStringList expected = {
-        "Load \"Genie\" \"Genie.acs\"",
-        "LanguageID 1033",
-        "Show",
-        "Play \"Greet\"",
-        "Speak \"Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.\"",
-        "Left 250",
-        "Top 250",
-    };
-    QCOMPARE(m_agent->character.requests.mid(0, expected.size()), expected);
-    QCOMPARE(m_form->Character, &m_agent->character);
-    QCOMPARE(m_form->EditListIndex, qint16(-1));
+    QCOMPARE(m_agent->character.requests.mid(0, greetingRequests.size()), greetingRequests);
+    QCOMPARE(m_form->character(), &m_agent->character);
+    QCOMPARE(m_form->sequence().EditListIndex(), qint16(-1));
 }
 
 void TestMainForm::loadFailureReachesTheCaller()

@@ -47,14 +47,14 @@ void TestSequenceWindow::runStep(WindowFixture &w, const QString &step)
     const QString rest = step.section(QLatin1Char(' '), 1);
     if (verb == QLatin1String("talk")) {
         w.dialogs.inputAnswers << rest;
-        w.click(w.form->Command1);
+        w.click(w.ui->Command1);
     } else if (verb == QLatin1String("talk!")) {
-        w.click(w.form->Command1);
+        w.click(w.ui->Command1);
     } else if (verb == QLatin1String("pick")) {
         w.pickAnimation(rest);
     } else if (verb == QLatin1String("dismiss")) {
         WindowFixture::whenMenuOpens([](QMenu *menu) { QTest::keyClick(menu, Qt::Key_Escape); });
-        w.click(w.form->Command2);
+        w.click(w.ui->Command2);
     } else if (verb == QLatin1String("select")) {
         WindowFixture::pressRow(w.list(), rest.toInt(), Qt::LeftButton);
     } else if (verb == QLatin1String("deselect")) {
@@ -72,9 +72,9 @@ void TestSequenceWindow::runStep(WindowFixture &w, const QString &step)
         WindowFixture::whenMenuOpens([](QMenu *menu) { QTest::keyClick(menu, Qt::Key_C); });
         WindowFixture::pressRow(w.list(), rest.toInt(), Qt::RightButton);
     } else if (verb == QLatin1String("remove")) {
-        w.click(w.form->Killpart);
+        w.click(w.ui->Killpart);
     } else if (verb == QLatin1String("clear")) {
-        w.click(w.form->ClearList);
+        w.click(w.ui->ClearList);
     } else {
         QFAIL(qPrintable("unknown step " + step));
     }
@@ -195,14 +195,14 @@ void TestSequenceWindow::editing()
     QFETCH(QStringList, boxes);
 
     WindowFixture w;
-    w.list()->addItems(before);
+    w.addEntries(before);
     for (const QString &step : steps) {
         runStep(w, step);
         if (QTest::currentTestFailed())
             return;
     }
     QCOMPARE(w.entries(), after);
-    QCOMPARE(w.form->EditListIndex, qint16(editListIndex));
+    QCOMPARE(w.form->sequence().EditListIndex(), qint16(editListIndex));
     QCOMPARE(w.dialogs.shown, boxes);
     // Editing never talks to the character; only the left presses that (de)select did, on an
     // entry still selected when the press came.
@@ -260,12 +260,12 @@ void TestSequenceWindow::playback()
     QFETCH(QStringList, requests);
 
     WindowFixture w;
-    w.list()->addItems(entries);
+    w.addEntries(entries);
     for (const QString &g : gestures) {
         const QString verb = g.section(QLatin1Char(' '), 0, 0);
         const int row = g.section(QLatin1Char(' '), 1).toInt();
         if (verb == QLatin1String("play")) {
-            w.click(w.form->Playlist);
+            w.click(w.ui->Playlist);
         } else if (verb == QLatin1String("left")) {
             WindowFixture::pressRow(w.list(), row, Qt::LeftButton);
         } else if (verb == QLatin1String("left-below")) {
@@ -284,7 +284,7 @@ void TestSequenceWindow::playback()
 void TestSequenceWindow::rightPressOpensTheSequenceMenu()
 {
     WindowFixture w;
-    w.list()->addItems({"Play: Wave"});
+    w.addEntries({"Play: Wave"});
     QMenu *opened = nullptr;
     QList<QAction *> items;
     WindowFixture::whenMenuOpens([&](QMenu *menu) {
@@ -293,8 +293,8 @@ void TestSequenceWindow::rightPressOpensTheSequenceMenu()
         menu->close();
     });
     WindowFixture::pressRow(w.list(), 0, Qt::RightButton);
-    QCOMPARE(opened, w.form->REG);
-    QCOMPARE(items, (QList<QAction *>{w.form->mnuEdit, w.form->mnuCopy}));
+    QCOMPARE(opened, w.ui->REG);
+    QCOMPARE(items, (QList<QAction *>{w.ui->mnuEdit, w.ui->mnuCopy}));
     QVERIFY(w.requests().isEmpty());
 }
 
@@ -316,41 +316,41 @@ void TestSequenceWindow::catalogueTooltip()
     QFETCH(QList<int>, rows);
     QFETCH(QString, tooltip);
     WindowFixture w;
-    w.list()->addItems({"Play: A"});
-    w.form->EditListIndex = 0;
-    QCOMPARE(w.form->List2->toolTip(), QString());
+    w.addEntries({"Play: A"});
+    w.form->sequence().markForAnimationEdit(0);
+    QCOMPARE(w.ui->List2->toolTip(), QString());
     for (int row : rows)
-        WindowFixture::pressRow(w.form->List2, row, Qt::LeftButton);
-    QCOMPARE(w.form->List2->toolTip(), tooltip);
+        WindowFixture::pressRow(w.ui->List2, row, Qt::LeftButton);
+    QCOMPARE(w.ui->List2->toolTip(), tooltip);
     QVERIFY(w.requests().isEmpty());
     QCOMPARE(w.entries(), QStringList{"Play: A"});
-    QCOMPARE(w.form->EditListIndex, qint16(0));
+    QCOMPARE(w.form->sequence().EditListIndex(), qint16(0));
 }
 
 void TestSequenceWindow::cataloguePreview()
 {
     WindowFixture w;
-    w.list()->addItems({"Play: A"});
+    w.addEntries({"Play: A"});
     const int wave = int(Catalogue::names().indexOf(QStringLiteral("Wave")));
-    w.form->List2->scrollToItem(w.form->List2->item(wave));
-    const QPoint at = w.form->List2->visualItemRect(w.form->List2->item(wave)).center();
-    QTest::mouseClick(w.form->List2->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w.form->List2->viewport(), Qt::LeftButton, {}, at);
+    w.ui->List2->scrollToItem(w.ui->List2->item(wave));
+    const QPoint at = w.ui->List2->visualItemRect(w.ui->List2->item(wave)).center();
+    QTest::mouseClick(w.ui->List2->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.ui->List2->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(w.requests(), (QStringList{"Stop", R"(Play "Wave")"}));
-    QCOMPARE(w.form->List2->toolTip(), QStringLiteral("Waves"));
+    QCOMPARE(w.ui->List2->toolTip(), QStringLiteral("Waves"));
     QCOMPARE(w.entries(), QStringList{"Play: A"});
-    QCOMPARE(w.form->EditListIndex, qint16(-1));
+    QCOMPARE(w.form->sequence().EditListIndex(), qint16(-1));
 }
 
 void TestSequenceWindow::catalogueWithNoRowSelected()
 {
     WindowFixture w;
-    WindowFixture::pressRow(w.form->List2, 3, Qt::LeftButton);
-    WindowFixture::pressRow(w.form->List2, 3, Qt::LeftButton, Qt::ControlModifier);
-    QCOMPARE(w.form->List2->selectedItems().size(), 0);
+    WindowFixture::pressRow(w.ui->List2, 3, Qt::LeftButton);
+    WindowFixture::pressRow(w.ui->List2, 3, Qt::LeftButton, Qt::ControlModifier);
+    QCOMPARE(w.ui->List2->selectedItems().size(), 0);
     w.form->List2_Click();
     w.form->List2_DblClick();
-    QCOMPARE(w.form->List2->toolTip(), QStringLiteral("Blinks eyes"));
+    QCOMPARE(w.ui->List2->toolTip(), QStringLiteral("Blinks eyes"));
     QVERIFY(w.requests().isEmpty());
 }
 
@@ -358,19 +358,19 @@ void TestSequenceWindow::fullList()
 {
     WindowFixture w;
     QStringList many;
-    for (int i = 0; i < MainForm::maxEntries; ++i)
+    for (int i = 0; i < SequenceEditor::maxEntries; ++i)
         many << QStringLiteral("Play: Wave");
-    w.list()->addItems(many);
+    w.addEntries(many);
     const QString full = R"(error "The list is full: it holds at most 32767 entries." "List full")";
 
     w.dialogs.inputAnswers << QStringLiteral("one too many");
-    w.click(w.form->Command1);
+    w.click(w.ui->Command1);
     QCOMPARE(w.dialogs.shown, QStringList{full});
     w.dialogs.inputAnswers.clear();
     w.pickAnimation(QStringLiteral("Alert"));
     QCOMPARE(w.dialogs.shown, (QStringList{full, full}));
-    QCOMPARE(w.list()->count(), MainForm::maxEntries);
-    QCOMPARE(w.list()->item(MainForm::maxEntries - 1)->text(), QStringLiteral("Play: Wave"));
+    QCOMPARE(w.list()->count(), SequenceEditor::maxEntries);
+    QCOMPARE(w.list()->item(SequenceEditor::maxEntries - 1)->text(), QStringLiteral("Play: Wave"));
 
     // Changing an entry in place needs no room.
     w.dialogs.confirmAnswers << true;
@@ -378,15 +378,15 @@ void TestSequenceWindow::fullList()
     WindowFixture::pressRow(w.list(), 0, Qt::RightButton);
     w.pickAnimation(QStringLiteral("Alert"));
     QCOMPARE(w.list()->item(0)->text(), QStringLiteral("Play: Alert"));
-    QCOMPARE(w.list()->count(), MainForm::maxEntries);
+    QCOMPARE(w.list()->count(), SequenceEditor::maxEntries);
 
     // One removed makes room for one.
     WindowFixture::pressRow(w.list(), 1, Qt::LeftButton);
-    w.click(w.form->Killpart);
+    w.click(w.ui->Killpart);
     w.dialogs.inputAnswers << QStringLiteral("last");
-    w.click(w.form->Command1);
-    QCOMPARE(w.list()->count(), MainForm::maxEntries);
-    QCOMPARE(w.list()->item(MainForm::maxEntries - 1)->text(), QStringLiteral("Talk: last"));
+    w.click(w.ui->Command1);
+    QCOMPARE(w.list()->count(), SequenceEditor::maxEntries);
+    QCOMPARE(w.list()->item(SequenceEditor::maxEntries - 1)->text(), QStringLiteral("Talk: last"));
 }
 
 QTEST_MAIN(TestSequenceWindow)

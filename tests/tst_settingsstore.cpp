@@ -1,5 +1,6 @@
 #include "core/settings/settingsstore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void storedValueIsNotWrittenAgain();
     void faults_data();
     void faults();
+    void staleCopies_data();
+    void staleCopies();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -374,6 +377,48 @@ void TestSettingsStore::faults()
     // Whatever stood there is left as it was.
     if (!blockerIsFolder)
         QCOMPARE(contents(blockerPath), blockerData);
+}
+
+void TestSettingsStore::staleCopies_data()
+{
+    QTest::addColumn<QString>("storeFile"); // the store's file, in the temp dir
+    QTest::addColumn<QString>("leftover");  // a file beside it
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("removed");
+
+    const int old = SettingsStore::staleCopySeconds + 5;
+    QTest::newRow("old copy of the file") << "settings.ini" << "settings.ini.Ab3xYz" << old << true;
+    QTest::newRow("old copy, store of another name") << "other.ini" << "other.ini.Ab3xYz" << old << true;
+    QTest::newRow("copy being written now") << "settings.ini" << "settings.ini.Ab3xYz" << 0 << false;
+    QTest::newRow("another file's copy") << "other.ini" << "settings.ini.Ab3xYz" << old << false;
+    QTest::newRow("not six letters") << "settings.ini" << "settings.ini.Ab3xYz7" << old << false;
+    QTest::newRow("a dot in the name read as a dot") << "a.b.ini" << "aXb.ini.Ab3xYz" << old << false;
+}
+
+// Each row writes with a store of another name first: what one store cleans must not depend
+// on which store wrote first in the process.
+void TestSettingsStore::staleCopies()
+{
+    QFETCH(QString, storeFile);
+    QFETCH(QString, leftover);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, removed);
+
+    const auto write = [](const QString &file) {
+        return SettingsStore(file).write(QStringLiteral("lampa"), QStringLiteral("s"), QStringLiteral("k"),
+                                         QStringLiteral("1"));
+    };
+    QVERIFY(write(m_dir->filePath(QStringLiteral("first/written-first.ini"))));
+
+    const QString copy = m_dir->filePath(leftover);
+    putFile(copy, "half");
+    QFile aged(copy);
+    QVERIFY(aged.open(QIODevice::ReadWrite));
+    QVERIFY(aged.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    aged.close();
+
+    QVERIFY(write(m_dir->filePath(storeFile)));
+    QCOMPARE(!QFile::exists(copy), removed);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -104,12 +104,12 @@ void TestSkeleton::keyedPosesComeOutExactly()
     const Pose a = arm(229.9f, -146.1f);
     Pose b = arm(19.1f, 164.7f);
     b[Channel::Smile] = 0.7f;
-    QCOMPARE(Pose::blend(a, b, 0.0f), a);
-    QCOMPARE(Pose::blend(a, b, 1.0f), b);
-    // Just off the keys the arm is next to where it was keyed, not elsewhere on another branch.
     const Skeleton s;
-    QVERIFY(distance(elbowOf(s, Pose::blend(a, b, 1e-4f)), elbowOf(s, a)) < 0.1);
-    QVERIFY(distance(elbowOf(s, Pose::blend(a, b, 1.0f - 1e-4f)), elbowOf(s, b)) < 0.1);
+    QCOMPARE(Pose::blend(a, b, 0.0f, s), a);
+    QCOMPARE(Pose::blend(a, b, 1.0f, s), b);
+    // Just off the keys the arm is next to where it was keyed, not elsewhere on another branch.
+    QVERIFY(distance(elbowOf(s, Pose::blend(a, b, 1e-4f, s)), elbowOf(s, a)) < 0.1);
+    QVERIFY(distance(elbowOf(s, Pose::blend(a, b, 1.0f - 1e-4f, s)), elbowOf(s, b)) < 0.1);
 }
 
 // 230 and -130 degrees are the same shoulder: nothing should move between them.
@@ -131,8 +131,8 @@ void TestSkeleton::handShapeSwitchesHalfWay()
     Pose b = arm(120.0f, -60.0f);
     a[Channel::RightHand] = 0;
     b[Channel::RightHand] = 2;
-    QCOMPARE(Pose::blend(a, b, 0.49f)[Channel::RightHand], 0.0f);
-    QCOMPARE(Pose::blend(a, b, 0.5f)[Channel::RightHand], 2.0f);
+    QCOMPARE(Pose::blend(a, b, 0.49f, Skeleton())[Channel::RightHand], 0.0f);
+    QCOMPARE(Pose::blend(a, b, 0.5f, Skeleton())[Channel::RightHand], 2.0f);
 }
 
 QTEST_APPLESS_MAIN(TestSkeleton)

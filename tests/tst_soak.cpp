@@ -1,4 +1,6 @@
+#include "support/manualclock.h"
 #include "ui/mainform.h"
+#include "support/formservices.h"
 #include "core/sequence/catalogue.h"
 #include "core/character/clock.h"
 #include "ui/stageagent.h"
@@ -96,7 +98,9 @@ void TestSoak::playStopRepeat()
                                   Introduction::key(), QStringLiteral("False")));
     auto *clock = new ManualClock;
     StageAgent agent(QStringLiteral(LAMPA_DATA_DIR), [clock] { return std::unique_ptr<Clock>(clock); });
-    MainForm form(agent);
+    TestForm testForm(agent);
+    MainForm &form = testForm.form;
+    const FormControls &ui = testForm.ui;
     form.Form_Load();
     form.show();
     StageCharacter *c = agent.character(QStringLiteral("Genie"));
@@ -104,12 +108,12 @@ void TestSoak::playStopRepeat()
 
     // Every entry's text is its own, so each request can be followed through the log.
     QStringList entries;
-    for (int i = 0; i < MainForm::maxEntries; ++i) {
+    for (int i = 0; i < SequenceEditor::maxEntries; ++i) {
         entries << (i % 3 ? QStringLiteral("Play: %1").arg(Catalogue::name(i % Catalogue::count()))
                           : QStringLiteral("Talk: line %1, said once.").arg(i));
     }
-    form.List1->addItems(entries);
-    QCOMPARE(form.List1->count(), 32767);
+    ui.List1->addItems(entries);
+    QCOMPARE(ui.List1->count(), 32767);
 
     QLoggingCategory::setFilterRules(QStringLiteral("lampa.character.*=true"));
     const QtMessageHandler previous = qInstallMessageHandler(countLine);
@@ -126,7 +130,7 @@ void TestSoak::playStopRepeat()
         c->Stop();
         tally.clear();
 
-        QTest::mouseClick(form.Playlist, Qt::LeftButton);
+        QTest::mouseClick(ui.Playlist, Qt::LeftButton);
         // Between none and a few dozen requests get to play, so Stop lands in every state.
         const int steps = int(random.bounded(400));
         for (int s = 0; s < steps; ++s) {

@@ -1,3 +1,4 @@
+#include "support/manualclock.h"
 #include "core/speech/espeakspeech.h"
 #include "core/character/performer.h"
 #include "core/speech/wordpacer.h"
@@ -59,6 +60,25 @@ Utterance withSound(Utterance u)
     u.pcm = QByteArray(int(u.durationMs * 22050 / 1000) * 2, '\1');
     return u;
 }
+
+// A performer that speaks through the fake synthesizer into a fake voice that has sound and
+// plays at the clock's pace; tests change what they need before the first request.
+struct SpeakingPerformer
+{
+    explicit SpeakingPerformer(const CharacterFile &file) : performer(file, clock)
+    {
+        voice.works = true;
+        voice.clock = &clock;
+        voice.position = [](qint64 t) { return t; };
+        performer.setSpeechSource(&speech);
+        performer.setVoiceOutput(&voice);
+    }
+
+    ManualClock clock;
+    Performer performer;
+    FakeSpeech speech;
+    FakeVoice voice;
+};
 
 const QString kWelcome = QStringLiteral("Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.");
 
@@ -190,17 +210,11 @@ void TestSpeaking::voiceKeepsTime()
     QFETCH(Position, position);
     QFETCH(Expected, expected);
 
-    ManualClock clock;
-    Performer performer(m_file, clock);
-    FakeSpeech speech;
+    SpeakingPerformer s(m_file);
+    auto &[clock, performer, speech, voice] = s;
     const Utterance u = withSound(WordPacer::pace(kWelcome));
     speech.utterance = u;
-    FakeVoice voice;
-    voice.works = true;
-    voice.clock = &clock;
     voice.position = position;
-    performer.setSpeechSource(&speech);
-    performer.setVoiceOutput(&voice);
 
     performer.enqueue(Request::Kind::Speak, kWelcome);
     qint64 t = 0;
@@ -236,17 +250,10 @@ void TestSpeaking::stopEndsSpeechAtOnce()
     QFETCH(bool, synthesized);
     QFETCH(int, queuedAfter);
 
-    ManualClock clock;
-    Performer performer(m_file, clock);
-    FakeSpeech speech;
+    SpeakingPerformer s(m_file);
+    auto &[clock, performer, speech, voice] = s;
     if (synthesized)
         speech.utterance = *m_synthesized;
-    FakeVoice voice;
-    voice.works = true;
-    voice.clock = &clock;
-    voice.position = [](qint64 t) { return t; };
-    performer.setSpeechSource(&speech);
-    performer.setVoiceOutput(&voice);
 
     QList<quint64> ids{performer.enqueue(Request::Kind::Speak, kWelcome)};
     for (int i = 0; i < queuedAfter; ++i)
@@ -290,16 +297,9 @@ void TestSpeaking::lineWithNothingToSayPassesAtOnce()
 {
     QFETCH(QString, text);
 
-    ManualClock clock;
-    Performer performer(m_file, clock);
-    FakeSpeech speech;
+    SpeakingPerformer s(m_file);
+    auto &[clock, performer, speech, voice] = s;
     speech.utterance = *m_synthesized;
-    FakeVoice voice;
-    voice.works = true;
-    voice.clock = &clock;
-    voice.position = [](qint64 t) { return t; };
-    performer.setSpeechSource(&speech);
-    performer.setVoiceOutput(&voice);
 
     performer.enqueue(Request::Kind::Speak, text);
     performer.update();

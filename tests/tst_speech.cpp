@@ -1,3 +1,4 @@
+#include "core/speech/espeakengine.h"
 #include "core/speech/espeakspeech.h"
 #include "core/speech/speechtext.h"
 
@@ -340,7 +341,7 @@ void TestSpeech::languageChoosesVoice()
     QFETCH(QString, voice);
     QFETCH(QString, text);
 
-    QCOMPARE(EspeakSpeech::voiceFor(languageId), voice);
+    QCOMPARE(EspeakEngine::voiceFor(languageId), voice);
     // The voice must exist: a missing one warns and speaks with another.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("voice")));
     m_speech.setLanguageId(languageId);

@@ -1,4 +1,6 @@
+#include "support/manualclock.h"
 #include "ui/mainform.h"
+#include "support/formservices.h"
 #include "ui/balloon.h"
 #include "ui/stage.h"
 #include "ui/stageagent.h"
@@ -21,6 +23,7 @@ class TestStageAgent : public QObject
 private Q_SLOTS:
     void loadFailures_data();
     void loadFailures();
+    void secondLoadOfAnIdIsRefused();
     void preloadStandsInForItsOwnFileOnly_data();
     void preloadStandsInForItsOwnFileOnly();
     void requestsAreLoggedAndPerformed();
@@ -111,6 +114,24 @@ void TestStageAgent::loadFailures()
             QVERIFY2(e.message().contains(m), qPrintable(e.message()));
     }
     QVERIFY_THROWS_EXCEPTION(AgentError, agent.Characters().Item(characterId));
+}
+
+// The window keeps the pointer Item() gave it: a load under the same id, in any case, must not
+// put another character in its place.
+void TestStageAgent::secondLoadOfAnIdIsRefused()
+{
+    ManualGenie g;
+    AgentCharacter *first = g.agent.Characters().Item(QStringLiteral("Genie"));
+    try {
+        g.agent.Characters().Load(QStringLiteral("GENIE"), QStringLiteral("Genie.acs"));
+        QFAIL("the second load was taken");
+    } catch (const AgentError &e) {
+        QCOMPARE(e.message(), QStringLiteral("The character \"GENIE\" is already loaded."));
+    }
+    QCOMPARE(g.agent.Characters().Item(QStringLiteral("genie")), first);
+    QCOMPARE(g.agent.character(QStringLiteral("Genie")), g.c);
+    g.showAndSettle();
+    QVERIFY(!g.c->performer().isBusy());
 }
 
 void TestStageAgent::preloadStandsInForItsOwnFileOnly_data()
@@ -366,7 +387,8 @@ void TestStageAgent::programEndsWhenCharacterCannotLoad()
 void TestStageAgent::closingTheWindowEndsTheProgramWithTheGenieShown()
 {
     StageAgent agent(QStringLiteral(LAMPA_DATA_DIR));
-    MainForm form(agent);
+    TestForm testForm(agent);
+    MainForm &form = testForm.form;
     form.Form_Load();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -448,12 +470,12 @@ void TestStageAgent::keptFrameLooksLikeADrawnOne()
     const Pose first = Timeline::sample(*loop, 900);
     const Pose second = Timeline::sample(*loop, 1500);
 
-    Stage drawn(frame, translucent);
+    Stage drawn(frame, loaded.file->skeleton(), translucent);
     drawn.setPose(first);
     const QImage expected = drawn.grab().toImage();
 
     // Shown again from what was kept, over a different picture that filled more of the window.
-    Stage kept(frame, translucent);
+    Stage kept(frame, loaded.file->skeleton(), translucent);
     kept.setPose(first, true);
     kept.setPose(Pose::rest());
     kept.setPose(second, true);

@@ -1,3 +1,4 @@
+#include "support/greeting.h"
 #include "support/windowfixture.h"
 #include "support/xserver.h"
 
@@ -5,7 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStyleFactory>
 
 #include <sys/stat.h>
@@ -24,22 +25,16 @@ private Q_SLOTS:
     void nextStartFollowsTheBox();
     void settingsFaultEndsTheProgram_data();
     void settingsFaultEndsTheProgram();
+    void settingsFaultStopsTheStart_data() { settingsFaultEndsTheProgram_data(); }
+    void settingsFaultStopsTheStart();
+    void checkBoxWriteFaultIsReported();
     void settingThatCannotBeSavedLetsLampaStart();
     void settingsFaultShownBeforeTheGreeting();
-    void checkBoxWriteFaultEndsTheProgram();
 };
 
 namespace {
 
-const QStringList greeting{
-    "Load \"Genie\" \"Genie.acs\"",
-    "LanguageID 1033",
-    "Show",
-    "Play \"Greet\"",
-    "Speak \"Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand.\"",
-    "Left 250",
-    "Top 250",
-};
+const QStringList &greeting = greetingRequests;
 
 const QStringList introduction{
     "Speak \"If you look\"",
@@ -67,6 +62,14 @@ const QStringList demonstration{
     "Play: GetAttentionContinued",
     "Play: GetAttentionReturn",
 };
+
+void putBlocker(const QString &configHome, const QString &blocker, const QByteArray &contents)
+{
+    QDir(configHome).mkpath(QFileInfo(blocker).path());
+    QFile file(QDir(configHome).filePath(blocker));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
 
 QByteArray settingsBytes(const QString &configHome)
 {
@@ -126,7 +129,7 @@ void TestStartup::start()
     WindowFixture w(QString(), config.path());
 
     QCOMPARE(w.startRequests, introduced ? greeting + introduction : greeting);
-    QCOMPARE(w.form->Check1->isChecked(), introduced);
+    QCOMPARE(w.ui->Check1->isChecked(), introduced);
     QCOMPARE(w.entries(), introduced ? demonstration : QStringList());
     QCOMPARE(w.stored(), std::optional<QString>(storedAfter));
     if (!stored.isNull()) {
@@ -134,20 +137,20 @@ void TestStartup::start()
         QCOMPARE(settingsBytes(config.path()), before);
         QCOMPARE(settingsInode(config.path()), inode);
     }
-    QCOMPARE(w.form->EditListIndex, qint16(-1));
-    QCOMPARE(w.form->L1(0)->text(), QStringLiteral("Acknowledge"));
-    QCOMPARE(w.form->L1(6)->text(), QStringLiteral("Congratulate_2"));
-    QCOMPARE(w.form->L1(75)->text(), QStringLiteral("Writing"));
+    QCOMPARE(w.form->sequence().EditListIndex(), qint16(-1));
+    QCOMPARE(w.ui->L1.at(0)->text(), QStringLiteral("Acknowledge"));
+    QCOMPARE(w.ui->L1.at(6)->text(), QStringLiteral("Congratulate_2"));
+    QCOMPARE(w.ui->L1.at(75)->text(), QStringLiteral("Writing"));
     QVERIFY(w.dialogs.shown.isEmpty());
 }
 
 void TestStartup::checkBoxWritesEachChange()
 {
     WindowFixture w(QStringLiteral("True"));
-    w.list()->clear();
+    w.form->sequence().clear();
     const QStringList expected{"False", "True", "False"};
     for (const QString &text : expected) {
-        w.click(w.form->Check1);
+        w.click(w.ui->Check1);
         QCOMPARE(w.stored(), std::optional<QString>(text));
     }
     QVERIFY(w.requests().isEmpty());
@@ -176,10 +179,10 @@ void TestStartup::nextStartFollowsTheBox()
     {
         WindowFixture first(stored, config.path());
         for (int i = 0; i < clicks; ++i)
-            first.click(first.form->Check1);
+            first.click(first.ui->Check1);
     }
     WindowFixture next(QString(), config.path());
-    QCOMPARE(next.form->Check1->isChecked(), introducedNext);
+    QCOMPARE(next.ui->Check1->isChecked(), introducedNext);
     QCOMPARE(next.startRequests.size(), greeting.size() + (introducedNext ? introduction.size() : 0));
 }
 
@@ -200,11 +203,8 @@ void TestStartup::settingsFaultEndsTheProgram()
     QFETCH(QString, fault);
 
     QTemporaryDir config;
-    QDir(config.path()).mkpath(QFileInfo(blocker).path());
+    putBlocker(config.path(), blocker, contents);
     QFile file(config.filePath(blocker));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-    file.close();
 
     QProcess lampa;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -223,6 +223,46 @@ void TestStartup::settingsFaultEndsTheProgram()
     QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), contents);
 }
 
+// The same faults in this process: the window reports the fault and goes no further.
+void TestStartup::settingsFaultStopsTheStart()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, fault);
+
+    QTemporaryDir config;
+    putBlocker(config.path(), blocker, contents);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    RecordingAgent agent;
+    ScriptedDialogs dialogs;
+    TestForm t(agent, &dialogs);
+    t.form.Form_Load();
+    QCOMPARE(t.faults.count(), 1);
+    QCOMPARE(t.faults.at(0).at(0).toString(),
+             QStringLiteral("Cannot read the settings file %1/lampa/settings.ini: %2.")
+                 .arg(config.path(), QString(fault).replace(blocker, config.filePath(blocker))));
+    // Read before the greeting: nothing has been asked of the genie.
+    QVERIFY(agent.character.requests.isEmpty());
+    QVERIFY(!t.ui.Check1->isChecked());
+    QCOMPARE(t.form.sequence().count(), 0);
+    QCOMPARE(t.ui.L1.at(0)->text(), QString());
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+// The settings folder turns into a file while the window is up, then the user clicks the box.
+void TestStartup::checkBoxWriteFaultIsReported()
+{
+    WindowFixture w(QStringLiteral("False"));
+    QSignalSpy faults(w.form, &MainForm::failed);
+    const QString folder = w.configHome() + QStringLiteral("/lampa");
+    QVERIFY(QDir(folder).removeRecursively());
+    putBlocker(w.configHome(), QStringLiteral("lampa"), "x");
+    w.click(w.ui->Check1);
+    QCOMPARE(faults.count(), 1);
+    QCOMPARE(faults.at(0).at(0).toString(),
+             QStringLiteral("Cannot write the settings file %1/settings.ini: %1 is not a folder.").arg(folder));
+}
+
 void TestStartup::settingThatCannotBeSavedLetsLampaStart()
 {
     // Nothing stored there, and no folder can be made for the first start's "True".
@@ -230,9 +270,9 @@ void TestStartup::settingThatCannotBeSavedLetsLampaStart()
     QVERIFY(!QDir().mkpath(unwritable + QStringLiteral("/lampa")));
     WindowFixture w(QString(), unwritable);
     QCOMPARE(w.startRequests, greeting + introduction);
-    QVERIFY(w.form->Check1->isChecked());
+    QVERIFY(w.ui->Check1->isChecked());
     QCOMPARE(w.entries(), demonstration);
-    QCOMPARE(w.form->L1(75)->text(), QStringLiteral("Writing"));
+    QCOMPARE(w.ui->L1.at(75)->text(), QStringLiteral("Writing"));
     QVERIFY(w.dialogs.shown.isEmpty());
     QVERIFY(w.form->isVisible());
 }
@@ -287,42 +327,8 @@ void TestStartup::settingsFaultShownBeforeTheGreeting()
     QCOMPARE(lampa.exitCode(), 1);
 }
 
-// Run in a child process, since the fault ends the program: the settings folder turns into a
-// file while the window is up, and then the user clicks the check box.
-static int checkBoxWriteFault(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    WindowFixture w(QStringLiteral("False"));
-    const QString folder = w.configHome() + QStringLiteral("/lampa");
-    QDir(folder).removeRecursively();
-    QFile blocker(folder);
-    if (!blocker.open(QIODevice::WriteOnly))
-        return 3;
-    blocker.close();
-    w.click(w.form->Check1);
-    return 2; // not reached when the fault ends the program
-}
-
-void TestStartup::checkBoxWriteFaultEndsTheProgram()
-{
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LAMPA_TEST_CHILD"), QStringLiteral("check-box-write-fault"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(30000));
-    const QString err = QString::fromUtf8(child.readAllStandardError());
-    QCOMPARE(child.exitCode(), 1);
-    const QRegularExpression message(QStringLiteral(
-        "lampa: Cannot write the settings file \\S+/lampa/settings.ini: \\S+/lampa is not a folder\\."));
-    QVERIFY2(message.match(err).hasMatch(), qPrintable(err));
-}
-
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariable("LAMPA_TEST_CHILD") == QLatin1String("check-box-write-fault"))
-        return checkBoxWriteFault(argc, argv);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestStartup test;

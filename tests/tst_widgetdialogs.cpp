@@ -1,4 +1,5 @@
 #include "ui/mainform.h"
+#include "support/formservices.h"
 #include "ui/widgetdialogs.h"
 #include "support/recordingagent.h"
 
@@ -180,20 +181,22 @@ void TestWidgetDialogs::windowUsesTheRealInputBox()
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     RecordingAgent agent;
-    MainForm form(agent);
+    TestForm testForm(agent);
+    MainForm &form = testForm.form;
+    const FormControls &ui = testForm.ui;
     form.Form_Load();
     form.show();
-    form.List1->clear();
+    form.sequence().clear();
     whenModal([](QWidget *box) {
         auto *edit = box->findChild<QLineEdit *>();
         QVERIFY(edit);
         QTest::keyClicks(edit, QStringLiteral("Hej"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    QTest::mouseClick(ui.Command1, Qt::LeftButton);
     QVERIFY(m_seen);
-    QCOMPARE(form.List1->count(), 1);
-    QCOMPARE(form.List1->item(0)->text(), QStringLiteral("Talk: Hej"));
+    QCOMPARE(ui.List1->count(), 1);
+    QCOMPARE(ui.List1->item(0)->text(), QStringLiteral("Talk: Hej"));
 }
 
 QTEST_MAIN(TestWidgetDialogs)

@@ -159,7 +159,7 @@ int main(int argc, char **argv)
             p.translate(box.topLeft());
             p.scale(fit, fit);
             p.setClipRect(QRectF(QPointF(0, 0), frame));
-            GenieRenderer::paint(p, Timeline::sample(a, times.at(k)), frame);
+            GenieRenderer::paint(p, Timeline::sample(a, times.at(k)), frame, file.skeleton());
             p.restore();
             p.setPen(QColor(0x90, 0x98, 0xa8));
             p.setBrush(Qt::NoBrush);

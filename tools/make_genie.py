@@ -19,12 +19,14 @@ import os
 import sys
 
 # ---- the figure, as the renderer draws it (logical px, origin at the waist, y down) ----------
-SHOULDER_X = 19.0
-SHOULDER_Y = -26.0
-UPPER_ARM = 17.0
-FOREARM = 15.0
-REST_SHOULDER = 12.0      # the arm channels count from a relaxed hang, not from straight down
-REST_ELBOW = 28.0
+# The arm bones go into the file as its "rig": the renderer draws the arms and the player blends
+# them with the same values, so change them here and nowhere else.
+RIG = {'shoulderX': 19.0, 'shoulderY': -26.0, 'upperArm': 17.0, 'forearm': 15.0,
+       # the arm channels count from a relaxed hang, not from straight down
+       'restShoulder': 12.0, 'restElbow': 28.0}
+SHOULDER_X, SHOULDER_Y = RIG['shoulderX'], RIG['shoulderY']
+UPPER_ARM, FOREARM = RIG['upperArm'], RIG['forearm']
+REST_SHOULDER, REST_ELBOW = RIG['restShoulder'], RIG['restElbow']
 HEAD = (0.0, -47.0)       # head centre at rest
 CHIN = (0.0, -30.0)
 EAR_X = 14.0
@@ -773,7 +775,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     here = os.path.dirname(os.path.abspath(__file__))
     parser.add_argument('-o', '--output', default=os.path.join(here, '..', 'data', 'Genie.acs'))
+    parser.add_argument('--print-rig', action='store_true', help='print the rig as JSON and stop')
     args = parser.parse_args()
+    if args.print_rig:
+        print(json.dumps(RIG))
+        return 0
     rows = catalogue(os.path.join(here, '..'))
     built = build()
     anims = {}
@@ -793,6 +799,7 @@ def main():
         'version': 1,
         'name': 'Genie',
         'frame': {'width': FRAME_WIDTH, 'height': FRAME_HEIGHT},
+        'rig': RIG,
         'animations': [a.to_json() for a in anims.values()],
     }
     with open(args.output, 'w', encoding='utf-8') as f:

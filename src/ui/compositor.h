@@ -2,8 +2,8 @@
 
 // Whether the desktop draws translucent windows. Without a compositor, a translucent window shows
 // black around its content, so the genie's windows shape themselves with a mask instead.
-class Compositor
-{
-public:
-    static bool isRunning();
-};
+namespace Compositor {
+
+bool isRunning();
+
+} // namespace Compositor

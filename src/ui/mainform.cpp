@@ -1,16 +1,15 @@
 #include "ui/mainform.h"
 
-#include "core/platform/dayclock.h"
-#include "ui/fatal.h"
-#include "ui/keyboardroutes.h"
-#include "ui/menutypeahead.h"
-#include "ui/sequencedelegate.h"
-#include "ui/widgetdialogs.h"
-#include "core/sequence/catalogue.h"
 #include "core/character/logging.h"
+#include "core/platform/dayclock.h"
+#include "core/sequence/catalogue.h"
 #include "core/sequence/introduction.h"
 #include "core/settings/settingsstore.h"
-#include "core/sequence/sequenceentry.h"
+#include "ui/dialogs.h"
+#include "ui/keyboardroutes.h"
+#include "ui/mainformstyle.h"
+#include "ui/menutypeahead.h"
+#include "ui/sequencedelegate.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,52 +27,11 @@
 #include <QShortcut>
 #include <QToolTip>
 
+#include <numeric>
+
+using namespace MainFormStyle;
+
 namespace {
-
-void setColours(QWidget *w, const QColor &back, const QColor &text = QColor())
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, back);
-    // A check box fills its background from the button role; for the others it would tint scroll bars.
-    if (w->backgroundRole() == QPalette::Button)
-        p.setColor(QPalette::Button, back);
-    if (text.isValid())
-        p.setColor(QPalette::WindowText, text);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-// Fusion draws a gradient from the palette; only a style sheet gives a face in the exact colour.
-void paintButton(QPushButton *b, const QColor &face)
-{
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; border-radius: 2px; }"
-                       "QPushButton:hover { background-color: %3; }"
-                       "QPushButton:pressed { background-color: %2; }"
-                       "QPushButton:focus { border: 2px solid #000000; }")
-            .arg(face.name(), face.darker(160).name(), face.lighter(112).name()));
-}
-
-// Fusion shades a group box's inside; a style sheet keeps the frame in its exact colour, with the
-// caption on the border line as a frame's caption sits.
-void paintFrame(QGroupBox *frame, const QColor &back, const QColor &text)
-{
-    setColours(frame, back, text);
-    frame->setStyleSheet(
-        QStringLiteral("QGroupBox { background-color: %1; border: 1px solid %2; border-radius: 2px;"
-                       " margin-top: 0px; padding-top: 0px; }"
-                       "QGroupBox::title { subcontrol-origin: border; subcontrol-position: top left;"
-                       " left: 6px; top: -1px; padding: 0px 2px; color: %3; }")
-            .arg(back.name(), back.lighter(150).name(), text.name()));
-}
-
-void setListColours(QListWidget *list, const QColor &base, const QColor &text)
-{
-    QPalette p = list->palette();
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::Text, text);
-    list->setPalette(p);
-}
 
 // The row the list shows as selected, -1 when none: the current row alone may be unselected.
 int selectedRow(const QListWidget *list)
@@ -101,9 +59,10 @@ const QString talkTitle = QStringLiteral("Add talk");
 
 } // namespace
 
-MainForm::MainForm(Agent &agent, QWidget *parent)
+MainForm::MainForm(const MainFormServices &services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      Agent1(agent)
+      m_services(services),
+      Agent1(*services.agent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral(" Att använda  MS Agent och skapa egna sekvenser"));
@@ -111,6 +70,7 @@ MainForm::MainForm(Agent &agent, QWidget *parent)
     setColours(this, QColor(0x00, 0x00, 0xC0));
     createControls();
     connectHandlers();
+    followSequence();
 }
 
 MainForm::~MainForm()
@@ -152,7 +112,7 @@ void MainForm::createControls()
     List1->setItemDelegate(new SequenceDelegate(
         [this](int row) {
             return (row == performingRow() ? SequenceDelegate::Performing : 0) |
-                   (row == EditListIndex ? SequenceDelegate::PendingEdit : 0);
+                   (row == m_sequence.EditListIndex() ? SequenceDelegate::PendingEdit : 0);
         },
         List1));
     Killpart = button(Frame1, "Killpart", QStringLiteral("Avlägsna från listan"), {8, 224, 145, 25},
@@ -213,7 +173,7 @@ void MainForm::createControls()
     for (int i = 0; i < Catalogue::count(); ++i) {
         QAction *item = Ani->addAction(QString());
         item->setObjectName(QStringLiteral("L1(%1)").arg(i));
-        m_L1.append(item);
+        L1.append(item);
     }
     new MenuTypeAhead(Ani);
 }
@@ -221,12 +181,14 @@ void MainForm::createControls()
 void MainForm::Form_Load()
 {
     // Read before the genie appears, so that a fault's box does not stand beside his greeting.
-    SettingsStore settings;
+    SettingsStore &settings = *m_services.settings;
     const std::optional<QString> load =
         settings.read(SettingsStore::applicationName(), Introduction::sectionRead(), Introduction::key(),
                       Introduction::settingText(true));
-    if (!load)
-        fatal(settings.errorString());
+    if (!load) {
+        fail(settings.errorString());
+        return;
+    }
 
     Agent1.Characters().Load(QStringLiteral("Genie"), characterFile);
     Character = Agent1.Characters().Item(QStringLiteral("Genie"));
@@ -241,10 +203,12 @@ void MainForm::Form_Load()
     m_starting = true;
     Loadintro(*load);
     m_starting = false;
+    if (m_failed)
+        return;
 
     const int n = List2->count();
     for (int i = 0; i < n; ++i)
-        L1(i)->setText(List2->item(i)->text());
+        L1.at(i)->setText(List2->item(i)->text());
 }
 
 void MainForm::centreOnScreen()
@@ -259,13 +223,13 @@ void MainForm::centreOnScreen()
         move(frame.topLeft());
 }
 
+void MainForm::focusFirstControl()
+{
+    Command1->setFocus();
+}
+
 void MainForm::connectHandlers()
 {
-    m_ownDialogs = std::make_unique<WidgetDialogs>(this);
-    m_dialogs = m_ownDialogs.get();
-    m_ownClock = std::make_unique<SystemDayClock>();
-    m_clock = m_ownClock.get();
-    m_eventWait = &PauseLoop::waitForEvents;
     // Only ExitMe_Click and the close box end the program; closing the last window must not
     // quit on its own, which would also take the genie off the screen during the farewell.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -278,8 +242,8 @@ void MainForm::connectHandlers()
     connect(List2, &QListWidget::doubleClicked, this, [this] { List2_DblClick(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    for (int i = 0; i < L1Count(); ++i)
-        connect(L1(i), &QAction::triggered, this, [this, i] { L1_Click(qint16(i)); });
+    for (int i = 0; i < L1.size(); ++i)
+        connect(L1.at(i), &QAction::triggered, this, [this, i] { L1_Click(qint16(i)); });
     connect(Killpart, &QPushButton::clicked, this, [this] { KillPart_Click(); });
     connect(ClearList, &QPushButton::clicked, this, [this] { ClearList_Click(); });
     connect(mnuEdit, &QAction::triggered, this, [this] { mnuEdit_Click(); });
@@ -296,19 +260,30 @@ void MainForm::connectHandlers()
     connect(escape, &QShortcut::activated, this, [this] { stopGenie(); });
 }
 
-void MainForm::setDialogs(Dialogs *dialogs)
+// List1 shows the sequence model: every change to it is made there first, then mirrored here.
+void MainForm::followSequence()
 {
-    m_dialogs = dialogs;
-}
-
-void MainForm::setDayClock(const DayClock *clock)
-{
-    m_clock = clock;
-}
-
-void MainForm::setEventWait(PauseLoop::EventWait wait)
-{
-    m_eventWait = std::move(wait);
+    connect(&m_sequence, &SequenceEditor::entriesInserted, this, [this](int position, int count) {
+        if (position == List1->count()) {
+            List1->addItems(m_sequence.entries().mid(position, count));
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            List1->insertItem(position + i, m_sequence.entry(position + i));
+    });
+    connect(&m_sequence, &SequenceEditor::entryRemoved, this,
+            [this](int position) { delete List1->takeItem(position); });
+    connect(&m_sequence, &SequenceEditor::entryReplaced, this,
+            [this](int position) { List1->item(position)->setText(m_sequence.entry(position)); });
+    connect(&m_sequence, &SequenceEditor::entryMoved, this,
+            [this](int from, int to) { List1->insertItem(to, List1->takeItem(from)); });
+    connect(&m_sequence, &SequenceEditor::entriesReset, this, [this] {
+        List1->clear();
+        List1->addItems(m_sequence.entries());
+    });
+    // The mark of the entry the next pick replaces.
+    connect(&m_sequence, &SequenceEditor::editListIndexChanged, List1->viewport(),
+            qOverload<>(&QWidget::update));
 }
 
 bool MainForm::eventFilter(QObject *watched, QEvent *event)
@@ -335,13 +310,15 @@ void MainForm::Loadintro(const QString &Load)
     }
     // Check1_Click runs inside this call and stores "True" before the introduction is queued.
     Check1->setChecked(true);
+    if (m_failed)
+        return;
     Introduction::queueScript(*Character);
-    List1->addItems(Introduction::demonstrationSequence());
+    m_sequence.insert(m_sequence.count(), Introduction::demonstrationSequence());
 }
 
 void MainForm::Check1_Click()
 {
-    SettingsStore settings;
+    SettingsStore &settings = *m_services.settings;
     if (!settings.write(SettingsStore::applicationName(), Introduction::sectionWritten(), Introduction::key(),
                         Introduction::settingText(Check1->isChecked()))) {
         // Lampa runs as well with the setting unsaved; only the next start may differ.
@@ -349,26 +326,26 @@ void MainForm::Check1_Click()
             qCWarning(lcSettings).noquote() << settings.errorString();
             return;
         }
-        fatal(settings.errorString());
+        fail(settings.errorString());
     }
 }
 
 void MainForm::Playlist_Click()
 {
-    const int n = List1->count();
-    for (int i = 0; i < n; ++i)
-        perform(i);
+    QList<int> rows(m_sequence.count());
+    std::iota(rows.begin(), rows.end(), 0);
+    track(m_sequence.performAll(*Character), rows);
 }
 
-void MainForm::perform(int row)
+void MainForm::track(const QList<AgentRequest> &requests, const QList<int> &rows)
 {
-    const AgentRequest request = SequenceEntry::perform(List1->item(row)->text(), *Character);
-    if (request.id == 0)
-        return;
-    m_queuedEntries.insert(request.id, QPersistentModelIndex(List1->model()->index(row, 0)));
-    // A character with nothing to do starts the request before it returns.
-    if (request.id == m_startedId)
-        performing(request.id);
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (requests.at(i).id != 0)
+            m_queuedEntries.insert(requests.at(i).id, QPersistentModelIndex(List1->model()->index(rows.at(i), 0)));
+    }
+    // A character with nothing to do starts the first request before it returns.
+    if (m_queuedEntries.contains(m_startedId))
+        performing(m_startedId);
 }
 
 void MainForm::performing(quint64 id)
@@ -390,11 +367,9 @@ void MainForm::List1_MouseDown(qint16 Button, qint16, int, int)
 {
     if (Button == 1) {
         const int row = selectedRow(List1);
-        if (row >= 0)
-            perform(row);
-    } else if (Button == 2) {
+        track({m_sequence.performOne(row, *Character)}, {row});
+    } else if (Button == 2)
         REG->exec(QCursor::pos());
-    }
 }
 
 void MainForm::List2_Click()
@@ -424,35 +399,34 @@ void MainForm::List2_DblClick()
     Character->Play(List2->item(row)->text());
 }
 
-bool MainForm::listIsFull()
+void MainForm::listFull()
 {
-    if (List1->count() < maxEntries)
-        return false;
-    m_dialogs->errorBox(QStringLiteral("The list is full: it holds at most %1 entries.").arg(maxEntries),
-                        QStringLiteral("List full"));
-    return true;
+    m_services.dialogs->errorBox(
+        QStringLiteral("The list is full: it holds at most %1 entries.").arg(SequenceEditor::maxEntries),
+        QStringLiteral("List full"));
 }
 
 void MainForm::talkError()
 {
-    m_dialogs->errorBox(QStringLiteral("The Character must say somethink"), QStringLiteral("Talk error"));
+    m_services.dialogs->errorBox(QStringLiteral("The Character must say somethink"), QStringLiteral("Talk error"));
 }
 
 void MainForm::Command1_Click()
 {
-    if (listIsFull())
+    if (m_sequence.isFull()) {
+        listFull();
         return;
-    const QString words = m_dialogs->inputBox(talkPrompt, talkTitle, QString());
-    if (words.isEmpty())
+    }
+    if (!m_sequence.addTalk(m_services.dialogs->inputBox(talkPrompt, talkTitle, QString())))
         talkError();
     else
-        addEntry(SequenceEntry::talk(words));
+        showLastEntry();
 }
 
-void MainForm::addEntry(const QString &entry)
+void MainForm::showLastEntry()
 {
-    List1->addItem(entry);
-    List1->scrollToItem(List1->item(List1->count() - 1));
+    if (List1->count() > 0)
+        List1->scrollToItem(List1->item(List1->count() - 1));
 }
 
 void MainForm::Command2_Click()
@@ -462,60 +436,60 @@ void MainForm::Command2_Click()
 
 void MainForm::L1_Click(qint16 Index)
 {
-    const QString entry = SequenceEntry::play(L1(Index)->text());
-    // A pending position that entries were removed from under names no entry: append instead.
-    if (EditListIndex >= 0 && EditListIndex < List1->count())
-        List1->item(EditListIndex)->setText(entry);
-    else if (!listIsFull())
-        addEntry(entry);
-    EditListIndex = -1;
-    List1->viewport()->update();
+    switch (m_sequence.pickAnimation(L1.at(Index)->text())) {
+    case SequenceEditor::Pick::Appended:
+        showLastEntry();
+        break;
+    case SequenceEditor::Pick::Full:
+        listFull();
+        break;
+    case SequenceEditor::Pick::Replaced:
+        break;
+    }
 }
 
 void MainForm::KillPart_Click()
 {
     const int row = selectedRow(List1);
     if (row < 0) {
-        m_dialogs->informationBox(QStringLiteral("You must first select somethink to remove"),
-                                  QStringLiteral("Nothing to remove"));
+        m_services.dialogs->informationBox(QStringLiteral("You must first select somethink to remove"),
+                                           QStringLiteral("Nothing to remove"));
         return;
     }
-    delete List1->takeItem(row);
+    m_sequence.removeAt(row);
 }
 
 void MainForm::ClearList_Click()
 {
-    List1->clear();
+    m_sequence.clear();
 }
 
 void MainForm::mnuEdit_Click()
 {
+    Dialogs &dialogs = *m_services.dialogs;
     int row = selectedRow(List1);
     if (row < 0)
         return;
-    if (!m_dialogs->confirmBox(QStringLiteral("Do want to edit ") + List1->item(row)->text(),
-                               QStringLiteral("Edit seequens")))
+    if (!dialogs.confirmBox(QStringLiteral("Do want to edit ") + m_sequence.entry(row),
+                            QStringLiteral("Edit seequens")))
         return;
+    // The boxes run the event loop: the selection may have moved or gone while they were up.
     row = selectedRow(List1);
     if (row < 0)
         return;
-    switch (SequenceEntry::kind(List1->item(row)->text())) {
+    switch (SequenceEntry::kind(m_sequence.entry(row))) {
     case SequenceEntry::Kind::Talk: {
         // The old words, all selected: a small change is a small edit.
         const QString words =
-            m_dialogs->inputBox(talkPrompt, talkTitle, SequenceEntry::payload(List1->item(row)->text()));
-        row = selectedRow(List1);
-        if (words.isEmpty())
+            dialogs.inputBox(talkPrompt, talkTitle, SequenceEntry::payload(m_sequence.entry(row)));
+        if (!m_sequence.editTalk(selectedRow(List1), words))
             talkError();
-        else if (row >= 0)
-            List1->item(row)->setText(SequenceEntry::talk(words));
         break;
     }
     case SequenceEntry::Kind::Play:
-        m_dialogs->noteBox(QStringLiteral("To change the animation, please click [add animation]\n"
-                                          "and let the one you want to change be highligthed"));
-        EditListIndex = qint16(selectedRow(List1));
-        List1->viewport()->update();
+        dialogs.noteBox(QStringLiteral("To change the animation, please click [add animation]\n"
+                                       "and let the one you want to change be highligthed"));
+        m_sequence.markForAnimationEdit(selectedRow(List1));
         break;
     case SequenceEntry::Kind::None:
         break;
@@ -526,7 +500,7 @@ void MainForm::copySelectedEntry()
 {
     const int row = selectedRow(List1);
     if (row >= 0)
-        QGuiApplication::clipboard()->setText(List1->item(row)->text());
+        QGuiApplication::clipboard()->setText(m_sequence.entry(row));
 }
 
 void MainForm::stopGenie()
@@ -541,7 +515,7 @@ void MainForm::ExitMe_Click()
     Character->Play(QStringLiteral("Congratulate"));
     Character->Play(QStringLiteral("Congratulate_2"));
     Character->Play(QStringLiteral("Pleased"));
-    ++m_exitsUnderWay;
+    m_farewellBegun = true;
     Pause(10);
     // A later press has ended the program while this one waited: it never resumes.
     if (m_ending)
@@ -552,14 +526,14 @@ void MainForm::ExitMe_Click()
 
 void MainForm::Pause(double seconds)
 {
-    PauseLoop::run(seconds, *m_clock, m_eventWait, [this] { return m_ending; });
+    PauseLoop::run(seconds, *m_services.clock, m_services.eventWait, [this] { return m_ending; });
 }
 
 void MainForm::closeEvent(QCloseEvent *event)
 {
     event->accept();
     // During the farewell only the window goes; the pause still ends the program when it runs out.
-    if (m_exitsUnderWay == 0 && !m_ending)
+    if (!m_farewellBegun && !m_ending)
         endProgram();
 }
 
@@ -571,6 +545,12 @@ void MainForm::paintEvent(QPaintEvent *event)
         qCDebug(lcTiming) << "MainForm exposed";
         Q_EMIT firstPainted();
     }
+}
+
+void MainForm::fail(const QString &message)
+{
+    m_failed = true;
+    Q_EMIT failed(message);
 }
 
 void MainForm::endProgram()

@@ -1,34 +1,32 @@
 #pragma once
 
-#include "core/platform/pauseloop.h"
 #include "core/character/agent.h"
+#include "core/sequence/sequenceeditor.h"
+#include "ui/mainformservices.h"
 
 #include <QHash>
 #include <QPersistentModelIndex>
 #include <QVector>
 #include <QWidget>
 
-#include <memory>
-
+class KeyboardRoutes;
 class QAction;
 class QCheckBox;
 class QGroupBox;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class DayClock;
-class Dialogs;
-class KeyboardRoutes;
 
-// The program's one window: the sequence editor, the animation catalogue and the exit button, and
-// the character service it talks to. It builds the controls and routes their events to handlers;
-// the character's drawing, queue and voice live behind Agent1.
+// The program's one window: it lays out the sequence editor, the animation catalogue and the exit
+// button, and routes their events to handlers that read the controls, ask the sequence model or
+// the character, and show the result. The sequence's rules live in SequenceEditor, the genie's
+// drawing, queue and voice behind the Agent.
 class MainForm : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit MainForm(Agent &agent, QWidget *parent = nullptr);
+    explicit MainForm(const MainFormServices &services, QWidget *parent = nullptr);
     ~MainForm() override;
 
     // Runs once after construction, before the window is shown. Throws AgentError when the
@@ -37,6 +35,8 @@ public:
 
     // Places the window in the middle of its screen, frame included.
     void centreOnScreen();
+    // Where the keyboard starts: "Lägg till prat".
+    void focusFirstControl();
 
     // The handlers, each reached from its control's event.
     void Check1_Click();
@@ -60,20 +60,41 @@ public:
     // The row of the entry the genie is performing now, -1 when none is (or it was removed).
     int performingRow() const;
 
-    // What the handlers lean on, replaceable by tests: the boxes they show, and the clock and
-    // the event wait of the farewell's pause.
-    void setDialogs(Dialogs *dialogs);
-    void setDayClock(const DayClock *clock);
-    void setEventWait(PauseLoop::EventWait wait);
-
     // The character Form_Load asks for, by file name.
     static inline const QString characterFile = QStringLiteral("Genie.acs");
 
-    // The sequence holds no more entries than a 16-bit position can reach.
-    static constexpr int maxEntries = 32767;
+    SequenceEditor &sequence() { return m_sequence; }
+    AgentCharacter *character() const { return Character; }
 
-    QAction *L1(int index) const { return m_L1.at(index); }
-    int L1Count() const { return int(m_L1.size()); }
+Q_SIGNALS:
+    // The program ends now: the window has gone and no handler runs any more.
+    void programEnded();
+    // The window has been drawn for the first time.
+    void firstPainted();
+    // The settings could not be read or written; the program cannot go on. The handler that met
+    // the fault has stopped where it was.
+    void failed(const QString &message);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void connectHandlers();
+    void followSequence();
+    void Loadintro(const QString &Load);
+    void Pause(double seconds);
+    void endProgram();
+    void listFull();
+    void fail(const QString &message);
+    void talkError();
+    // Remembers which rows the requests were queued for, to mark each as it is performed.
+    void track(const QList<AgentRequest> &requests, const QList<int> &rows);
+    void performing(quint64 id);
+    void describeByKey();
+    void showLastEntry();
 
     // The controls keep the names the window has always used.
     QGroupBox *Frame1 = nullptr;
@@ -92,43 +113,16 @@ public:
     QAction *mnuEdit = nullptr;
     QAction *mnuCopy = nullptr;
     QMenu *Ani = nullptr;
+    QVector<QAction *> L1;
 
+    MainFormServices m_services;
     Agent &Agent1;
     AgentCharacter *Character = nullptr;
-    qint16 EditListIndex = -1;
-
-Q_SIGNALS:
-    // The program ends now: the window has gone and no handler runs any more.
-    void programEnded();
-    // The window has been drawn for the first time.
-    void firstPainted();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void createControls();
-    void connectHandlers();
-    void Loadintro(const QString &Load);
-    void Pause(double seconds);
-    void endProgram();
-    bool listIsFull();
-    void talkError();
-    void addEntry(const QString &entry);
-    void perform(int row);
-    void performing(quint64 id);
-    void describeByKey();
-
-    QVector<QAction *> m_L1;
-    std::unique_ptr<Dialogs> m_ownDialogs;
-    Dialogs *m_dialogs = nullptr;
-    std::unique_ptr<DayClock> m_ownClock;
-    const DayClock *m_clock = nullptr;
-    PauseLoop::EventWait m_eventWait;
-    int m_exitsUnderWay = 0;
+    SequenceEditor m_sequence;
+    // Once the farewell has begun, closing the window no longer ends the program at once.
+    bool m_farewellBegun = false;
     bool m_ending = false;
+    bool m_failed = false;
     bool m_forwardingPress = false;
     bool m_paintedOnce = false;
     bool m_starting = false; // Form_Load applies the stored setting

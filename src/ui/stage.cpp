@@ -13,10 +13,10 @@
 #include <malloc.h>
 #endif
 
-Stage::Stage(const QSize &frame, bool translucent)
+Stage::Stage(const QSize &frame, const Skeleton &skeleton, bool translucent)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
-      m_pose(Pose::rest()), m_translucent(translucent)
+      m_pose(Pose::rest()), m_skeleton(skeleton), m_translucent(translucent)
 {
     setObjectName(QStringLiteral("Stage"));
     setWindowTitle(QStringLiteral("Genie"));
@@ -64,7 +64,7 @@ void Stage::drawFrame(bool keep)
     }
     // The shape cuts the window to the figure where nothing blends, and keeps the mouse to his
     // outline where something does.
-    FigureFrame frame = FigureFrame::draw(m_pose, size(), dpr, true);
+    FigureFrame frame = FigureFrame::draw(m_pose, m_skeleton, size(), dpr, true);
     if (keep) {
         // Another loop, or another screen density: the frames kept so far will not come again.
         if (int(m_kept.size()) >= kMaxKeptFrames ||

@@ -16,7 +16,7 @@ class Stage : public QWidget
     Q_OBJECT
 
 public:
-    Stage(const QSize &frame, bool translucent);
+    Stage(const QSize &frame, const Skeleton &skeleton, bool translucent);
 
     // repeats: the pose comes round again (a loop's frame), so its picture is worth keeping.
     void setPose(const Pose &pose, bool repeats = false);
@@ -50,6 +50,7 @@ private:
     void updateInputShape();
 
     Pose m_pose;
+    Skeleton m_skeleton;
     bool m_translucent;
     QPoint m_dragOffset;
     bool m_dragging = false;

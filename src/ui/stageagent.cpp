@@ -27,6 +27,9 @@ StageAgent::~StageAgent() = default;
 AgentRequest StageAgent::Load(const QString &characterId, const QString &fileName)
 {
     qCDebug(lcRequests).noquote() << QStringLiteral("Load \"%1\" \"%2\"").arg(characterId, fileName);
+    // The window keeps the pointer Item() gave it; a second character under the id would free it.
+    if (m_characters.contains(characterId.toCaseFolded()))
+        throw AgentError(QStringLiteral("The character \"%1\" is already loaded.").arg(characterId));
     const QStringList places = CharacterLocator::searchDirectories(m_programDirectory);
     const QString searched = QStringLiteral("Searched: %1").arg(places.join(QStringLiteral(", ")));
     const QString path = CharacterLocator::find(fileName, m_programDirectory);

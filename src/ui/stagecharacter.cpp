@@ -18,7 +18,8 @@ StageCharacter::StageCharacter(CharacterFile file, std::unique_ptr<Clock> clock,
     m_performer.setVoiceOutput(m_voice.output.get());
     m_performer.setFrameGridMs(kFrameMs, kIdleFrameMs);
     const bool translucent = Compositor::isRunning();
-    m_stage = std::make_unique<Stage>(QSize(m_file.frameWidth(), m_file.frameHeight()), translucent);
+    m_stage = std::make_unique<Stage>(QSize(m_file.frameWidth(), m_file.frameHeight()), m_file.skeleton(),
+                                       translucent);
     m_balloon = std::make_unique<Balloon>(translucent);
     connect(m_stage.get(), &Stage::moved, this, [this] { m_balloon->placeBeside(m_stage->frameGeometry()); });
 

@@ -10,7 +10,9 @@
 class WidgetDialogs : public Dialogs
 {
 public:
-    explicit WidgetDialogs(QWidget *parent) : m_parent(parent) {}
+    explicit WidgetDialogs(QWidget *parent = nullptr) : m_parent(parent) {}
+    // The window the boxes stand over, for when the boxes are made before it.
+    void setOwner(QWidget *parent) { m_parent = parent; }
 
     QString inputBox(const QString &prompt, const QString &title, const QString &text) override;
     void errorBox(const QString &text, const QString &title) override;

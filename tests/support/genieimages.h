@@ -11,24 +11,26 @@
 // Renders poses offscreen and compares the pictures, for the tests that judge how the genie looks.
 namespace GenieImages {
 
-inline QImage render(const Pose &pose, const QSize &frame, qreal dpr = 1.0)
+// Drawn with the genie's own bones unless told others.
+inline QImage render(const Pose &pose, const QSize &frame, qreal dpr = 1.0, const Skeleton &skeleton = Skeleton())
 {
     QImage image((QSizeF(frame) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    GenieRenderer::paint(painter, pose, QSizeF(frame));
+    GenieRenderer::paint(painter, pose, QSizeF(frame), skeleton);
     return image;
 }
 
 // A smaller picture of the same frame: cheaper, and still shows every move and every border touch.
-inline QImage renderScaled(const Pose &pose, const QSize &frame, qreal scale)
+inline QImage renderScaled(const Pose &pose, const QSize &frame, qreal scale,
+                           const Skeleton &skeleton = Skeleton())
 {
     QImage image((QSizeF(frame) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.scale(scale, scale);
-    GenieRenderer::paint(painter, pose, QSizeF(frame));
+    GenieRenderer::paint(painter, pose, QSizeF(frame), skeleton);
     return image;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/mainform.h"
 #include "core/sequence/introduction.h"
 #include "core/settings/settingsstore.h"
+#include "support/formservices.h"
 #include "support/recordingagent.h"
 #include "support/scripteddialogs.h"
 
@@ -25,15 +25,18 @@ class WindowFixture
 public:
     // `stored`: the setting text put in the store before the start; null = nothing stored.
     // `configHome`: the settings folder of an earlier run to start in, instead of a new one.
+    // `adjust`: swaps what the window leans on before it is built.
     explicit WindowFixture(const QString &stored = QStringLiteral("False"),
-                           const QString &configHome = QString())
+                           const QString &configHome = QString(),
+                           const std::function<void(MainFormServices &)> &adjust = {})
     {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.isEmpty() ? m_config.path() : configHome));
         if (!stored.isNull())
             SettingsStore().write(SettingsStore::applicationName(), Introduction::sectionWritten(),
                                   Introduction::key(), stored);
-        form = std::make_unique<MainForm>(agent);
-        form->setDialogs(&dialogs);
+        m_testForm = std::make_unique<TestForm>(agent, &dialogs, adjust);
+        form = &m_testForm->form;
+        ui = &m_testForm->ui;
         form->Form_Load();
         form->show();
         startRequests = requests();
@@ -42,13 +45,15 @@ public:
 
     QString configHome() const { return m_config.path(); }
     QStringList &requests() { return agent.character.requests; }
-    QListWidget *list() const { return form->List1; }
+    QListWidget *list() const { return ui->List1; }
+    // Entries put straight into the sequence, as a loaded file would.
+    void addEntries(const QStringList &more) { QVERIFY(form->sequence().insert(form->sequence().count(), more)); }
 
     QStringList entries() const
     {
         QStringList texts;
-        for (int i = 0; i < form->List1->count(); ++i)
-            texts << form->List1->item(i)->text();
+        for (int i = 0; i < ui->List1->count(); ++i)
+            texts << ui->List1->item(i)->text();
         return texts;
     }
 
@@ -98,25 +103,29 @@ public:
     void pickAnimation(const QString &name)
     {
         int index = -1;
-        for (int i = 0; i < form->L1Count(); ++i) {
-            if (form->L1(i)->text() == name)
+        for (int i = 0; i < ui->L1.size(); ++i) {
+            if (ui->L1.at(i)->text() == name)
                 index = i;
         }
         QVERIFY2(index >= 0, qPrintable(name));
-        QMenu *expected = form->Ani;
-        QAction *item = form->L1(index);
+        QMenu *expected = ui->Ani;
+        QAction *item = ui->L1.at(index);
         whenMenuOpens([expected, item](QMenu *menu) {
             QCOMPARE(menu, expected);
             choose(menu, item);
         });
-        click(form->Command2);
+        click(ui->Command2);
     }
 
     RecordingAgent agent;
     ScriptedDialogs dialogs;
-    std::unique_ptr<MainForm> form;
     QStringList startRequests;
 
 private:
     QTemporaryDir m_config;
+    std::unique_ptr<TestForm> m_testForm;
+
+public:
+    MainForm *form = nullptr;
+    FormControls *ui = nullptr;
 };

@@ -46,7 +46,7 @@ class AgentCharacters
 {
 public:
     virtual ~AgentCharacters() = default;
-    // Throws AgentError when the character cannot be loaded.
+    // Throws AgentError when the character cannot be loaded, or one is already loaded under the id.
     virtual AgentRequest Load(const QString &characterId, const QString &fileName) = 0;
     // The loaded character, owned by the collection; throws AgentError for an unknown id.
     virtual AgentCharacter *Item(const QString &characterId) = 0;

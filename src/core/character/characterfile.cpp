@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -36,6 +38,44 @@ QString position(const QByteArray &bytes, int offset)
 CharacterFile::Result failure(const QString &error)
 {
     return CharacterFile::Result{std::nullopt, error};
+}
+
+// The bones, each with its least and largest sensible value; one the file leaves out keeps the
+// genie's own, so that a file written before there was a "rig" reads as it always did.
+struct Bone
+{
+    const char *name;
+    float Skeleton::*value;
+    double least;
+    double most;
+};
+constexpr Bone kBones[] = {
+    {"shoulderX", &Skeleton::shoulderX, -500, 500},       {"shoulderY", &Skeleton::shoulderY, -500, 500},
+    {"upperArm", &Skeleton::upperArm, 1, 500},            {"forearm", &Skeleton::forearm, 1, 500},
+    {"restShoulder", &Skeleton::restShoulder, -360, 360}, {"restElbow", &Skeleton::restElbow, -360, 360},
+};
+
+QString readSkeleton(const QJsonValue &value, Skeleton &skeleton)
+{
+    if (value.isUndefined())
+        return QString();
+    if (!value.isObject())
+        return QStringLiteral("\"rig\" is not an object");
+    const QJsonObject rig = value.toObject();
+    for (auto it = rig.begin(); it != rig.end(); ++it) {
+        const auto bone = std::find_if(std::begin(kBones), std::end(kBones),
+                                       [&](const Bone &b) { return it.key() == QLatin1String(b.name); });
+        if (bone == std::end(kBones))
+            return QStringLiteral("unknown \"rig\" value \"%1\"").arg(it.key());
+        const double v = it.value().toDouble(std::nan(""));
+        if (!(v >= bone->least && v <= bone->most))
+            return QStringLiteral("\"rig\" value \"%1\" must be a number from %2 to %3")
+                .arg(it.key())
+                .arg(bone->least)
+                .arg(bone->most);
+        skeleton.*(bone->value) = float(v);
+    }
+    return QString();
 }
 
 } // namespace
@@ -80,6 +120,10 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
     if (file.m_width < 16 || file.m_height < 16 || file.m_width > 2048 || file.m_height > 2048)
         return failure(QStringLiteral("\"frame\" needs a width and height from 16 to 2048"));
 
+    const QString rigError = readSkeleton(root.value(u"rig"), file.m_skeleton);
+    if (!rigError.isEmpty())
+        return failure(rigError);
+
     const QJsonValue animationsValue = root.value(u"animations");
     if (!animationsValue.isArray())
         return failure(QStringLiteral("\"animations\" is missing or not a list"));
@@ -100,6 +144,7 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
         const double loopFrom = obj.value(u"loopFrom").toDouble(0);
         a.hides = obj.value(u"hides").toBool(false);
         a.returnsTo = obj.value(u"returnsTo").toString();
+        a.skeleton = file.m_skeleton;
 
         const QJsonArray frames = obj.value(u"keyframes").toArray();
         if (frames.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/character/pose.h"
+#include "core/character/skeleton.h"
 
 #include <QHash>
 #include <QString>
@@ -36,6 +37,7 @@ struct Animation
     qint64 loopFromMs = 0; // a loop goes back here after the last keyframe
     bool hides = false;    // the character is hidden once it has played
     QString returnsTo;     // the animation that brings this one's pose back, if any
+    Skeleton skeleton;     // the character's bones, which its arms blend with
 
     qint64 durationMs() const { return keyframes.isEmpty() ? 0 : keyframes.constLast().atMs; }
 };
@@ -50,6 +52,7 @@ public:
     QString name() const { return m_name; }
     int frameWidth() const { return m_width; }
     int frameHeight() const { return m_height; }
+    const Skeleton &skeleton() const { return m_skeleton; }
     const QVector<Animation> &animations() const { return m_animations; }
     // Names match without regard to case: scripts ask for "gestureleft".
     const Animation *find(const QString &name) const;
@@ -58,6 +61,7 @@ private:
     QString m_name;
     int m_width = 0;
     int m_height = 0;
+    Skeleton m_skeleton;
     QVector<Animation> m_animations;
     QHash<QString, int> m_byFoldedName;
 };

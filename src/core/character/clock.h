@@ -21,14 +21,3 @@ public:
 private:
     QElapsedTimer m_timer;
 };
-
-class ManualClock : public Clock
-{
-public:
-    qint64 nowMs() const override { return m_now; }
-    void setMs(qint64 ms) { m_now = ms; }
-    void advance(qint64 ms) { m_now += ms; }
-
-private:
-    qint64 m_now = 0;
-};

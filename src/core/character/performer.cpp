@@ -290,7 +290,8 @@ Pose Performer::composePose(qint64 now)
         const qint64 t = now - m_blendStart;
         if (t < kBlendMs) {
             m_repeats = false;
-            return Pose::blend(m_blendFrom, target, Timeline::ease(Easing::InOut, float(t) / kBlendMs));
+            return Pose::blend(m_blendFrom, target, Timeline::ease(Easing::InOut, float(t) / kBlendMs),
+                               m_file.skeleton());
         }
         m_blendStart = -1;
     }

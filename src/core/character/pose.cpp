@@ -38,11 +38,6 @@ Pose Pose::rest()
     return p;
 }
 
-Pose Pose::blend(const Pose &a, const Pose &b, float t)
-{
-    return blend(a, b, t, Skeleton());
-}
-
 Pose Pose::blend(const Pose &a, const Pose &b, float t, const Skeleton &skeleton)
 {
     if (t == 0.0f)

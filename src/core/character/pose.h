@@ -78,8 +78,6 @@ public:
     // t in [0, 1] (a little past 1 for an overshoot); discrete channels switch at the half-way
     // point, arms move their hands between the two poses (see Skeleton). a and b come out exactly.
     static Pose blend(const Pose &a, const Pose &b, float t, const Skeleton &skeleton);
-    // With the genie's own bones, for a character file that does not give its own.
-    static Pose blend(const Pose &a, const Pose &b, float t);
 
     bool operator==(const Pose &other) const = default;
     // Largest difference over all channels; for "did anything move" tests with a tolerance.

@@ -57,5 +57,5 @@ Pose Timeline::sample(const Animation &animation, qint64 t)
     auto prev = std::prev(next);
     const qint64 span = next->atMs - prev->atMs;
     const float u = span > 0 ? float(t - prev->atMs) / float(span) : 1.0f;
-    return Pose::blend(prev->pose, next->pose, ease(next->ease, u));
+    return Pose::blend(prev->pose, next->pose, ease(next->ease, u), animation.skeleton);
 }

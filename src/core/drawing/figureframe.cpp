@@ -11,7 +11,7 @@
 
 namespace {
 
-FigureFrame drawHere(const Pose &pose, const QSize &frame, qreal dpr, bool withShape)
+FigureFrame drawHere(const Pose &pose, const Skeleton &skeleton, const QSize &frame, qreal dpr, bool withShape)
 {
     FigureFrame out;
     out.image = QImage((QSizeF(frame) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -20,7 +20,7 @@ FigureFrame drawHere(const Pose &pose, const QSize &frame, qreal dpr, bool withS
     {
         QPainter painter(&out.image);
         painter.setRenderHint(QPainter::Antialiasing);
-        GenieRenderer::paint(painter, pose, QSizeF(frame));
+        GenieRenderer::paint(painter, pose, QSizeF(frame), skeleton);
     }
     if (withShape)
         out.shape = FigureFrame::shapeOf(out.image);
@@ -29,7 +29,8 @@ FigureFrame drawHere(const Pose &pose, const QSize &frame, qreal dpr, bool withS
 
 } // namespace
 
-FigureFrame FigureFrame::draw(const Pose &pose, const QSize &frame, qreal dpr, bool withShape)
+FigureFrame FigureFrame::draw(const Pose &pose, const Skeleton &skeleton, const QSize &frame, qreal dpr,
+                              bool withShape)
 {
     // Qt's raster engine splits every larger fill across the global thread pool unless it already
     // runs on one of that pool's threads. For a figure this small the hand-offs cost more than the
@@ -37,15 +38,15 @@ FigureFrame FigureFrame::draw(const Pose &pose, const QSize &frame, qreal dpr, b
     // the caller waits: one hand-off instead of dozens.
     QThreadPool *pool = QThreadPool::globalInstance();
     if (pool->contains(QThread::currentThread()))
-        return drawHere(pose, frame, dpr, withShape);
+        return drawHere(pose, skeleton, frame, dpr, withShape);
     FigureFrame out;
     QSemaphore done;
     const bool started = pool->tryStart([&] {
-        out = drawHere(pose, frame, dpr, withShape);
+        out = drawHere(pose, skeleton, frame, dpr, withShape);
         done.release();
     });
     if (!started) // every pool thread busy with something else: waiting could take long
-        return drawHere(pose, frame, dpr, withShape);
+        return drawHere(pose, skeleton, frame, dpr, withShape);
     done.acquire();
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/character/pose.h"
+#include "core/character/skeleton.h"
 
 #include <QImage>
 #include <QRegion>
@@ -16,7 +17,8 @@ struct FigureFrame
     QPoint offset; // where image's top left sits in the frame, in logical pixels
 
     // Draws pose into a frame of the given logical size. Blocks until done.
-    static FigureFrame draw(const Pose &pose, const QSize &frame, qreal dpr, bool withShape);
+    static FigureFrame draw(const Pose &pose, const Skeleton &skeleton, const QSize &frame, qreal dpr,
+                            bool withShape);
     // The same frame with its clear margins cut off, for keeping: a third of the memory or less.
     // Left whole at a fractional density, where a cut could not fall on whole logical pixels.
     FigureFrame cropped() const;

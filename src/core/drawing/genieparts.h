@@ -4,6 +4,7 @@
 // out from a pose, and the painting helpers. Private to the renderer's files.
 
 #include "core/character/pose.h"
+#include "core/character/skeleton.h"
 
 #include <QColor>
 #include <QLinearGradient>
@@ -35,13 +36,7 @@ inline const QColor kParchmentDark(0xc9, 0xa8, 0x6a);
 
 // The figure in logical px at scale 1, origin at the waist, y down. Arms hang from the shoulders;
 // the head turns about the neck.
-inline constexpr qreal kShoulderX = 19.0;
-inline constexpr qreal kShoulderY = -26.0;
-inline constexpr qreal kUpperArm = 17.0;
-inline constexpr qreal kForearm = 15.0;
-// At rest (both arm channels 0) the arms hang relaxed: a little out, hands in by the hips.
-inline constexpr qreal kRestShoulder = 12.0;
-inline constexpr qreal kRestElbow = 28.0;
+// Where the shoulders are and how long the arms: the character file's (Skeleton).
 inline constexpr qreal kNeckY = -31.0;
 inline constexpr qreal kHeadAboveNeck = 16.0;
 inline constexpr qreal kHeadRx = 16.5;
@@ -93,7 +88,7 @@ QLinearGradient verticalGradient(qreal top, qreal bottom, const QColor &a, const
 // side: 0 is the viewer's left arm, 1 the right.
 qreal sideSign(int side);
 QPointF armDirection(int side, qreal degrees);
-Rig makeRig(const Pose &pose);
+Rig makeRig(const Pose &pose, const Skeleton &skeleton);
 
 // body: tail, torso, sash, arms and hands (geniebody.cpp)
 void drawTail(QPainter &p, const Pose &pose);

@@ -19,9 +19,9 @@ using namespace genie;
 
 namespace {
 
-void drawFigure(QPainter &p, const Pose &pose)
+void drawFigure(QPainter &p, const Pose &pose, const Skeleton &skeleton)
 {
-    const Rig rig = makeRig(pose);
+    const Rig rig = makeRig(pose, skeleton);
     drawTail(p, pose);
     drawTorso(p, rig);
     drawSash(p);
@@ -43,7 +43,7 @@ void drawFigure(QPainter &p, const Pose &pose)
 
 } // namespace
 
-void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &frame)
+void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &frame, const Skeleton &skeleton)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -67,7 +67,7 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
         turn(painter, pose[Channel::BodyRotation]);
         squash(painter, std::clamp(qreal(pose[Channel::ScaleX]), -2.0, 2.0));
         if (opacity >= 0.998) {
-            drawFigure(painter, pose);
+            drawFigure(painter, pose, skeleton);
         } else {
             // Fading as one piece, so that overlapping parts do not show through each other: the
             // figure goes to a layer the size of the frame, as sharp as the device.
@@ -81,7 +81,7 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
                 QPainter lp(&layer);
                 lp.setRenderHint(QPainter::Antialiasing);
                 lp.setWorldTransform(painter.worldTransform() * base.inverted());
-                drawFigure(lp, pose);
+                drawFigure(lp, pose, skeleton);
             }
             painter.save();
             painter.setWorldTransform(base);
@@ -99,7 +99,7 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
         drawSmoke(painter, pose[Channel::Smoke]);
         painter.setWorldTransform(scaled);
     }
-    const Rig rig = makeRig(pose);
+    const Rig rig = makeRig(pose, skeleton);
     drawLightbulb(painter, rig, pose[Channel::Lightbulb]);
     drawSleep(painter, rig, pose[Channel::Sleep]);
     drawSparkles(painter, pose[Channel::Sparkles]);

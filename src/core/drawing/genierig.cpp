@@ -94,24 +94,25 @@ QPointF armDirection(int side, qreal degrees)
     return QPointF(sideSign(side) * std::sin(rad(degrees)), std::cos(rad(degrees)));
 }
 
-Rig makeRig(const Pose &pose)
+Rig makeRig(const Pose &pose, const Skeleton &skeleton)
 {
     Rig r;
     const qreal bow = std::clamp(qreal(pose[Channel::Bow]), -30.0, 90.0);
     r.bowSin = std::sin(rad(bow));
     r.bowK = 1.0 - 0.45 * std::max(0.0, r.bowSin) + 0.1 * std::min(0.0, r.bowSin);
     r.neck = QPointF(0, kNeckY * r.bowK);
+
     const Channel shoulders[2] = {Channel::LeftShoulder, Channel::RightShoulder};
     const Channel elbows[2] = {Channel::LeftElbow, Channel::RightElbow};
     const Channel hands[2] = {Channel::LeftHand, Channel::RightHand};
     const Channel wrists[2] = {Channel::LeftWrist, Channel::RightWrist};
     for (int s = 0; s < 2; ++s) {
-        r.shoulder[s] = QPointF(sideSign(s) * kShoulderX, kShoulderY * r.bowK);
-        const qreal a = pose[shoulders[s]] + kRestShoulder;
-        const qreal f = a - (pose[elbows[s]] + kRestElbow);
-        r.elbow[s] = r.shoulder[s] + armDirection(s, a) * kUpperArm;
+        r.shoulder[s] = QPointF(sideSign(s) * skeleton.shoulderX, skeleton.shoulderY * r.bowK);
+        const qreal a = pose[shoulders[s]] + skeleton.restShoulder;
+        const qreal f = a - (pose[elbows[s]] + skeleton.restElbow);
+        r.elbow[s] = r.shoulder[s] + armDirection(s, a) * skeleton.upperArm;
         r.foreDir[s] = armDirection(s, f);
-        r.wrist[s] = r.elbow[s] + r.foreDir[s] * kForearm;
+        r.wrist[s] = r.elbow[s] + r.foreDir[s] * skeleton.forearm;
         r.handDir[s] = armDirection(s, f - pose[wrists[s]]);
         r.hand[s] = Hand(std::clamp(int(std::lround(pose[hands[s]])), 0, int(Hand::PalmUp)));
     }

@@ -8,20 +8,20 @@ class AgentCharacter;
 // The spoken introduction to the window and the demonstration sequence that goes with it, and
 // the setting that turns both on at start. Reading and writing the setting, and the check box
 // that shows it, are the window's.
-class Introduction
-{
-public:
-    // The setting's address: the section is written and read in two spellings, which the
-    // store's case-blind names make one.
-    static QString sectionWritten() { return QStringLiteral("Loadintro"); }
-    static QString sectionRead() { return QStringLiteral("LoadIntro"); }
-    static QString key() { return QStringLiteral("Load"); }
-    static QString settingText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
-    // On only for "True" exactly: every other text, whatever its case or blanks, is off.
-    static bool isOn(const QString &setting) { return setting == QLatin1String("True"); }
+namespace Introduction {
 
-    // Queues the eleven requests of the introduction, in order.
-    static void queueScript(AgentCharacter &character);
-    // The ten entries of the demonstration sequence, in order.
-    static QStringList demonstrationSequence();
-};
+// The setting's address: the section is written and read in two spellings, which the
+// store's case-blind names make one.
+inline QString sectionWritten() { return QStringLiteral("Loadintro"); }
+inline QString sectionRead() { return QStringLiteral("LoadIntro"); }
+inline QString key() { return QStringLiteral("Load"); }
+inline QString settingText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
+// On only for "True" exactly: every other text, whatever its case or blanks, is off.
+inline bool isOn(const QString &setting) { return setting == QLatin1String("True"); }
+
+// Queues the eleven requests of the introduction, in order.
+void queueScript(AgentCharacter &character);
+// The ten entries of the demonstration sequence, in order.
+QStringList demonstrationSequence();
+
+} // namespace Introduction

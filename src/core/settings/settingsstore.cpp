@@ -139,8 +139,9 @@ void SettingsStore::removeStaleCopies() const
     // Where the file system has no unnamed temporary files, a writer killed mid-save leaves its
     // named copy behind. A live writer holds its copy for moments only, so an old one is litter.
     const QFileInfo info(m_fileName);
-    static const QRegularExpression copy(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
-                                             .arg(QRegularExpression::escape(info.fileName())));
+    // Built for this store's own file name: stores of other names live in the same process.
+    const QRegularExpression copy(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(info.fileName())));
     const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-staleCopySeconds);
     const auto entries = QDir(info.absolutePath()).entryInfoList({info.fileName() + QStringLiteral(".*")},
                                                                  QDir::Files | QDir::Hidden);

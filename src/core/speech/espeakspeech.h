@@ -13,10 +13,10 @@
 
 class QThread;
 
-// The genie's voice: turns lines into utterances with espeak-ng on a worker thread of its own, in
-// the order they were asked for, so that a line is ready before it is due. Without voice data it
-// times lines at reading pace instead and says why, once. Playing the audio is left to a
-// VoiceOutput; espeak-ng's state is per process, so the first instance picks the data directory.
+// The genie's voice: a worker thread of its own turns lines into utterances, in the order they
+// were asked for, so that a line is ready before it is due; without a synthesizer it times lines
+// at reading pace instead. The synthesizer is EspeakEngine's (the first instance picks its data
+// directory), the making of an utterance UtteranceAssembly's, playing the audio a VoiceOutput's.
 class EspeakSpeech : public QObject, public SpeechSource
 {
     Q_OBJECT
@@ -36,7 +36,6 @@ public:
 
     // The character's LanguageID (a Windows locale id) picks the voice of lines prepared later.
     void setLanguageId(qint32 languageId) override;
-    static QString voiceFor(qint32 languageId);
 
     void prepare(quint64 requestId, const QString &text) override;
     std::optional<Utterance> take(quint64 requestId) override;

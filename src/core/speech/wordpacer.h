@@ -4,9 +4,9 @@
 
 // Times a line as a person reads it aloud, about 160 words a minute with pauses at commas and
 // full stops. Used when there is no synthesizer to give real timing.
-class WordPacer
-{
-public:
-    static constexpr int kWordsPerMinute = 160;
-    static Utterance pace(const QString &text);
-};
+namespace WordPacer {
+
+inline constexpr int kWordsPerMinute = 160;
+Utterance pace(const QString &text);
+
+} // namespace WordPacer
