@@ -21,10 +21,10 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QToolTip>
 
 #include <numeric>
@@ -256,8 +256,6 @@ void MainForm::connectHandlers()
     keys.preview = [this] { List2_DblClick(); };
     keys.describe = [this] { describeByKey(); };
     m_keys = new KeyboardRoutes(List1, List2, Command2, std::move(keys), this);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { stopGenie(); });
 }
 
 // List1 shows the sequence model: every change to it is made there first, then mirrored here.
@@ -535,6 +533,17 @@ void MainForm::closeEvent(QCloseEvent *event)
     // During the farewell only the window goes; the pause still ends the program when it runs out.
     if (!m_farewellBegun && !m_ending)
         endProgram();
+}
+
+void MainForm::keyPressEvent(QKeyEvent *event)
+{
+    // Not a shortcut: those wait for the window to be active, and without a window manager it
+    // may not count as active after a box has closed, though its keys still arrive.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        stopGenie();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MainForm::paintEvent(QPaintEvent *event)
