@@ -1,5 +1,7 @@
 #include "ui/keyboardroutes.h"
 
+#include "ui/listselection.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCursor>
@@ -21,11 +23,7 @@ bool opensContextMenu(const QKeyEvent *key)
            (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
 }
 
-int selectedRow(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.first());
-}
+using ListSelection::selectedRow;
 
 } // namespace
 

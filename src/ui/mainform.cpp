@@ -7,6 +7,7 @@
 #include "core/settings/settingsstore.h"
 #include "ui/dialogs.h"
 #include "ui/keyboardroutes.h"
+#include "ui/listselection.h"
 #include "ui/mainformstyle.h"
 #include "ui/menutypeahead.h"
 #include "ui/sequencedelegate.h"
@@ -19,9 +20,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -33,12 +34,7 @@ using namespace MainFormStyle;
 
 namespace {
 
-// The row the list shows as selected, -1 when none: the current row alone may be unselected.
-int selectedRow(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.first());
-}
+using ListSelection::selectedRow;
 
 qint16 buttonCode(Qt::MouseButton button)
 {
