@@ -112,7 +112,7 @@ void TestSoak::playStopRepeat()
         entries << (i % 3 ? QStringLiteral("Play: %1").arg(Catalogue::name(i % Catalogue::count()))
                           : QStringLiteral("Talk: line %1, said once.").arg(i));
     }
-    ui.List1->addItems(entries);
+    QVERIFY(form.sequence().replaceAll(entries));
     QCOMPARE(ui.List1->count(), 32767);
 
     QLoggingCategory::setFilterRules(QStringLiteral("lampa.character.*=true"));
