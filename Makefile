@@ -21,7 +21,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Debian 12 packages the build, the tests and the program need.
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev \
-            libxcb1-dev libfontconfig-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
+            libxcb1-dev libxcb-shape0-dev libfontconfig-dev libespeak-ng-dev espeak-ng-data qt6-qpa-plugins fonts-dejavu-core \
             xvfb xauth xdotool x11-utils imagemagick xcompmgr sox pulseaudio pulseaudio-utils \
             desktop-file-utils appstream shared-mime-info clang libclang-rt-14-dev python3 \
             dbus-daemon

@@ -19,9 +19,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
-#include <QIcon>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -182,21 +182,28 @@ int main(int argc, char **argv)
         // 10 ms; the window gets it as soon as it has been drawn.
         QObject::connect(
             &form, &MainForm::firstPainted, &app,
-            [] {
-                QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(LAMPA_APP_ID),
-                                                             QIcon(QStringLiteral(":/icons/lampa.png"))));
-            },
+            [] { QApplication::setWindowIcon(lampaIcon()); },
             Qt::QueuedConnection);
         const Instance instance = claim.get();
         if (instance == Instance::Second)
             leave(BusClient::handOver(session->connection(), command.files));
         form.Form_Load();
         if (instance == Instance::First) {
-            service.setActivateHandler([&form] {
+            const auto raise = [&form] {
                 form.show();
                 form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
                 form.raise();
                 form.activateWindow();
+            };
+            service.setActivateHandler(raise);
+            // The list holds one sequence, so of several files the first is opened, as from the
+            // command line. The caller is answered at once: the user may be asked to save first,
+            // and a box must not hold another program's call.
+            service.setOpenHandler([&form, raise](const QStringList &paths) {
+                raise();
+                if (!paths.isEmpty())
+                    QTimer::singleShot(0, &form, [&form, path = paths.first()] { form.openSequenceFile(path); });
+                return QString();
             });
             if (StageCharacter *genie = agent.character(QStringLiteral("Genie")))
                 CharacterBus::serve(service, *genie);

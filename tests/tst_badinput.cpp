@@ -153,13 +153,15 @@ void TestBadInput::keptPlayedAndEditable()
 
     // Editable afterwards: confirm, then the new words replace the old.
     m_boxes = 0;
-    whenModal([this](QWidget *box) {
+    whenModal([this, answer](QWidget *box) {
         auto *confirm = qobject_cast<QMessageBox *>(box);
         QVERIFY(confirm);
-        whenModal([](QWidget *input) {
+        whenModal([answer](QWidget *input) {
             auto *edit = input->findChild<QLineEdit *>();
             QVERIFY(edit);
-            QCOMPARE(edit->text(), QString());
+            // Opens with the words, all selected, so that typing replaces them.
+            QVERIFY(edit->text() == answer);
+            QVERIFY(edit->selectedText() == answer);
             QTest::keyClicks(edit, QStringLiteral("edited"));
             QTest::keyClick(edit, Qt::Key_Return);
         });

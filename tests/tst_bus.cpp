@@ -156,7 +156,7 @@ void TestBus::calls_data()
                                               << "0, -32769";
     QTest::newRow("open, with no window to open in")
         << app << "Open" << QVariantList{QStringList{"file:///tmp/a.lampa"}, QVariantMap()} << BusNames::notSupported
-        << "not supported yet";
+        << "no window";
     QTest::newRow("an action") << app << "ActivateAction" << QVariantList{"quit", QVariantList(), QVariantMap()}
                                << BusNames::notSupported << "\"quit\"";
 }

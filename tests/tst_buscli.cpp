@@ -2,6 +2,8 @@
 #include "core/bus/busnames.h"
 #include "support/privatebus.h"
 
+#include <algorithm>
+
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QRegularExpression>
@@ -139,11 +141,10 @@ void TestBusCli::secondStart_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("err");       // the second start's stderr
-    QTest::addColumn<QString>("firstLogs"); // what the first Lampa then logs; empty: nothing to wait for
+    QTest::addColumn<QString>("firstLogs"); // how a line the first Lampa then logs begins; empty: none
 
     QTest::newRow("raises the first") << QStringList{} << 0 << "" << "lampa.bus: Activate";
-    QTest::newRow("asks the first to open files")
-        << QStringList{"a.lampa"} << 1 << "lampa: Opening sequence files is not supported yet\n" << "";
+    QTest::newRow("asks the first to open files") << QStringList{"a.lampa"} << 0 << "" << "lampa.bus: Open /";
 }
 
 void TestBusCli::secondStart()
@@ -160,8 +161,12 @@ void TestBusCli::secondStart()
     QVERIFY(!second.err.contains(QLatin1String("lampa.character.requests")));
     QCOMPARE(nameOwnerPid(), m_first->processId());
     QString kept;
+    const auto logged = [&] {
+        const QStringList lines = linesOf(*m_first, kept);
+        return std::any_of(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(firstLogs); });
+    };
     if (!firstLogs.isEmpty())
-        QTRY_VERIFY2(linesOf(*m_first, kept).contains(firstLogs), qPrintable(kept));
+        QTRY_VERIFY2(logged(), qPrintable(kept));
     QCOMPARE(m_first->state(), QProcess::Running);
 }
 

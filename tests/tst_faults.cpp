@@ -9,7 +9,8 @@
 
 // The real program started into a broken world: its character file missing, cut short or named in
 // the wrong case, its settings folder out of reach, no display, no sound. Each ends with a message
-// that names the fault and a known exit status, or for sound, goes on with a silent voice.
+// that names the fault and a known exit status; a setting that cannot be saved is named and the
+// program goes on, and so it does without sound, with a silent voice.
 class TestFaults : public QObject
 {
     Q_OBJECT
@@ -35,7 +36,7 @@ void TestFaults::startFaults_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("settings");        // "ok", "unreachable", "read-only"
     QTest::addColumn<QStringList>("environment"); // NAME=value to set, -NAME to remove
-    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("exitCode"); // -1: goes on running
     QTest::addColumn<QString>("message"); // %1: the temporary root
 
     const QStringList offscreen{QStringLiteral("QT_QPA_PLATFORM=offscreen")};
@@ -49,11 +50,11 @@ void TestFaults::startFaults_data()
     QTest::newRow("character file named in the wrong case")
         << "genie.acs" << genie << "ok" << offscreen << 1 << "\"Genie.acs\" was not found";
     QTest::newRow("settings folder cannot be made")
-        << "Genie.acs" << genie << "unreachable" << offscreen << 1
-        << "lampa: Cannot write the settings file /proc/self/lampa-settings/lampa/settings.ini";
+        << "Genie.acs" << genie << "unreachable" << offscreen << -1
+        << "lampa.settings: Cannot write the settings file /proc/self/lampa-settings/lampa/settings.ini";
     QTest::newRow("settings folder read-only")
-        << "Genie.acs" << genie << "read-only" << offscreen << 1
-        << "lampa: Cannot write the settings file %1/config/lampa/settings.ini";
+        << "Genie.acs" << genie << "read-only" << offscreen << -1
+        << "lampa.settings: Cannot write the settings file %1/config/lampa/settings.ini";
     QTest::newRow("no display") << "Genie.acs" << genie << "ok"
                                 << QStringList{"-QT_QPA_PLATFORM", "-DISPLAY", "-WAYLAND_DISPLAY"} << 2
                                 << "lampa: no display to show the window on";
@@ -106,6 +107,25 @@ void TestFaults::startFaults()
     QProcess lampa;
     lampa.setProcessEnvironment(env);
     lampa.start(program, {});
+    message.replace(QStringLiteral("%1"), root.path());
+    if (exitCode < 0) {
+        QVERIFY(lampa.waitForStarted());
+        QString err;
+        QElapsedTimer waited;
+        waited.start();
+        while (!err.contains(message) && lampa.state() == QProcess::Running && waited.elapsed() < 30000) {
+            lampa.waitForReadyRead(500);
+            err += QString::fromUtf8(lampa.readAllStandardError());
+        }
+        // Long enough for the window to be up, had the fault ended the program.
+        QTest::qWait(1000);
+        const bool running = lampa.state() == QProcess::Running;
+        lampa.kill();
+        lampa.waitForFinished();
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QVERIFY2(running, qPrintable(err + QString::fromUtf8(lampa.readAllStandardError())));
+        return;
+    }
     QVERIFY(lampa.waitForFinished(30000));
     if (settings == u"read-only")
         QFile::setPermissions(configHome + QStringLiteral("/lampa"),
@@ -113,7 +133,7 @@ void TestFaults::startFaults()
     const QString err = QString::fromUtf8(lampa.readAllStandardError());
     QVERIFY2(lampa.exitStatus() == QProcess::NormalExit, qPrintable(err));
     QCOMPARE(lampa.exitCode(), exitCode);
-    QVERIFY2(err.contains(QString(message).replace(QStringLiteral("%1"), root.path())), qPrintable(err));
+    QVERIFY2(err.contains(message), qPrintable(err));
 }
 
 void TestFaults::noSoundDeviceGivesASilentVoice()

@@ -43,14 +43,15 @@ QString run(SequenceEditor &editor, AgentCharacter &character, const QString &st
         editor.markForAnimationEdit(args.value(0).toInt());
         return QStringLiteral("ok");
     }
+    // Performing answers with the ids of the requests queued, 0 for none.
     if (name == u"performAll") {
-        editor.performAll(character);
-        return QStringLiteral("ok");
+        QStringList ids;
+        for (const AgentRequest &r : editor.performAll(character))
+            ids << QString::number(r.id);
+        return ids.join(u',');
     }
-    if (name == u"performOne") {
-        editor.performOne(args.value(0).toInt(), character);
-        return QStringLiteral("ok");
-    }
+    if (name == u"performOne")
+        return QString::number(editor.performOne(args.value(0).toInt(), character).id);
     if (name == u"insert")
         return answer(editor.insert(args.value(0).toInt(), args.mid(1)));
     if (name == u"remove")
@@ -142,11 +143,11 @@ void TestSequenceEditor::steps_data()
         << QStringList{"ok", "refused"} << QStringList{"Talk: last"} << SequenceEditor::maxEntries << -1 << none;
     QTest::newRow("perform all in order, odd entries skipped")
         << 0 << QStringList{"Talk: hi", "Play: Wave", "talk: lower", "Play: Blink"} << QStringList{"performAll"}
-        << QStringList{"ok"} << QStringList{"Talk: hi", "Play: Wave", "talk: lower", "Play: Blink"} << 4 << -1
+        << QStringList{"1,2,0,3"} << QStringList{"Talk: hi", "Play: Wave", "talk: lower", "Play: Blink"} << 4 << -1
         << QStringList{"Speak \"hi\"", "Play \"Wave\"", "Play \"Blink\""};
     QTest::newRow("perform one, and none for no selection")
         << 0 << QStringList{"Talk: hi", "Play: Wave"} << QStringList{"performOne 1", "performOne -1", "performOne 2"}
-        << QStringList{"ok", "ok", "ok"} << QStringList{"Talk: hi", "Play: Wave"} << 2 << -1
+        << QStringList{"1", "0", "0"} << QStringList{"Talk: hi", "Play: Wave"} << 2 << -1
         << QStringList{"Play \"Wave\""};
     QTest::newRow("insert in the middle")
         << 0 << QStringList{"Play: A", "Play: D"} << QStringList{"insert 1|Play: B|Play: C"} << QStringList{"ok"}

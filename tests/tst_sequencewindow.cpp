@@ -92,6 +92,8 @@ void TestSequenceWindow::editing_data()
     const QString talkError = R"(error "The Character must say somethink" "Talk error")";
     const QString note = "note \"To change the animation, please click [add animation]\n"
                          "and let the one you want to change be highligthed\"";
+    // The input box for changing words opens with the entry's words.
+    auto inputWith = [&input](const QString &words) -> QString { return input + " \"" + words + "\""; };
     auto confirm = [](const QString &entry) -> QString {
         return "confirm \"Do want to edit " + entry + "\" \"Edit seequens\"";
     };
@@ -144,15 +146,21 @@ void TestSequenceWindow::editing_data()
         << QStringList{"Play: A", "Talk: old"}
         << QStringList{"edit 0 yes", "edit 1 yes new words", "pick Alert"}
         << QStringList{"Play: Alert", "Talk: new words"} << -1
-        << QStringList{confirm("Play: A"), note, confirm("Talk: old"), input};
+        << QStringList{confirm("Play: A"), note, confirm("Talk: old"), inputWith("old")};
     QTest::newRow("edit of a talk entry cancelled keeps the old words")
         << QStringList{"Talk: How about the music !"} << QStringList{"edit 0 yes"}
         << QStringList{"Talk: How about the music !"} << -1
-        << QStringList{confirm("Talk: How about the music !"), input, talkError};
+        << QStringList{confirm("Talk: How about the music !"), inputWith("How about the music !"), talkError};
     QTest::newRow("edit of a talk entry keeps its place")
         << QStringList{"Play: A", "Talk: old", "Play: B"} << QStringList{"edit 1 yes  two blanks"}
         << QStringList{"Play: A", "Talk:  two blanks", "Play: B"} << -1
-        << QStringList{confirm("Talk: old"), input};
+        << QStringList{confirm("Talk: old"), inputWith("old")};
+    QTest::newRow("edit of a talk entry opens with its words, the sixth character skipped")
+        << QStringList{"Talk:xhello "} << QStringList{"edit 0 yes bye"} << QStringList{"Talk: bye"} << -1
+        << QStringList{confirm("Talk:xhello "), inputWith("hello ")};
+    QTest::newRow("edit of a talk entry without words opens empty")
+        << QStringList{"Talk:"} << QStringList{"edit 0 yes"} << QStringList{"Talk:"} << -1
+        << QStringList{confirm("Talk:"), input, talkError};
     QTest::newRow("edit of an entry of neither kind")
         << QStringList{"Sing: la"} << QStringList{"edit 0 yes"} << QStringList{"Sing: la"} << -1
         << QStringList{confirm("Sing: la")};

@@ -83,11 +83,15 @@ void TestSettingsKill::killedWriterLeavesAWholeValue()
                      text.constData());
         }
     }
-    // Copies left by kills mid-save are gone after the next write, once they are old enough.
+    // Copies left by kills mid-save are gone after the next write, once they are old enough. The
+    // value written is the other one: a value already stored is not written at all.
     QTest::qSleep((SettingsStore::staleCopySeconds + 1) * 1000);
     SettingsStore store(fileName);
+    const std::optional<QString> stored =
+        store.read(QStringLiteral("lampa"), Introduction::sectionRead(), Introduction::key(), QString());
+    QVERIFY(stored);
     QVERIFY(store.write(QStringLiteral("lampa"), Introduction::sectionWritten(), Introduction::key(),
-                        QStringLiteral("True")));
+                        *stored == u"True" ? QStringLiteral("False") : QStringLiteral("True")));
     const QStringList left = QDir(dir.filePath(QStringLiteral("lampa"))).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(left, QStringList{QStringLiteral("settings.ini")});
     qInfo("%d kills, %d of them after the first write", kills, killedWhileWriting);

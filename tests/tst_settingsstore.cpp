@@ -76,6 +76,8 @@ private Q_SLOTS:
     void applicationName_data();
     void applicationName();
     void writeReplacesTheFileWhole();
+    void storedValueIsNotWrittenAgain_data();
+    void storedValueIsNotWrittenAgain();
     void faults_data();
     void faults();
     void staleCopies_data();
@@ -289,6 +291,36 @@ void TestSettingsStore::writeReplacesTheFileWhole()
              QStringList{QStringLiteral("settings.ini")});
     QCOMPARE(store.read(QStringLiteral("lampa"), QStringLiteral("s"), QStringLiteral("k"), QString()),
              QStringLiteral("2"));
+}
+
+void TestSettingsStore::storedValueIsNotWrittenAgain_data()
+{
+    QTest::addColumn<QString>("write"); // "app|section|key=value"
+    QTest::addColumn<bool>("rewritten");
+    QTest::newRow("the stored value") << "lampa|Loadintro|Load=True" << false;
+    QTest::newRow("the stored value, names in another case") << "LAMPA|loadINTRO|load=True" << false;
+    QTest::newRow("another value") << "lampa|Loadintro|Load=False" << true;
+    QTest::newRow("the value in another case") << "lampa|Loadintro|Load=true" << true;
+    QTest::newRow("the value under another key") << "lampa|Loadintro|Other=True" << true;
+}
+
+void TestSettingsStore::storedValueIsNotWrittenAgain()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, rewritten);
+    const QByteArray before("; kept by hand\n[lampa/Loadintro]\nLoad=True\n");
+    putFile(fileName(), before);
+    const ino_t inode = inodeOf(fileName());
+    QVERIFY(inode != 0);
+
+    const Write w = parseWrites({write}).first();
+    SettingsStore store(fileName());
+    QVERIFY(store.write(w.at.application, w.at.section, w.at.key, w.value));
+    QCOMPARE(store.read(w.at.application, w.at.section, w.at.key, QString()), w.value);
+    // Not even written over with the same bytes: in a folder that cannot be written, that fails.
+    QCOMPARE(inodeOf(fileName()) != inode, rewritten);
+    if (!rewritten)
+        QCOMPARE(contents(fileName()), before);
 }
 
 void TestSettingsStore::faults_data()

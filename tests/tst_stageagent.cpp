@@ -31,6 +31,7 @@ private Q_SLOTS:
     void placesTheGenieAndDragsIt_data();
     void placesTheGenieAndDragsIt();
     void framesOnlyWhileMoving();
+    void tellsWhichRequestIsUnderWay();
     void idleMotionDrawnWhenItShows();
     void loopFramesKeptOnceAndLetGo();
     void keptFrameLooksLikeADrawnOne_data();
@@ -255,6 +256,32 @@ void TestStageAgent::framesOnlyWhileMoving()
     c->tick();
     QVERIFY(!c->balloon()->isVisible());
     QVERIFY(!c->framesRunning());
+}
+
+void TestStageAgent::tellsWhichRequestIsUnderWay()
+{
+    ManualGenie genie;
+    genie.showAndSettle();
+    StageCharacter *c = genie.c;
+    QList<quint64> told;
+    c->setPerformingObserver([&told](quint64 id) { told << id; });
+    // An idle genie starts the first at once, before the call returns.
+    const quint64 wave = c->Play(QStringLiteral("Wave")).id;
+    QCOMPARE(told, QList<quint64>{wave});
+    const quint64 line = c->Speak(QStringLiteral("Hallo there")).id;
+    const quint64 sad = c->Play(QStringLiteral("Sad")).id;
+    QCOMPARE(told, QList<quint64>{wave});
+    for (int i = 0; i < 2000 && c->performer().currentId() != sad; ++i) {
+        genie.clock->advance(StageCharacter::kFrameMs);
+        c->tick();
+    }
+    QCOMPARE(told, (QList<quint64>{wave, line, sad}));
+    c->Stop();
+    QCOMPARE(told, (QList<quint64>{wave, line, sad, 0}));
+    // Once a Stop has cut it short, nothing more is told until something new starts.
+    genie.clock->advance(StageCharacter::kFrameMs);
+    c->tick();
+    QCOMPARE(told.size(), 4);
 }
 
 void TestStageAgent::idleMotionDrawnWhenItShows()

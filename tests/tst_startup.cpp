@@ -1,5 +1,6 @@
 #include "support/greeting.h"
 #include "support/windowfixture.h"
+#include "support/xserver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -7,6 +8,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStyleFactory>
+
+#include <sys/stat.h>
 
 // Start-up with the show-introduction setting, and the check box that changes it.
 class TestStartup : public QObject
@@ -25,6 +28,8 @@ private Q_SLOTS:
     void settingsFaultStopsTheStart_data() { settingsFaultEndsTheProgram_data(); }
     void settingsFaultStopsTheStart();
     void checkBoxWriteFaultIsReported();
+    void settingThatCannotBeSavedLetsLampaStart();
+    void settingsFaultShownBeforeTheGreeting();
 };
 
 namespace {
@@ -72,6 +77,14 @@ QByteArray settingsBytes(const QString &configHome)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A write replaces the file with a new one, so a file left alone keeps its inode.
+ino_t settingsInode(const QString &configHome)
+{
+    struct stat info = {};
+    const QByteArray path = QFile::encodeName(configHome + QStringLiteral("/lampa/settings.ini"));
+    return ::stat(path.constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 } // namespace
 
 void TestStartup::initTestCase()
@@ -104,11 +117,14 @@ void TestStartup::start()
 
     QTemporaryDir config;
     QByteArray before;
+    ino_t inode = 0;
     if (!stored.isNull()) {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         QVERIFY(SettingsStore().write(SettingsStore::applicationName(), Introduction::sectionWritten(),
                                       Introduction::key(), stored));
         before = settingsBytes(config.path());
+        inode = settingsInode(config.path());
+        QVERIFY(inode != 0);
     }
     WindowFixture w(QString(), config.path());
 
@@ -116,8 +132,11 @@ void TestStartup::start()
     QCOMPARE(w.ui->Check1->isChecked(), introduced);
     QCOMPARE(w.entries(), introduced ? demonstration : QStringList());
     QCOMPARE(w.stored(), std::optional<QString>(storedAfter));
-    if (!introduced)
-        QCOMPARE(settingsBytes(config.path()), before); // nothing written at all
+    if (!stored.isNull()) {
+        // The stored value is not written again, even where the box is checked to show it.
+        QCOMPARE(settingsBytes(config.path()), before);
+        QCOMPARE(settingsInode(config.path()), inode);
+    }
     QCOMPARE(w.form->sequence().EditListIndex(), qint16(-1));
     QCOMPARE(w.ui->L1.at(0)->text(), QStringLiteral("Acknowledge"));
     QCOMPARE(w.ui->L1.at(6)->text(), QStringLiteral("Congratulate_2"));
@@ -222,7 +241,8 @@ void TestStartup::settingsFaultStopsTheStart()
     QCOMPARE(t.faults.at(0).at(0).toString(),
              QStringLiteral("Cannot read the settings file %1/lampa/settings.ini: %2.")
                  .arg(config.path(), QString(fault).replace(blocker, config.filePath(blocker))));
-    QCOMPARE(agent.character.requests, greeting);
+    // Read before the greeting: nothing has been asked of the genie.
+    QVERIFY(agent.character.requests.isEmpty());
     QVERIFY(!t.ui.Check1->isChecked());
     QCOMPARE(t.form.sequence().count(), 0);
     QCOMPARE(t.ui.L1.at(0)->text(), QString());
@@ -251,6 +271,70 @@ void TestStartup::checkBoxWriteFaultIsReported()
     // And the window still works.
     w.click(w.ui->Playlist);
     QCOMPARE(w.requests(), QStringList{QStringLiteral("Speak \"still here\"")});
+}
+
+void TestStartup::settingThatCannotBeSavedLetsLampaStart()
+{
+    // Nothing stored there, and no folder can be made for the first start's "True".
+    const QString unwritable = QStringLiteral("/proc/self");
+    QVERIFY(!QDir().mkpath(unwritable + QStringLiteral("/lampa")));
+    WindowFixture w(QString(), unwritable);
+    QCOMPARE(w.startRequests, greeting + introduction);
+    QVERIFY(w.ui->Check1->isChecked());
+    QCOMPARE(w.entries(), demonstration);
+    QCOMPARE(w.ui->L1.at(75)->text(), QStringLiteral("Writing"));
+    QVERIFY(w.dialogs.shown.isEmpty());
+    QVERIFY(w.form->isVisible());
+}
+
+// The real program on a private X server: the box for a garbled settings file is up before the
+// genie has been asked for anything, and it carries Lampa's icon.
+void TestStartup::settingsFaultShownBeforeTheGreeting()
+{
+    XServer x(QSize(1024, 768));
+    QVERIFY(!x.display().isEmpty());
+    QTemporaryDir config;
+    QDir(config.path()).mkpath(QStringLiteral("lampa"));
+    QFile file(config.filePath(QStringLiteral("lampa/settings.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[lampa/loadintro\n");
+    file.close();
+
+    QProcess lampa;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x.display()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lampa.character.requests.debug=true"));
+    lampa.setProcessEnvironment(env);
+    lampa.start(QStringLiteral(LAMPA_BINARY), {});
+    QVERIFY(lampa.waitForStarted());
+
+    const auto visible = [&x](const QString &title) {
+        return x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^%1( |$)").arg(title)})
+            .value_or(QByteArray())
+            .trimmed();
+    };
+    QByteArray err;
+    const auto errorOutput = [&] { return (err += lampa.readAllStandardError()).constData(); };
+    QTRY_VERIFY2_WITH_TIMEOUT(!visible(QStringLiteral("Lampa")).isEmpty(), errorOutput(), 20000);
+    const QString box = QString::fromLatin1(visible(QStringLiteral("Lampa"))).split(u'\n').first();
+    // Give a genie that was asked for already the time to come up beside the box.
+    QTest::qWait(500);
+    QVERIFY(visible(QStringLiteral("Genie")).isEmpty());
+    errorOutput();
+    QVERIFY2(err.contains("Cannot read the settings file"), err.constData());
+    QVERIFY2(!err.contains("Show") && !err.contains("Greet"), err.constData());
+    const QByteArray icon =
+        x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), box, QStringLiteral("_NET_WM_ICON")})
+            .value_or(QByteArray());
+    QVERIFY2(icon.startsWith("_NET_WM_ICON(CARDINAL) = "), icon.constData());
+
+    QVERIFY(x.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box,
+                                              QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(lampa.waitForFinished(10000));
+    QCOMPARE(lampa.exitCode(), 1);
 }
 
 int main(int argc, char **argv)

@@ -58,24 +58,39 @@ void TestWidgetDialogs::whenModal(const std::function<void(QWidget *)> &user)
 
 void TestWidgetDialogs::inputBox_data()
 {
+    QTest::addColumn<QString>("opening"); // the words the box opens with
+    QTest::addColumn<QList<int>>("keys"); // pressed before the typing
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("closeKey");
     QTest::addColumn<QString>("answer");
+    const QList<int> none;
+    const QString music = QStringLiteral("How about the music");
     QTest::newRow("typed and confirmed")
-        << "How about the music !" << int(Qt::Key_Return) << "How about the music !";
-    QTest::newRow("blanks kept") << "  two  " << int(Qt::Key_Return) << "  two  ";
-    QTest::newRow("confirmed empty") << "" << int(Qt::Key_Return) << "";
-    QTest::newRow("cancelled") << "words" << int(Qt::Key_Escape) << "";
+        << QString() << none << "How about the music !" << int(Qt::Key_Return) << "How about the music !";
+    QTest::newRow("blanks kept") << QString() << none << "  two  " << int(Qt::Key_Return) << "  two  ";
+    QTest::newRow("confirmed empty") << QString() << none << "" << int(Qt::Key_Return) << "";
+    QTest::newRow("cancelled") << QString() << none << "words" << int(Qt::Key_Escape) << "";
+    QTest::newRow("opening words, typed over") << music << none << "Hi" << int(Qt::Key_Return) << "Hi";
+    QTest::newRow("opening words, kept and added to")
+        << music << QList<int>{Qt::Key_End} << " !" << int(Qt::Key_Return) << "How about the music !";
+    QTest::newRow("opening words, confirmed as they are")
+        << music << none << "" << int(Qt::Key_Return) << music;
+    QTest::newRow("opening words, deleted") << music << QList<int>{Qt::Key_Delete} << "" << int(Qt::Key_Return)
+                                            << "";
+    QTest::newRow("opening words, cancelled") << music << none << "" << int(Qt::Key_Escape) << "";
     // Pasted lines: an entry never holds a line break.
-    QTest::newRow("pasted lines") << "one\ntwo\r\nthree\rfour" << int(Qt::Key_Return) << "one two three four";
+    QTest::newRow("pasted lines") << QString() << none << "one\ntwo\r\nthree\rfour" << int(Qt::Key_Return)
+                                  << "one two three four";
     // Other breaks are text to the file, and kept as typed.
-    QTest::newRow("pasted Unicode breaks") << QString::fromUtf8("a\u2028b\u2029c\u0085d\ve\ff")
+    QTest::newRow("pasted Unicode breaks") << QString() << none << QString::fromUtf8("a\u2028b\u2029c\u0085d\ve\ff")
                                            << int(Qt::Key_Return) << QString::fromUtf8("a\u2028b\u2029c\u0085d\ve\ff");
-    QTest::newRow("pasted blank lines") << "\n\nx\n" << int(Qt::Key_Return) << "  x ";
+    QTest::newRow("pasted blank lines") << QString() << none << "\n\nx\n" << int(Qt::Key_Return) << "  x ";
 }
 
 void TestWidgetDialogs::inputBox()
 {
+    QFETCH(QString, opening);
+    QFETCH(QList<int>, keys);
     QFETCH(QString, typed);
     QFETCH(int, closeKey);
     QFETCH(QString, answer);
@@ -88,10 +103,13 @@ void TestWidgetDialogs::inputBox()
         QVERIFY(input);
         QCOMPARE(input->windowTitle(), QStringLiteral("Add talk"));
         QCOMPARE(input->labelText(), QStringLiteral("What to say ???"));
-        QCOMPARE(input->textValue(), QString()); // opens empty
+        QCOMPARE(input->textValue(), opening);
         QCOMPARE(input->parentWidget(), &parent);
         auto *edit = input->findChild<QLineEdit *>();
         QVERIFY(edit);
+        QCOMPARE(edit->selectedText(), opening);
+        for (const int key : keys)
+            QTest::keyClick(edit, Qt::Key(key));
         // Keys typed one by one cannot carry a line break; a paste inserts the whole text.
         if (typed.contains(QRegularExpression(QStringLiteral("[\\n\\r\\v\\f\\x{85}\\x{2028}\\x{2029}]"))))
             edit->insert(typed);
@@ -99,7 +117,7 @@ void TestWidgetDialogs::inputBox()
             QTest::keyClicks(edit, typed);
         QTest::keyClick(edit, Qt::Key(closeKey));
     });
-    QCOMPARE(dialogs.inputBox(QStringLiteral("What to say ???"), QStringLiteral("Add talk")), answer);
+    QCOMPARE(dialogs.inputBox(QStringLiteral("What to say ???"), QStringLiteral("Add talk"), opening), answer);
     QVERIFY(m_seen);
 }
 

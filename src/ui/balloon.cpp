@@ -27,8 +27,10 @@ QAccessibleInterface *balloonAccessible(const QString &className, QObject *objec
 } // namespace
 
 Balloon::Balloon(bool translucent)
+    // Clicks pass through: the balloon only shows words, and must never cover a button.
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint |
+                           Qt::WindowTransparentForInput),
       m_translucent(translucent)
 {
     setObjectName(QStringLiteral("Balloon"));

@@ -8,8 +8,8 @@ class Dialogs
 {
 public:
     virtual ~Dialogs() = default;
-    // A line of text; the empty text when the user cancels.
-    virtual QString inputBox(const QString &prompt, const QString &title) = 0;
+    // A line of text, opening with `text` all selected; the empty text when the user cancels.
+    virtual QString inputBox(const QString &prompt, const QString &title, const QString &text) = 0;
     // OK, with the error icon.
     virtual void errorBox(const QString &text, const QString &title) = 0;
     // OK, with the information icon.

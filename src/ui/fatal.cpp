@@ -1,5 +1,7 @@
 #include "ui/fatal.h"
 
+#include "ui/lampaapplication.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -12,7 +14,11 @@ void fatal(const QString &message)
     std::fflush(stderr);
     // Offscreen nobody could close the box, and it would hold the exit for ever.
     if (qobject_cast<QApplication *>(QCoreApplication::instance()) &&
-        QGuiApplication::platformName() != u"offscreen")
-        QMessageBox::critical(nullptr, QStringLiteral("Lampa"), message);
+        QGuiApplication::platformName() != u"offscreen") {
+        // The window may not have been drawn yet, and with it the program's icon not set.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Lampa"), message);
+        box.setWindowIcon(lampaIcon());
+        box.exec();
+    }
     std::_Exit(1);
 }

@@ -2,6 +2,8 @@
 
 #include "ui/fatal.h"
 
+#include <QIcon>
+
 #include <exception>
 
 LampaApplication::LampaApplication(int &argc, char **argv) : QApplication(argc, argv) {}
@@ -15,4 +17,9 @@ bool LampaApplication::notify(QObject *receiver, QEvent *event)
     } catch (...) {
         fatal(QStringLiteral("an unknown failure"));
     }
+}
+
+QIcon lampaIcon()
+{
+    return QIcon::fromTheme(QStringLiteral(LAMPA_APP_ID), QIcon(QStringLiteral(":/icons/lampa.png")));
 }

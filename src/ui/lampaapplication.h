@@ -12,3 +12,7 @@ public:
     LampaApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// Lampa's icon: the theme's when it has one, else the one built into the program. Every window
+// and box carries it, those that end the program included.
+QIcon lampaIcon();

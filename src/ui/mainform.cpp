@@ -6,20 +6,29 @@
 #include "core/sequence/introduction.h"
 #include "core/settings/settingsstore.h"
 #include "ui/dialogs.h"
+#include "ui/keyboardroutes.h"
 #include "ui/listselection.h"
 #include "ui/mainformstyle.h"
+#include "ui/menutypeahead.h"
+#include "ui/sequencedelegate.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
+
+#include <numeric>
 
 using namespace MainFormStyle;
 using ListSelection::selectedRow;
@@ -60,7 +69,11 @@ MainForm::MainForm(const MainFormServices &services, QWidget *parent)
     createEditingActions();
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm()
+{
+    if (Character)
+        Character->setPerformingObserver({});
+}
 
 void MainForm::createControls()
 {
@@ -92,6 +105,12 @@ void MainForm::createControls()
                       QColor(0x80, 0x40, 0x00));
     List1 = list(Frame1, "List1", {8, 80, 273, 134});
     setListColours(List1, QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0x00));
+    List1->setItemDelegate(new SequenceDelegate(
+        [this](int row) {
+            return (row == performingRow() ? SequenceDelegate::Performing : 0) |
+                   (row == m_sequence.EditListIndex() ? SequenceDelegate::PendingEdit : 0);
+        },
+        List1));
     Killpart = button(Frame1, "Killpart", QStringLiteral("Avlägsna från listan"), {8, 224, 145, 25},
                       QColor(0xC0, 0x00, 0x00));
     ClearList = button(Frame1, "ClearList", QStringLiteral("Rensa allt från listan"), {8, 256, 145, 25},
@@ -106,6 +125,9 @@ void MainForm::createControls()
     List2 = list(Frame2, "List2", {8, 24, 153, 290});
     setListColours(List2, QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0x00));
     List2->addItems(Catalogue::names());
+    const QStringList descriptions = Catalogue::descriptions();
+    for (int i = 0; i < List2->count(); ++i)
+        List2->item(i)->setData(Qt::AccessibleDescriptionRole, descriptions.value(i));
 
     Infolist = list(this, "Infolist", {464, 8, 81, 30});
     Infolist->addItems(Catalogue::descriptions());
@@ -149,19 +171,12 @@ void MainForm::createControls()
         item->setObjectName(QStringLiteral("L1(%1)").arg(i));
         L1.append(item);
     }
+    new MenuTypeAhead(Ani);
 }
 
 void MainForm::Form_Load()
 {
-    Agent1.Characters().Load(QStringLiteral("Genie"), characterFile);
-    Character = Agent1.Characters().Item(QStringLiteral("Genie"));
-    Character->setLanguageID(1033);
-    Character->Show();
-    Character->Play(QStringLiteral("Greet"));
-    Character->Speak(QStringLiteral("Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand."));
-    Character->setLeft(250);
-    Character->setTop(250);
-
+    // Read before the genie appears, so that a fault's box does not stand beside his greeting.
     SettingsStore &settings = *m_services.settings;
     const std::optional<QString> load =
         settings.read(SettingsStore::applicationName(), Introduction::sectionRead(), Introduction::key(),
@@ -170,7 +185,20 @@ void MainForm::Form_Load()
         fail(settings.errorString());
         return;
     }
+
+    Agent1.Characters().Load(QStringLiteral("Genie"), characterFile);
+    Character = Agent1.Characters().Item(QStringLiteral("Genie"));
+    Character->setPerformingObserver([this](quint64 id) { performing(id); });
+    Character->setLanguageID(1033);
+    Character->Show();
+    Character->Play(QStringLiteral("Greet"));
+    Character->Speak(QStringLiteral("Hallo, and wellcome, to the, How, to use, MS, Agent. By Tovebrand."));
+    Character->setLeft(250);
+    Character->setTop(250);
+
+    m_starting = true;
     Loadintro(*load);
+    m_starting = false;
     if (m_failed)
         return;
 
@@ -181,7 +209,6 @@ void MainForm::Form_Load()
     // What start-up put in the list is where undoing stops, and what counts as unchanged.
     m_history.clear();
     m_history.markSaved();
-    m_started = true;
 }
 
 void MainForm::centreOnScreen()
@@ -220,7 +247,15 @@ void MainForm::connectHandlers()
     connect(Killpart, &QPushButton::clicked, this, [this] { KillPart_Click(); });
     connect(ClearList, &QPushButton::clicked, this, [this] { ClearList_Click(); });
     connect(mnuEdit, &QAction::triggered, this, [this] { mnuEdit_Click(); });
+    connect(mnuCopy, &QAction::triggered, this, [this] { copySelectedEntry(); });
     connect(ExitMe, &QPushButton::clicked, this, [this] { ExitMe_Click(); });
+
+    KeyboardRoutes::Handlers keys;
+    keys.performSelected = [this] { List1_MouseDown(1, 0, 0, 0); };
+    keys.sequenceMenu = [this](const QPoint &at) { REG->exec(at); };
+    keys.preview = [this] { List2_DblClick(); };
+    keys.describe = [this] { describeByKey(); };
+    m_keys = new KeyboardRoutes(List1, List2, Command2, std::move(keys), this);
 }
 
 // List1 shows the sequence model: every change to it is made there first, then mirrored here.
@@ -244,6 +279,9 @@ void MainForm::followSequence()
         List1->clear();
         List1->addItems(m_sequence.entries());
     });
+    // The mark of the entry the next pick replaces.
+    connect(&m_sequence, &SequenceEditor::editListIndexChanged, List1->viewport(),
+            qOverload<>(&QWidget::update));
 }
 
 bool MainForm::eventFilter(QObject *watched, QEvent *event)
@@ -282,23 +320,54 @@ void MainForm::Check1_Click()
     if (settings.write(SettingsStore::applicationName(), Introduction::sectionWritten(), Introduction::key(),
                        Introduction::settingText(Check1->isChecked())))
         return;
+    // Lampa runs as well with the setting unsaved; only the next start may differ.
+    if (m_starting) {
+        qCWarning(lcSettings).noquote() << settings.errorString();
+        return;
+    }
     // Once the user is at work, an unsaved setting is not worth the sequence they composed.
-    if (m_started)
-        m_services.dialogs->errorBox(settings.errorString(), QStringLiteral("Setting not saved"));
-    else
-        fail(settings.errorString());
+    m_services.dialogs->errorBox(settings.errorString(), QStringLiteral("Setting not saved"));
 }
 
 void MainForm::Playlist_Click()
 {
-    m_sequence.performAll(*Character);
+    QList<int> rows(m_sequence.count());
+    std::iota(rows.begin(), rows.end(), 0);
+    track(m_sequence.performAll(*Character), rows);
+}
+
+void MainForm::track(const QList<AgentRequest> &requests, const QList<int> &rows)
+{
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (requests.at(i).id != 0)
+            m_queuedEntries.insert(requests.at(i).id, QPersistentModelIndex(List1->model()->index(rows.at(i), 0)));
+    }
+    // A character with nothing to do starts the first request before it returns.
+    if (m_queuedEntries.contains(m_startedId))
+        performing(m_startedId);
+}
+
+void MainForm::performing(quint64 id)
+{
+    m_startedId = id;
+    m_performing = m_queuedEntries.take(id);
+    // Ids only grow: the ones below were performed, or dropped by a Stop.
+    for (auto it = m_queuedEntries.begin(); it != m_queuedEntries.end();)
+        it = it.key() < id ? m_queuedEntries.erase(it) : std::next(it);
+    List1->viewport()->update();
+}
+
+int MainForm::performingRow() const
+{
+    return m_performing.isValid() ? m_performing.row() : -1;
 }
 
 void MainForm::List1_MouseDown(qint16 Button, qint16, int, int)
 {
-    if (Button == 1)
-        m_sequence.performOne(selectedRow(List1), *Character);
-    else if (Button == 2)
+    if (Button == 1) {
+        const int row = selectedRow(List1);
+        track({m_sequence.performOne(row, *Character)}, {row});
+    } else if (Button == 2)
         REG->exec(QCursor::pos());
 }
 
@@ -307,6 +376,17 @@ void MainForm::List2_Click()
     const int row = selectedRow(List2);
     if (row >= 0)
         List2->setToolTip(Infolist->item(row)->text());
+}
+
+void MainForm::describeByKey()
+{
+    List2_Click();
+    const int row = selectedRow(List2);
+    if (row < 0)
+        return;
+    // No pointer rests on the list to bring the tooltip up: show it at the row.
+    const QRect at = List2->visualItemRect(List2->item(row));
+    QToolTip::showText(List2->viewport()->mapToGlobal(at.bottomLeft()), List2->toolTip(), List2->viewport(), at);
 }
 
 void MainForm::List2_DblClick()
@@ -336,19 +416,35 @@ void MainForm::Command1_Click()
         listFull();
         return;
     }
-    if (!m_sequence.addTalk(m_services.dialogs->inputBox(talkPrompt, talkTitle)))
+    if (!m_sequence.addTalk(m_services.dialogs->inputBox(talkPrompt, talkTitle, QString())))
         talkError();
+    else
+        showLastEntry();
+}
+
+void MainForm::showLastEntry()
+{
+    if (List1->count() > 0)
+        List1->scrollToItem(List1->item(List1->count() - 1));
 }
 
 void MainForm::Command2_Click()
 {
-    Ani->exec(QCursor::pos());
+    Ani->exec(m_keys->menuPlace());
 }
 
 void MainForm::L1_Click(qint16 Index)
 {
-    if (m_sequence.pickAnimation(L1.at(Index)->text()) == SequenceEditor::Pick::Full)
+    switch (m_sequence.pickAnimation(L1.at(Index)->text())) {
+    case SequenceEditor::Pick::Appended:
+        showLastEntry();
+        break;
+    case SequenceEditor::Pick::Full:
         listFull();
+        break;
+    case SequenceEditor::Pick::Replaced:
+        break;
+    }
 }
 
 void MainForm::KillPart_Click()
@@ -382,7 +478,9 @@ void MainForm::mnuEdit_Click()
         return;
     switch (SequenceEntry::kind(m_sequence.entry(row))) {
     case SequenceEntry::Kind::Talk: {
-        const QString words = dialogs.inputBox(talkPrompt, talkTitle);
+        // The old words, all selected: a small change is a small edit.
+        const QString words =
+            dialogs.inputBox(talkPrompt, talkTitle, SequenceEntry::payload(m_sequence.entry(row)));
         if (!m_sequence.editTalk(selectedRow(List1), words))
             talkError();
         break;
@@ -395,6 +493,12 @@ void MainForm::mnuEdit_Click()
     case SequenceEntry::Kind::None:
         break;
     }
+}
+
+void MainForm::stopGenie()
+{
+    if (Character)
+        Character->Stop();
 }
 
 void MainForm::ExitMe_Click()
@@ -432,6 +536,17 @@ void MainForm::closeEvent(QCloseEvent *event)
     }
     event->accept();
     endProgram();
+}
+
+void MainForm::keyPressEvent(QKeyEvent *event)
+{
+    // Not a shortcut: those wait for the window to be active, and without a window manager it
+    // may not count as active after a box has closed, though its keys still arrive.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        stopGenie();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MainForm::paintEvent(QPaintEvent *event)

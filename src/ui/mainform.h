@@ -5,9 +5,12 @@
 #include "core/sequence/sequencehistory.h"
 #include "ui/mainformservices.h"
 
+#include <QHash>
+#include <QPersistentModelIndex>
 #include <QVector>
 #include <QWidget>
 
+class KeyboardRoutes;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -50,14 +53,20 @@ public:
     void mnuEdit_Click();
     void ExitMe_Click();
 
+    // The selected entry's line to the clipboard, as "&Copy" does; no request, no change to the
+    // pending edit. Nothing when no entry is selected.
+    void copySelectedEntry();
+    // Escape: the genie stops, as before a preview.
+    void stopGenie();
+    // The row of the entry the genie is performing now, -1 when none is (or it was removed).
+    int performingRow() const;
+
     // The character Form_Load asks for, by file name.
     static inline const QString characterFile = QStringLiteral("Genie.acs");
 
     // A sequence file in place of the list, once the user has had the chance to save changes.
     // False, with the list as it was, when the file is refused or the user cancels.
     bool openSequenceFile(const QString &path);
-    // The selected entry's line to the clipboard (Ctrl+C).
-    void copySelectedEntry();
 
     SequenceEditor &sequence() { return m_sequence; }
     SequenceHistory &history() { return m_history; }
@@ -74,6 +83,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -89,6 +99,11 @@ private:
     void listFull();
     void fail(const QString &message);
     void talkError();
+    // Remembers which rows the requests were queued for, to mark each as it is performed.
+    void track(const QList<AgentRequest> &requests, const QList<int> &rows);
+    void performing(quint64 id);
+    void describeByKey();
+    void showLastEntry();
 
     // Keeping and editing the sequence as a whole: files, the clipboard, moves, undo.
     void createEditingActions();
@@ -127,12 +142,16 @@ private:
     SequenceHistory m_history{m_sequence};
     // The file the list was last opened from or saved to; empty before either.
     QString m_fileName;
-    // Form_Load has run: a settings fault is the user's to hear about, no longer the start's.
-    bool m_started = false;
     // Once the farewell has begun, closing the window no longer ends the program at once.
     bool m_farewellBegun = false;
     bool m_ending = false;
     bool m_failed = false;
     bool m_forwardingPress = false;
     bool m_paintedOnce = false;
+    bool m_starting = false; // Form_Load applies the stored setting
+    KeyboardRoutes *m_keys = nullptr;
+    // The entries whose requests are queued, by request id, until each is performed.
+    QHash<quint64, QPersistentModelIndex> m_queuedEntries;
+    QPersistentModelIndex m_performing;
+    quint64 m_startedId = 0;
 };

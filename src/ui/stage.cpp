@@ -2,6 +2,7 @@
 
 #include "core/drawing/figureframe.h"
 #include "core/character/logging.h"
+#include "ui/inputshape.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -61,8 +62,9 @@ void Stage::drawFrame(bool keep)
             }
         }
     }
-    // Without a compositor the window is cut to the figure, so no box shows where nothing blends.
-    FigureFrame frame = FigureFrame::draw(m_pose, m_skeleton, size(), dpr, !m_translucent);
+    // The shape cuts the window to the figure where nothing blends, and keeps the mouse to his
+    // outline where something does.
+    FigureFrame frame = FigureFrame::draw(m_pose, m_skeleton, size(), dpr, true);
     if (keep) {
         // Another loop, or another screen density: the frames kept so far will not come again.
         if (int(m_kept.size()) >= kMaxKeptFrames ||
@@ -78,8 +80,32 @@ void Stage::present(FigureFrame frame)
 {
     if (!m_translucent)
         setMask(frame.shape.isEmpty() ? QRegion(0, 0, 1, 1) : frame.shape);
+    m_shape = std::move(frame.shape);
     m_frame = std::move(frame.image);
     m_frameOffset = frame.offset;
+    updateInputShape();
+}
+
+void Stage::updateInputShape()
+{
+    // A window cut by its mask takes the mouse only inside it already.
+    if (!m_translucent || !windowHandle() || !windowHandle()->handle())
+        return;
+    const Applied now{windowHandle()->winId(), windowHandle()->devicePixelRatio(), m_shape};
+    if (m_inputShape && m_inputShape->window == now.window && m_inputShape->dpr == now.dpr &&
+        m_inputShape->shape == now.shape)
+        return;
+    if (InputShape::set(windowHandle(), m_shape))
+        m_inputShape = now;
+}
+
+bool Stage::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A new native window starts taking the mouse everywhere again.
+    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
+        updateInputShape();
+    return handled;
 }
 
 void Stage::paintEvent(QPaintEvent *)

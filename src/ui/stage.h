@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 // The genie's own window: frameless, on top, transparent around the figure, never taking the
@@ -35,6 +36,7 @@ Q_SIGNALS:
     void dropped();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -44,6 +46,8 @@ private:
     void drawFrame(bool keep = false);
     // Makes frame the one painted, with its shape when nothing blends.
     void present(FigureFrame frame);
+    // Lets clicks beside the figure through to what lies below, sending the shape only when it changed.
+    void updateInputShape();
 
     Pose m_pose;
     Skeleton m_skeleton;
@@ -53,6 +57,14 @@ private:
     bool m_paintedOnce = false;
     QImage m_frame; // the figure in m_pose, drawn once a pose and put up by every paint
     QPoint m_frameOffset; // where m_frame sits, in logical pixels
+    QRegion m_shape; // the figure's outline in m_frame, in logical pixels
+    struct Applied
+    {
+        WId window;
+        qreal dpr;
+        QRegion shape;
+    };
+    std::optional<Applied> m_inputShape; // what the X server was last told
     struct Kept
     {
         Pose pose;

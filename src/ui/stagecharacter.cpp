@@ -171,6 +171,11 @@ qint16 StageCharacter::Top() const
     return qint16(std::clamp(m_stage->y(), -32768, 32767));
 }
 
+void StageCharacter::setPerformingObserver(std::function<void(quint64 id)> observer)
+{
+    m_performingObserver = std::move(observer);
+}
+
 void StageCharacter::tick()
 {
     m_performer.update();
@@ -178,6 +183,11 @@ void StageCharacter::tick()
         m_stage->move(*at);
         m_balloon->placeBeside(m_stage->frameGeometry());
         m_placeTimer.start();
+    }
+    if (const quint64 id = m_performer.currentId(); id != m_performingTold) {
+        m_performingTold = id;
+        if (m_performingObserver)
+            m_performingObserver(id);
     }
     // Idle life moves slowly and for hours on end: a frame is drawn once the change would show.
     // What is asked of the genie is drawn on every frame.

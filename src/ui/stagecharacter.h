@@ -46,6 +46,7 @@ public:
     void setTop(qint16 y) override;
     qint16 Left() const override;
     qint16 Top() const override;
+    void setPerformingObserver(std::function<void(quint64 id)> observer) override;
 
     Performer &performer() { return m_performer; }
     Stage *stage() const { return m_stage.get(); }
@@ -97,4 +98,6 @@ private:
     // follow a Show have placed it: moving a window that is up makes the display server copy it.
     QTimer m_showTimer;
     qint32 m_languageId = 0;
+    std::function<void(quint64)> m_performingObserver;
+    quint64 m_performingTold = 0;
 };

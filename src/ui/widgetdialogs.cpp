@@ -10,16 +10,19 @@
 
 #include <limits>
 
-QString WidgetDialogs::inputBox(const QString &prompt, const QString &title)
+QString WidgetDialogs::inputBox(const QString &prompt, const QString &title, const QString &text)
 {
     QInputDialog dialog(m_parent);
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setTextValue(QString());
     // A line edit keeps only 32767 characters by default and drops the rest of a long paste unseen.
     if (auto *edit = dialog.findChild<QLineEdit *>())
         edit->setMaxLength(std::numeric_limits<int>::max());
+    dialog.setTextValue(text);
+    // Typing replaces the words, an arrow key keeps them for a small change.
+    if (auto *edit = dialog.findChild<QLineEdit *>())
+        edit->selectAll();
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     // A line edit keeps the line ends of pasted text, and an entry is one line of a file: each

@@ -14,7 +14,7 @@ public:
     // The window the boxes stand over, for when the boxes are made before it.
     void setOwner(QWidget *parent) { m_parent = parent; }
 
-    QString inputBox(const QString &prompt, const QString &title) override;
+    QString inputBox(const QString &prompt, const QString &title, const QString &text) override;
     void errorBox(const QString &text, const QString &title) override;
     void informationBox(const QString &text, const QString &title) override;
     bool confirmBox(const QString &text, const QString &title) override;

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // Stands in for the character service where only the order of requests matters: every call is
 // written down in the words of the request log.
 class RecordingCharacter : public AgentCharacter
@@ -28,17 +30,35 @@ public:
     }
     qint16 Left() const override { return m_left; }
     qint16 Top() const override { return m_top; }
+    void setPerformingObserver(std::function<void(quint64)> observer) override { m_observer = std::move(observer); }
+
+    // Plays the service's part: the request with this id starts; 0: nothing is under way any more.
+    void perform(quint64 id)
+    {
+        if (m_observer)
+            m_observer(id);
+    }
+
+    // The id of the last request taken; ids count up from 1 and never come again.
+    quint64 lastId() const { return m_lastId; }
 
     QStringList requests;
+    // Like a genie with nothing to do: each request starts before the call returns.
+    bool startsAtOnce = false;
 
 private:
     AgentRequest record(const QString &r)
     {
         requests << r;
-        return AgentRequest{quint64(requests.size())};
+        ++m_lastId;
+        if (startsAtOnce)
+            perform(m_lastId);
+        return AgentRequest{m_lastId};
     }
     qint16 m_left = 0;
     qint16 m_top = 0;
+    std::function<void(quint64)> m_observer;
+    quint64 m_lastId = 0;
 };
 
 class RecordingAgent : public Agent, public AgentCharacters

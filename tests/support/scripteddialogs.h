@@ -7,7 +7,8 @@
 #include <functional>
 
 // Answers the window's boxes from a script and writes down each box shown, as
-// kind "text" "title". Runs out of answers as a cancel / No would.
+// kind "text" "title" (an input box opening with words: input "prompt" "title" "words").
+// Runs out of answers as a cancel / No would.
 class ScriptedDialogs : public Dialogs
 {
 public:
@@ -18,9 +19,12 @@ public:
     QStringList fileAnswers;         // taken in turn; none left = cancelled
     std::function<void()> whileOpen; // runs while each box is "open"
 
-    QString inputBox(const QString &prompt, const QString &title) override
+    QString inputBox(const QString &prompt, const QString &title, const QString &text) override
     {
-        open(QStringLiteral("input \"%1\" \"%2\"").arg(prompt, title));
+        QString box = QStringLiteral("input \"%1\" \"%2\"").arg(prompt, title);
+        if (!text.isEmpty())
+            box += QStringLiteral(" \"%1\"").arg(text);
+        open(box);
         return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
     }
     void errorBox(const QString &text, const QString &title) override

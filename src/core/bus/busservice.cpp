@@ -142,7 +142,7 @@ void BusService::activate()
 BusService::Reply BusService::open(const QStringList &uris)
 {
     if (!m_open)
-        return error(BusNames::notSupported, QStringLiteral("Opening sequence files is not supported yet"));
+        return error(BusNames::notSupported, QStringLiteral("This Lampa has no window to open sequence files in"));
     if (uris.size() > kMaxFiles)
         return error(BusNames::invalidArgs, QStringLiteral("At most %1 files may be opened at once").arg(kMaxFiles));
     QStringList paths;
@@ -153,6 +153,7 @@ BusService::Reply BusService::open(const QStringList &uris)
                          QStringLiteral("\"%1\" is not the address of a local file").arg(uri.left(200)));
         paths << url.toLocalFile();
     }
+    qCDebug(lcBus).noquote() << "Open" << paths.join(QLatin1Char(' '));
     if (const QString failed = m_open(paths); !failed.isEmpty())
         return error(QStringLiteral("org.lampa.Error.OpenFailed"), failed);
     return {};

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 // What the window asks of the character service, in the service's own terms: a control whose
@@ -39,6 +40,9 @@ public:
     virtual void setTop(qint16 y) = 0;
     virtual qint16 Left() const = 0;
     virtual qint16 Top() const = 0;
+    // Told the id of each request as the character starts performing it, and 0 once nothing is
+    // under way. One observer at a time; it must not make requests.
+    virtual void setPerformingObserver(std::function<void(quint64 id)> observer) = 0;
 };
 
 class AgentCharacters

@@ -10,3 +10,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcCharacter)
 Q_DECLARE_LOGGING_CATEGORY(lcTiming)
 // Calls from other programs on the session bus, and the service's own state.
 Q_DECLARE_LOGGING_CATEGORY(lcBus)
+// The settings file: a setting that could not be saved.
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)

@@ -72,6 +72,8 @@ public:
     const Balloon &balloon() const { return m_balloon; }
     int queuedCount() const { return int(m_queue.size()); }
     bool isBusy() const { return m_current.has_value() || !m_queue.empty(); }
+    // The request under way, 0 when none.
+    quint64 currentId() const { return m_current ? m_current->request.id : 0; }
     // Playing an idle moment of its own: nothing asked of it is under way or waiting.
     bool isIdling() const { return m_idleRun.has_value() && !isBusy(); }
 

@@ -37,16 +37,18 @@ void SequenceEditor::markForAnimationEdit(int position)
     setEditListIndex(qint16(position));
 }
 
-void SequenceEditor::performAll(AgentCharacter &character) const
+QList<AgentRequest> SequenceEditor::performAll(AgentCharacter &character) const
 {
+    QList<AgentRequest> queued;
+    queued.reserve(m_entries.size());
     for (const QString &e : m_entries)
-        SequenceEntry::perform(e, character);
+        queued << SequenceEntry::perform(e, character);
+    return queued;
 }
 
-void SequenceEditor::performOne(int position, AgentCharacter &character) const
+AgentRequest SequenceEditor::performOne(int position, AgentCharacter &character) const
 {
-    if (contains(position))
-        SequenceEntry::perform(m_entries.at(position), character);
+    return contains(position) ? SequenceEntry::perform(m_entries.at(position), character) : AgentRequest{};
 }
 
 bool SequenceEditor::insert(int position, const QStringList &entries)

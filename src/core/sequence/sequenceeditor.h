@@ -45,8 +45,9 @@ public:
     bool editTalk(int position, const QString &words);
     // The next pick replaces this entry; -1 cancels.
     void markForAnimationEdit(int position);
-    void performAll(AgentCharacter &character) const;
-    void performOne(int position, AgentCharacter &character) const;
+    // The requests queued, one for each entry in order (id 0 for an entry of neither kind).
+    QList<AgentRequest> performAll(AgentCharacter &character) const;
+    AgentRequest performOne(int position, AgentCharacter &character) const;
 
     // Plain changes by position, for undo and for loading files. Each refuses (false, nothing
     // changed) a position out of range or an insert past the limit.

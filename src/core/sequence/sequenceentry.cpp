@@ -47,16 +47,15 @@ QString SequenceEntry::play(const QString &animation)
     return playKey + QLatin1Char(' ') + animation;
 }
 
-void SequenceEntry::perform(const QString &entry, AgentCharacter &character)
+AgentRequest SequenceEntry::perform(const QString &entry, AgentCharacter &character)
 {
     switch (kind(entry)) {
     case Kind::Talk:
-        character.Speak(payload(entry));
-        break;
+        return character.Speak(payload(entry));
     case Kind::Play:
-        character.Play(payload(entry));
-        break;
+        return character.Play(payload(entry));
     case Kind::None:
         break;
     }
+    return {};
 }

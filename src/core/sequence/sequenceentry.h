@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "core/character/agent.h"
 
-class AgentCharacter;
+#include <QString>
 
 // The text form of one sequence entry: "Talk: " + words or "Play: " + an animation name. Knows how
 // to read an entry's kind and payload and how to write one; what the words mean is left to the
@@ -24,8 +24,9 @@ QString payload(const QString &entry);
 QString talk(const QString &words);
 QString play(const QString &animation);
 
-// Queues at most one request: Speak for a talk entry, Play for a play entry.
-void perform(const QString &entry, AgentCharacter &character);
+// Queues at most one request: Speak for a talk entry, Play for a play entry. Its handle; id 0
+// when the entry is of neither kind.
+AgentRequest perform(const QString &entry, AgentCharacter &character);
 
 // Where the first `count` characters (code points) of `text` end, in UTF-16 units; the whole
 // length when `text` is shorter. A surrogate pair counts as one character and is never split.

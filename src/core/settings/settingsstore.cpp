@@ -114,6 +114,9 @@ bool SettingsStore::write(const QString &application, const QString &section, co
     std::optional<IniFile> ini = IniFile::parse(*text, &why);
     if (!ini)
         return fail(doing, why);
+    // Saving what is there already would fail in a folder the user may read but not write.
+    if (ini->value({application, section}, key) == value)
+        return true;
     ini->setValue({application, section}, key, value);
 
     const QString folder = QFileInfo(m_fileName).absolutePath();

@@ -26,6 +26,7 @@ public:
     // The stored text, or `defaultValue` when nothing is stored; nothing on a fault.
     std::optional<QString> read(const QString &application, const QString &section, const QString &key,
                                 const QString &defaultValue);
+    // A value that is stored already is not written again: the file is left untouched.
     bool write(const QString &application, const QString &section, const QString &key, const QString &value);
 
     // A half-saved copy left by a killed writer is removed by the next write once this old.
