@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long drawing one frame of the genie takes, over every animation of the shipped Genie.acs,
 // at device pixel ratio 1 and 2. The stage repaints every 30 ms while the genie moves; drawing a
 // frame must fit in that. Exits 1 when the 99th percentile exceeds the

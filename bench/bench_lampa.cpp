@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A measured session with the real window and genie: starts like the program does, then plays
 // the scenarios of BenchDriver and prints their figures. Run by bench/run_bench.py on Xvfb.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long opening and saving the longest sequence takes: 32,767 entries, read from and written to
 // a file on disk. Prints "figure <name> <ms>" lines (medians of 7) for bench/run_bench.py.
 

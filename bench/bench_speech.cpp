@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long speech takes where it matters: what the window's thread spends handing a line over,
 // and how soon the worker has it ready. Run build/bench/bench_speech.
 

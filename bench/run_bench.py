@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures Lampa against the floor program and its targets; prints one line per figure.
 
 Usage: bench/run_bench.py BUILD_DIR   (on an X server: make bench runs it under Xvfb)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up as the X server sees it: launches a program and reports, for each window title asked
 // for, the milliseconds from launch to the window's MapNotify and to its first Expose. Needs no
 // window manager (and is meant to run without one, so windows stay children of the root).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file of the core library includes a Widgets or X11 header: the core must build,
 # and its tests run, without a display. Run as: cmake -DCORE_DIR=<src/core> -P layering.cmake
 file(GLOB_RECURSE sources "${CORE_DIR}/*.h" "${CORE_DIR}/*.cpp")

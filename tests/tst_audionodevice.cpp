@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/manualclock.h"
 #include "core/speech/audiovoiceoutput.h"
 #include "core/character/performer.h"

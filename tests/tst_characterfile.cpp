@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sequence/catalogue.h"
 #include "core/character/characterfile.h"
 #include "core/character/characterlocator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/character/characterfile.h"
 #include "core/drawing/figureframe.h"
 #include "ui/balloon.h"

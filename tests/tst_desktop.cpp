@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/manualclock.h"
 #include "ui/mainform.h"
 #include "support/formservices.h"

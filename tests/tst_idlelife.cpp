@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/character/idlelife.h"
 #include "core/character/performer.h"
 #include "support/performerfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/killedsequences.h"
 #include "core/platform/atomicfile.h"
 #include "core/sequence/sequencefile.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints what a screen reader sees of a running Lampa through AT-SPI: each object's role and name.
 
 Start Lampa with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 inside a desktop session (or a D-Bus session

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a Lampa .deb on a fresh, minimal Debian 12 (debootstrap into a chroot), starts it from its
 # menu entry under Xvfb, and leaves the window list and a screenshot in the work directory.
 # Needs root, debootstrap and network access to the Debian mirror.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every animation of a character file into one labelled PNG grid, several frames each
 // (start, a quarter, middle, the most expressive moment, end), so that the whole cast can be
 // reviewed at a glance without a display. Run with QT_QPA_PLATFORM=offscreen.

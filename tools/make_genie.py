@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes data/Genie.acs: the genie's 76 animations as keyframes of pose values.
 
 Run by developers after changing an animation (the build only copies the result):

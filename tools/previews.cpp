@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders animations as the stage plays them, frame by frame, without a display: as animated
 // GIFs for the README and for review (ImageMagick's convert puts the frames together), or as one
 // sheet of numbered frames for looking at a move step by step. Run with QT_QPA_PLATFORM=offscreen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speaks a text with the genie's own voice code into a WAV file and prints the timing, so the
 // voice can be heard and measured without a sound device.
 

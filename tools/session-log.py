@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives one scripted session of the real program and keeps the character service's log.
 
     tools/session-log.py build/bin/lampa out.log

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor: the least a Qt Widgets window of Lampa's size costs on this machine. It shows a fixed
 // window with a list of 76 rows, says when it is first drawn and how much memory it took, and quits.
 

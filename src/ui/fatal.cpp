@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/fatal.h"
 
 #include "ui/lampaapplication.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MainForm's handlers for keeping and editing the sequence as a whole: sequence files (Ctrl+O,
 // Ctrl+S, Ctrl+Shift+S, a file dropped on the window), the question before changes are lost, the
 // clipboard, Delete, moves and undo. The list's changes go through the sequence model as every

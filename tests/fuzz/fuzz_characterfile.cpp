@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes into the character file loader: a character or an error text comes out, never a
 // crash, a hang or a runaway allocation. What a loaded file holds is checked as far as the
 // timeline and the lookups rely on it; drawing it is left to the renderer's own tests.

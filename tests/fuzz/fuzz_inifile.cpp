@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a settings file: what the store would read (UTF-8, or refused), parsed; a file
 // that parses is written back unchanged in meaning, and a value set in it, whatever its
 // characters, reads back the same after the file is written and parsed again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any UTF-16 text as a sequence entry: reading its kind and payload, writing it back, and pacing
 // its words as the voice does when there is no synthesizer. Lone surrogates and odd code points
 // included; the bytes are taken as little-endian UTF-16 units, an odd last byte dropped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a sequence file: what opens saves, and what it saves opens to the same list and
 // saves to the same bytes again. A refusal always says why.
 #include "core/sequence/sequenceentry.h"

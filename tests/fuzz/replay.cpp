@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays a fuzz target's checks over its seed corpus and over every input that once broke it,
 // so the plain build keeps each fault fixed without clang or libFuzzer. The target's checks abort
 // on a broken rule; QtTest then names the file being replayed.

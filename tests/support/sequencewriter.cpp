@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves a short and a long sequence to one file for ever, in turn, the way the window's Save does;
 // the kill test ends it with SIGKILL. It says "ready" once the first save is done.
 #include "support/killedsequences.h"

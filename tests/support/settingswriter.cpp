@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the show-introduction setting for ever, "True" and "False" in turn, the way the window's
 // check box does; the kill test ends it with SIGKILL. It says "ready" once the first write is done.
 #include "core/sequence/introduction.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/character/logging.h"
 
 Q_LOGGING_CATEGORY(lcRequests, "lampa.character.requests", QtWarningMsg)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The time of day in seconds since midnight, with fractions; it starts again at 0 at midnight.
