@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # make run   - install what is missing, build, start Lampa
-# make test  - install what is missing, build, run every test, then test-asan and fuzz-ci
+# make test  - install what is missing, build, run every test, lint the package, then test-asan and fuzz-ci
 # make build - build only
 # make bench - build, then measure start-up, memory, CPU and latencies on Xvfb (not part of test)
 # make test-asan - every test under AddressSanitizer and UndefinedBehaviorSanitizer
@@ -63,7 +63,7 @@ run: build
 	fi
 	$(BUILD)/bin/lampa
 
-test: test-plain test-asan fuzz-ci deb-lint
+test: test-plain deb-lint test-asan fuzz-ci
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
