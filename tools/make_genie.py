@@ -441,8 +441,10 @@ def build():
     a.at(0, pose(ATTENTION))
     wave_both(a, 0, 3)
 
+    # The hands come down in front of the shoulders, elbows low, rather than out past them.
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
+    a.at(330, pose(arms(left=(-11, -14, 'down'), right=(11, -14, 'down'))))
     a.rest(700)
 
     a = add(Anim('Greet'))
@@ -790,6 +792,7 @@ def build():
     for i, tilt in enumerate((-5, 5, -4, 3)):
         a.at(650 + i * 220, headTilt=tilt, headTurn=tilt * 0.04)
     a.at(1700, headTilt=0, headTurn=0)
+    a.at(1950, pose(arms(left=(-11, -14, 'down'), right=(11, -14, 'down'))))
     a.rest(2200)
 
     # -- ideas and thoughts --
