@@ -352,7 +352,7 @@ def build():
     a.rest(2500)
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
-    a.at(500, pose(MAGIC, sparkles=0.6, scaleX=0.96, headTurn=0.8), arms(left=(-4, -40), right=(32, -38)))
+    a.at(500, pose(MAGIC, sparkles=0.6, scaleX=0.96, headTurn=0.8), arms(left=(-15, -42), right=(32, -38)))
     a.at(1000, pose(MAGIC, sparkles=1.0))
     a.at(1400, pose(MAGIC, sparkles=1.4))
 
