@@ -136,8 +136,14 @@ void TestBusFlood::floodIsAnsweredAndTheWindowStaysResponsive()
     // while (it happens on a shared 2-core builder); no click waits as long as half a second.
     QVERIFY2(p99 < 100000, qPrintable(QString::number(p99)));
     QVERIFY2(slowestUs < 500000, qPrintable(QString::number(slowestUs)));
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed blocks in its quarantine, so resident memory climbs without a leak;
+    // that build checks leaks with LeakSanitizer instead.
+    qInfo("resident memory not judged under AddressSanitizer");
+#else
     // Refused calls leave nothing behind; a generous bound for Qt's and the bus's own buffers.
     QVERIFY2(rssPeak - rssBefore < 64 * 1024, qPrintable(QString::number(rssPeak - rssBefore)));
+#endif
 }
 
 QTEST_MAIN(TestBusFlood)

@@ -74,6 +74,10 @@ MainForm::~MainForm()
 {
     if (Character)
         Character->setPerformingObserver({});
+    // The key routes watch the lists: they go first, so no event of a list being taken apart
+    // reaches them half-destroyed.
+    delete m_keys;
+    m_keys = nullptr;
 }
 
 void MainForm::createControls()
