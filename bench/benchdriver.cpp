@@ -259,6 +259,8 @@ void BenchDriver::measureAnimating()
 void BenchDriver::measureFarewell()
 {
     // The exit button returns only when the farewell's ten seconds are over and the program ends.
+    // What is measured is the farewell, not the question about unsaved changes that would hold it.
+    m_form.history().markSaved();
     const double cpu0 = ProcStat::cpuSeconds();
     QElapsedTimer wall;
     wall.start();
