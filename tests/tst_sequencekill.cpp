@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/killedsequences.h"
+#include "support/killmidway.h"
 #include "core/platform/atomicfile.h"
 #include "core/sequence/sequencefile.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/types.h>
 
 // A sequence file survives its writer being killed at any moment: after every SIGKILL it holds
 // the old sequence or the new one, whole. LAMPA_KILLS sets how many kills (1,000 for the long
@@ -39,19 +36,9 @@ void TestSequenceKill::killedSaveLeavesAWholeFile()
     QRandomGenerator random(20261216);
     int longSeen = 0;
     for (int round = 0; round < kills; ++round) {
-        QProcess writer;
-        writer.start(QStringLiteral(LAMPA_SEQUENCE_WRITER), {fileName});
-        QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
-        // Half the kills land while the program is still starting, the rest among the saves.
-        if (round % 2) {
-            QVERIFY2(writer.waitForReadyRead(10000), qPrintable(writer.readAllStandardError()));
-            QTest::qSleep(int(random.bounded(40)));
-        } else {
-            QTest::qSleep(int(random.bounded(15)));
-        }
-        ::kill(pid_t(writer.processId()), SIGKILL);
-        QVERIFY(writer.waitForFinished(10000));
-        QVERIFY2(writer.exitStatus() == QProcess::CrashExit, qPrintable(writer.readAllStandardError()));
+        const QString fault =
+            killMidway(QStringLiteral(LAMPA_SEQUENCE_WRITER), {fileName}, round, random, 40);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         QFile f(fileName);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/sequence/introduction.h"
 #include "core/settings/settingsstore.h"
+#include "support/killmidway.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/types.h>
 
 // The setting survives its writer being killed at any moment: after every SIGKILL the file reads
 // back as "True" or "False" and holds nothing half-written. LAMPA_KILLS sets how many kills
@@ -51,21 +48,10 @@ void TestSettingsKill::killedWriterLeavesAWholeValue()
     QRandomGenerator random(20261215);
     int killedWhileWriting = 0;
     for (int round = 0; round < kills; ++round) {
-        QProcess writer;
-        writer.start(QStringLiteral(LAMPA_SETTINGS_WRITER), {fileName, QStringLiteral("lampa")});
-        QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
-        // Half the kills land while the program is still starting, the rest among the writes.
-        if (round % 2) {
-            QVERIFY2(writer.waitForReadyRead(10000), qPrintable(writer.readAllStandardError()));
-            QTest::qSleep(int(random.bounded(25)));
-            ++killedWhileWriting;
-        } else {
-            QTest::qSleep(int(random.bounded(15)));
-        }
-        ::kill(pid_t(writer.processId()), SIGKILL);
-        QVERIFY(writer.waitForFinished(10000));
-        // Still running at the kill, not ended by a fault of its own.
-        QVERIFY2(writer.exitStatus() == QProcess::CrashExit, qPrintable(writer.readAllStandardError()));
+        const QString fault = killMidway(QStringLiteral(LAMPA_SETTINGS_WRITER),
+                                         {fileName, QStringLiteral("lampa")}, round, random, 25);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        killedWhileWriting += round % 2;
 
         SettingsStore store(fileName);
         const std::optional<QString> value =
