@@ -73,6 +73,15 @@ class Session:
         xdo("key", "Return")
         settle()
 
+    def answer_save_question(self):
+        dialog = wait_window("^lampa$")
+        xdo("windowfocus", "--sync", dialog)
+        self.key("Tab", "space")
+
+    def key(self, *keys):
+        xdo("key", "--delay", 60, *keys)
+        settle(0.3)
+
     def pick_animation(self, downs):
         self.click(ADD_ANIMATION)
         for _ in range(downs):
@@ -83,10 +92,15 @@ class Session:
     def sequence_row(self, row):
         return (LIST1_X, LIST1_ROW_Y0 + row * ROW_HEIGHT)
 
+    def select(self, row):
+        # A left click on an entry performs it, so the list gets the focus through its menu, and
+        # rows are chosen by key: a new entry scrolls the list, which moves rows under the pointer.
+        self.click(self.sequence_row(0), button=3)
+        self.key("Escape", "Home", *["Down"] * row)
+
     def edit(self, row):
-        self.click(self.sequence_row(row), button=3)
-        xdo("key", "Down", "Return")
-        settle()
+        self.select(row)
+        self.key("Menu", "Down", "Return")
         self.confirm("Edit seequens")
 
 
@@ -105,12 +119,15 @@ def run(program, log_path):
             s.edit(1)  # a talk entry of the demonstration
             s.type_into("Add talk", "Edited words")
             s.edit(0)  # a play entry: the next pick replaces it
-            s.confirm("Lampa")
+            s.confirm("^lampa$")  # the note on how a play entry is changed
             s.pick_animation(5)
-            s.click(s.sequence_row(2))  # performs the entry under the pointer
+            s.select(2)
+            s.key("Return")  # performs the selected entry
             s.click(PLAY_LIST)
             s.click(LIST2_FIRST, repeat=2)
             s.click(EXIT)
+            # The list has changed, so Lampa asks whether to save it: "Spara inte".
+            s.answer_save_question()
             proc.wait(timeout=30)
         finally:
             if proc.poll() is None:
