@@ -15,6 +15,7 @@
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 int main(int argc, char **argv)
@@ -29,6 +30,11 @@ int main(int argc, char **argv)
         SettingsStore settings;
         MainForm form({&agent, &dialogs, &clock, &PauseLoop::waitForEvents, &settings});
         dialogs.setOwner(&form);
+        // A figure measured after the window gave up would be worthless: stop the run instead.
+        QObject::connect(&form, &MainForm::failed, &form, [](const QString &message) {
+            std::fprintf(stderr, "bench: %s\n", qPrintable(message));
+            std::_Exit(1);
+        });
         form.Form_Load();
         form.show();
         form.centreOnScreen();
