@@ -133,6 +133,12 @@ void TestCharacterFile::errors_data()
                                    << "\"t\" must be a time";
     QTest::newRow("unknown easing") << document(R"([{"name":"Wave","keyframes":[{"t":0,"ease":"bouncy"}]}])")
                                     << "unknown \"ease\" \"bouncy\"";
+    // A value in the wrong place must not quietly fall back to the default.
+    QTest::newRow("easing not a name")
+        << document(R"([{"name":"Wave","keyframes":[{"t":0,"ease":{"rightShoulder":90}}]}])")
+        << "\"ease\" must be the name";
+    QTest::newRow("pose not an object") << document(R"([{"name":"Wave","keyframes":[{"t":0,"pose":[90]}]}])")
+                                        << "\"pose\" must be an object";
     QTest::newRow("value not a number")
         << document(R"([{"name":"Wave","keyframes":[{"t":0,"pose":{"bow":"deep"}}]}])")
         << "\"bow\" is not a number";

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void initTestCase();
     void handsStayWithinTheirPoses_data();
     void handsStayWithinTheirPoses();
+    void handsDoNotCrossTheBody_data();
+    void handsDoNotCrossTheBody();
     void nothingJumps_data();
     void nothingJumps();
     void loopsJoinWithoutASeam_data();
@@ -46,6 +48,12 @@ constexpr float kSeamPx = 3.0f;
 // Hands allowed past what their poses span, with the reason.
 const QHash<QString, QString> kSweeps = {
     {"DoMagic1", "the left hand comes up in front of the chest, inside the body's own width"},
+};
+// Hands that go where the forearm must pass across on the way, with why.
+const QHash<QString, QString> kRisesInFront = {
+    {"Think", "the fist rises in front of the chest to the chin"},
+    {"Thinking", "the fist rises in front of the chest to the chin"},
+    {"Uncertain", "the fist rises in front of the chest to the chin"},
 };
 // Animations that step on purpose, with what steps and why; everything else in them is checked.
 enum class Steps
@@ -108,6 +116,19 @@ double difference(Channel c, float a, float b)
     return std::fabs(a - b);
 }
 
+// Pointing inward within 35 degrees of level, the hand between the shoulder and the sash.
+bool forearmAcrossChest(const Skeleton &s, const Pose &p, int side)
+{
+    const double out = side == 0 ? -1.0 : 1.0;
+    const double upper = (p[Skeleton::shoulderChannel(side)] + s.restShoulder) * M_PI / 180.0;
+    const QPointF elbow(out * (s.shoulderX + s.upperArm * std::sin(upper)), s.shoulderY + s.upperArm * std::cos(upper));
+    const QPointF wrist = s.wristInFigure(p, side);
+    const QPointF fore = wrist - elbow;
+    const double inward = -out * fore.x();
+    return inward > std::cos(35.0 * M_PI / 180.0) * std::hypot(fore.x(), fore.y()) && wrist.y() > s.shoulderY &&
+           wrist.y() < s.shoulderY + 30.0;
+}
+
 } // namespace
 
 void TestMotion::initTestCase()
@@ -152,6 +173,42 @@ void TestMotion::handsStayWithinTheirPoses()
                                      .arg(span.right(), 0, 'f', 1)
                                      .arg(span.bottom(), 0, 'f', 1)));
         }
+    }
+}
+
+void TestMotion::handsDoNotCrossTheBody_data()
+{
+    addEveryAnimation(*m_file);
+}
+
+// The forearm lies level across the chest only where a pose puts it there (arms folded, a clap):
+// a hand on its way up or down goes round the outside, the elbow leading, not across the body.
+void TestMotion::handsDoNotCrossTheBody()
+{
+    QFETCH(QString, name);
+    const Animation &a = *m_file->find(name);
+    const Skeleton &s = m_file->skeleton();
+    for (int side = 0; side < 2; ++side) {
+        auto across = [&](const Pose &p) { return forearmAcrossChest(s, p, side); };
+        if (std::any_of(a.keyframes.begin(), a.keyframes.end(), [&](const Keyframe &k) { return across(k.pose); }))
+            continue;
+        if (kRisesInFront.contains(name) && side == 1)
+            continue;
+        int frames = 0;
+        qint64 first = -1;
+        for (qint64 t = 0; t <= sampledUntil(a); t += kFrameMs) {
+            if (across(Timeline::sample(a, t))) {
+                ++frames;
+                if (first < 0)
+                    first = t;
+            }
+        }
+        // One frame in passing is a blur; more is a pose the viewer sees.
+        if (frames > 1)
+            QFAIL(qPrintable(QStringLiteral("the %1 forearm lies across the chest for %2 frames from %3 ms")
+                                 .arg(side == 0 ? "left" : "right")
+                                 .arg(frames)
+                                 .arg(first)));
     }
 }
 

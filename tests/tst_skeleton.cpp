@@ -72,7 +72,9 @@ void TestSkeleton::handsStayBetweenTheirPoses()
     const Skeleton s;
     const QPointF wa = s.wrist(from, 1);
     const QPointF wb = s.wrist(to, 1);
-    const QRectF span = QRectF(wa, wb).normalized().adjusted(-3, -3, 3, 3);
+    // A hand passing its own shoulder goes round it a few px out, past a box as thin as a
+    // straight arm's.
+    const QRectF span = QRectF(wa, wb).normalized().adjusted(-5, -5, 5, 5);
     QPointF lastWrist = wa;
     QPointF lastElbow = elbowOf(s, from);
     for (int i = 1; i <= kSteps; ++i) {

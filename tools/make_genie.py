@@ -155,6 +155,9 @@ CHANNELS = list(REST_ARMS) + list(REST_FACE) + list(REST_BODY) + list(REST_PROPS
 REST = pose(REST_ARMS, REST_FACE, REST_BODY, REST_PROPS)
 
 
+EASINGS = ('linear', 'in', 'out', 'inOut', 'back', 'hold')
+
+
 class Anim:
     """One animation under construction: keyframes in time order, values carry over."""
 
@@ -166,6 +169,8 @@ class Anim:
         self.returns_to = returns_to
 
     def at(self, t, values=None, ease='inOut', **more):
+        if ease not in EASINGS:
+            raise ValueError('%s: keyframe at %d has no easing called %r' % (self.name, t, ease))
         v = pose(values or {}, **more)
         if self.frames and t < self.frames[-1]['t']:
             raise ValueError('%s: keyframe at %d goes back in time' % (self.name, t))
@@ -352,13 +357,13 @@ def build():
     a.rest(2500)
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
-    a.at(500, pose(MAGIC, sparkles=0.6, scaleX=0.96, headTurn=0.8), arms(left=(-15, -42), right=(32, -38)))
+    a.at(500, pose(MAGIC, arms(left=(-15, -42), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8))
     a.at(1000, pose(MAGIC, sparkles=1.0))
     a.at(1400, pose(MAGIC, sparkles=1.4))
 
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
-    a.at(500, pose(arms(left=(-2, -26), right=(38, -20), lh=OPEN, rh=OPEN)), cloud=0.8, sparkles=1.8,
+    a.at(500, pose(arms(left=(-36, -18), right=(38, -20), lh=OPEN, rh=OPEN)), cloud=0.8, sparkles=1.8,
          bodyRotation=2)
     a.at(1200, ease='linear', cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
     a.at(1800, pose(REST, cloud=0.4, sparkles=0.6, smile=0.6))
@@ -500,8 +505,8 @@ def build():
     a.at(150, ease='hold', opacity=1, scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6)
     a.at(600, ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2, tailSwing=-0.2)
     a.at(600, ease='hold', smoke=0)
-    a.at(850, pose(REST, sparkles=1.7, smile=0.4))
-    a.rest(1050)
+    a.at(900, pose(REST, sparkles=1.7, smile=0.4))
+    a.rest(1100)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     # -- idle moments --
@@ -552,8 +557,9 @@ def build():
 
     a = add(Anim('Idle3_1'))
     stretch = arms(left=(-20, -64), right=(20, -64), lh=FIST, rh=FIST)
-    # The fists come up and go down past the shoulders, elbows bent, never out to the sides.
-    lift = arms(left=(-16, -34, 'down'), right=(16, -34, 'down'), lh=FIST, rh=FIST)
+    # The fists come up beside the shoulders, elbows leading out, then push up: nothing crosses
+    # the chest or the face on the way.
+    lift = arms(left=(-27, -36, True), right=(27, -36, True), lh=FIST, rh=FIST)
     a.at(300, pose(lift), bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
     a.at(600, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.6, headTilt=-4, lidLeft=0.7,
@@ -592,11 +598,11 @@ def build():
 
     # -- flying --
 
-    def fly(name, dx, dy, lean, lead):
+    def fly(name, dx, dy, lean, lead, gather=None):
         a = add(Anim(name))
         tx, ty = (dx > 0) - (dx < 0), (dy > 0) - (dy < 0)
         # Gather, dart off with streaks behind, hover there, glide home.
-        a.at(300, bodyX=-dx * 0.12, bodyY=-dy * 0.12, scale=0.97, bodyRotation=-lean * 0.3,
+        a.at(300, pose(gather or {}), bodyX=-dx * 0.12, bodyY=-dy * 0.12, scale=0.97, bodyRotation=-lean * 0.3,
              browLeft=-0.5, browRight=-0.5, smile=0.5)
         a.at(800, pose(lead), ease='out', bodyX=dx, bodyY=dy, scale=1, bodyRotation=lean, trailX=tx,
              trailY=ty, tailSwing=-tx * 1.0 if tx else 0.6, mouthOpen=0.3, mouthWidth=-0.5)
@@ -611,8 +617,9 @@ def build():
                                       headTurn=-0.6, gazeX=-1))
     fly('MoveRight', 32, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1))
+    # The fist is cocked at the side first, elbow out, so it punches up past the shoulder.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(22, -64, True), lh=OPEN, rh=FIST),
-                                  headNod=-0.4, gazeY=-1))
+                                  headNod=-0.4, gazeY=-1), gather=arms(right=(32, -14, True), rh=FIST))
 
     # -- feelings --
 
@@ -634,7 +641,7 @@ def build():
     a.rest(2800)
 
     a = add(Anim('Surprised'))
-    a.at(220, pose(arms(left=(-26, -44, True), right=(26, -44, True), lh=OPEN, rh=OPEN)), ease='back',
+    a.at(260, pose(arms(left=(-26, -44, True), right=(26, -44, True), lh=OPEN, rh=OPEN)), ease='back',
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
     a.at(900, bodyY=-7, scale=1.05, mouthOpen=0.8)

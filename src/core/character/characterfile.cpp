@@ -165,7 +165,10 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
             k.atMs = qint64(t);
             if (!a.keyframes.isEmpty() && k.atMs < a.keyframes.constLast().atMs)
                 return failure(QStringLiteral("%1: times must not go backwards").arg(kwhere));
-            const QString easeName = kf.value(u"ease").toString(QStringLiteral("inOut"));
+            const QJsonValue ease = kf.value(u"ease");
+            if (!ease.isUndefined() && !ease.isString())
+                return failure(QStringLiteral("%1: \"ease\" must be the name of an easing").arg(kwhere));
+            const QString easeName = ease.toString(QStringLiteral("inOut"));
             bool easeFound = false;
             for (const auto &e : kEasings) {
                 if (easeName == QLatin1String(e.name)) {
@@ -175,7 +178,10 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
             }
             if (!easeFound)
                 return failure(QStringLiteral("%1: unknown \"ease\" \"%2\"").arg(kwhere, easeName));
-            const QJsonObject values = kf.value(u"pose").toObject();
+            const QJsonValue poseValue = kf.value(u"pose");
+            if (!poseValue.isUndefined() && !poseValue.isObject())
+                return failure(QStringLiteral("%1: \"pose\" must be an object of pose values").arg(kwhere));
+            const QJsonObject values = poseValue.toObject();
             for (auto it = values.begin(); it != values.end(); ++it) {
                 const auto channel = Pose::channelFromName(it.key());
                 if (!channel)

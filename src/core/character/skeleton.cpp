@@ -9,6 +9,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Where, between a nearly straight arm and one bent the other way, the arm passes straight.
 constexpr double kStraightAt = 0.25;
+// An arm within this much of its full reach (px) counts as nearly straight, and one that has to
+// cross over straightens this early in its move.
+constexpr double kNearlyStraight = 3.0;
+constexpr double kStraightEarly = 0.15;
+// ...and is back on the hand's path by this far into the move.
+constexpr double kStraightBack = 0.5;
 // How far out from its shoulder a hand passes when it goes by it (px).
 constexpr double kRoundShoulder = 6.0;
 
@@ -127,10 +133,21 @@ void Skeleton::blendArms(const Pose &a, const Pose &b, float t, Pose &out) const
             sb = sa;
         int sign = sa;
         if (sa != sb) {
-            const double straightAt = length(wa) >= length(wb) ? kStraightAt : 1.0 - kStraightAt;
+            // An arm that is nearly straight at one end (hanging at rest, say) straightens early,
+            // at that end, and the elbow then leads out and up; folding it over instead sweeps
+            // the forearm across the chest, which reads far worse than the hand dropping a pixel.
+            // Where both ends are nearly straight, the elbow crosses at the end where it bends in,
+            // so that it points out for as long as it can.
+            const bool aStraight = length(wa) >= longest - kNearlyStraight;
+            const bool bStraight = length(wb) >= longest - kNearlyStraight;
+            const bool nearlyStraight = aStraight || bStraight;
+            const bool aLonger = aStraight && bStraight ? sa > 0 : nearlyStraight ? aStraight
+                                                                                    : length(wa) >= length(wb);
+            const double from = nearlyStraight ? kStraightEarly : kStraightAt;
+            const double straightAt = aLonger ? from : 1.0 - from;
             const double straighten = longest - length(lerp(wa, wb, straightAt));
             const double fold = length(close + QPointF(widen, 0.0)) - shortest;
-            if (fold < straighten) {
+            if (!nearlyStraight && fold < straighten) {
                 // Folding over, the forearm turns the other way round through the shoulder while
                 // the upper arm swings across: the hand comes in close and goes out again, and
                 // nothing whips round the shoulder on the way.
@@ -140,7 +157,11 @@ void Skeleton::blendArms(const Pose &a, const Pose &b, float t, Pose &out) const
                 out[ec] = float(bend - restElbow);
                 continue;
             }
-            reach += straighten * bump(t, straightAt);
+            // Early, the reach comes back to the hand's path as soon as the elbow has crossed,
+            // so the arm never swings out wide on the way.
+            const double u = aLonger ? t : 1.0 - t;
+            reach += straighten * (nearlyStraight ? (u < kStraightBack ? bump(u / kStraightBack, from / kStraightBack) : 0.0)
+                                                  : bump(t, straightAt));
             sign = t < straightAt ? sa : sb;
         }
         reach = std::clamp(reach, shortest, longest);
