@@ -44,9 +44,7 @@ constexpr double kJumpPx = 12.0;
 constexpr float kSeamPx = 3.0f;
 
 // Hands allowed past what their poses span, with the reason.
-const QHash<QString, QString> kSweeps = {
-    {"DoMagic1", "the left hand comes up in front of the chest, inside the body's own width"},
-};
+const QHash<QString, QString> kSweeps = {};
 // Animations that step on purpose, with what steps and why; everything else in them is checked.
 enum class Steps
 {
