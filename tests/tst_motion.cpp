@@ -46,9 +46,7 @@ constexpr double kJumpPx = 12.0;
 constexpr float kSeamPx = 3.0f;
 
 // Hands allowed past what their poses span, with the reason.
-const QHash<QString, QString> kSweeps = {
-    {"DoMagic1", "the left hand comes up in front of the chest, inside the body's own width"},
-};
+const QHash<QString, QString> kSweeps = {};
 // Hands that go where the forearm must pass across on the way, with why.
 const QHash<QString, QString> kRisesInFront = {
     {"Think", "the fist rises in front of the chest to the chin"},

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -101,6 +102,8 @@ private Q_SLOTS:
     void lineWithNothingToSayPassesAtOnce();
     void nextLineIsReadyWhenItsTurnComes();
     void mouthFollowsTheSounds();
+    void floatsWhileSpeaking_data();
+    void floatsWhileSpeaking();
 
 private:
     CharacterFile m_file; // no animations: speech starts with the request
@@ -396,6 +399,51 @@ void TestSpeaking::mouthFollowsTheSounds()
     clock.setMs(m_synthesized->durationMs + Performer::kAfterSpeechMs);
     performer.update();
     QCOMPARE(performer.pose()[Channel::MouthOpen], rest[Channel::MouthOpen]);
+}
+
+void TestSpeaking::floatsWhileSpeaking_data()
+{
+    QTest::addColumn<qint64>("voiceLagMs"); // -1: no sound, the line keeps the clock's time
+
+    QTest::newRow("by the clock") << qint64(-1);
+    QTest::newRow("by a voice running late") << qint64(300);
+}
+
+// A long line floats the figure as an animation would, smoothly, and leaves it exactly at rest
+// once the line's sounds are over.
+void TestSpeaking::floatsWhileSpeaking()
+{
+    QFETCH(qint64, voiceLagMs);
+
+    SpeakingPerformer s(m_file);
+    auto &[clock, performer, speech, voice] = s;
+    const Utterance u = withSound(WordPacer::pace(kWelcome));
+    QVERIFY(u.durationMs > 2 * Timeline::kFloatMs);
+    speech.utterance = u;
+    if (voiceLagMs < 0)
+        voice.works = false;
+    else
+        voice.position = [voiceLagMs](qint64 t) { return std::max<qint64>(0, t - voiceLagMs); };
+    const qint64 lag = std::max<qint64>(0, voiceLagMs);
+    const float restY = Pose::rest()[Channel::BodyY];
+
+    performer.enqueue(Request::Kind::Speak, kWelcome);
+    float low = restY, high = restY, last = restY;
+    for (qint64 t = 0; performer.isBusy(); t += 10) {
+        QVERIFY(t < 60000);
+        clock.setMs(t);
+        performer.update();
+        const float y = performer.pose()[Channel::BodyY];
+        QVERIFY2(std::abs(y - last) < 0.1f, qPrintable(QStringLiteral("%1 ms: %2 after %3").arg(t).arg(y).arg(last)));
+        last = y;
+        const qint64 lineMs = std::max<qint64>(0, t - lag);
+        if (lineMs == 0 || lineMs >= u.durationMs)
+            QCOMPARE(y, restY);
+        low = std::min(low, y);
+        high = std::max(high, y);
+    }
+    QVERIFY2(high - low > 1.5f * Timeline::kFloatPx, qPrintable(QStringLiteral("%1 .. %2").arg(low).arg(high)));
+    QCOMPARE(performer.pose(), Pose::rest());
 }
 
 QTEST_GUILESS_MAIN(TestSpeaking)

@@ -120,6 +120,12 @@ def arms(left=None, right=None, lh=None, rh=None):
     return out
 
 
+# On the way between the hip and beside the head the right hand swings out to the side first, the
+# elbow low and the forearm out, so that it rises and falls outside the body's outline instead of
+# the forearm folding across the chest and face.
+SIDE_WAY = arms(right=(43, -25, False))
+
+
 def cup_behind_ear(**head):
     """The right palm's target for a hand cupped just behind the right ear in that head pose:
     up and out from where the ear joins the head, so that the cup shows round the ear (the
@@ -155,7 +161,16 @@ CHANNELS = list(REST_ARMS) + list(REST_FACE) + list(REST_BODY) + list(REST_PROPS
 REST = pose(REST_ARMS, REST_FACE, REST_BODY, REST_PROPS)
 
 
-EASINGS = ('linear', 'in', 'out', 'inOut', 'back', 'hold')
+# The player's easings (src/core/character/timeline.cpp), for filling in breakdowns.
+EASE_AT = {
+    'inOut': lambda t: t * t * t * (t * (t * 6 - 15) + 10),
+    'in': lambda t: t ** 3,
+    'out': lambda t: 1 - (1 - t) ** 3,
+    'back': lambda t: 1 - (1 - t) ** 3 * (1 + t * (3 + t * (6 - 22 * t))),
+    'linear': lambda t: t,
+    'hold': lambda t: 0.0 if t < 1 else 1.0,
+}
+EASES = tuple(EASE_AT)
 
 
 class Anim:
@@ -169,13 +184,49 @@ class Anim:
         self.returns_to = returns_to
 
     def at(self, t, values=None, ease='inOut', **more):
-        if ease not in EASINGS:
-            raise ValueError('%s: keyframe at %d has no easing called %r' % (self.name, t, ease))
+        # A pose passed where the easing goes would be written out as one and read as inOut.
+        if ease not in EASES:
+            raise ValueError('%s: keyframe at %d: no easing %r' % (self.name, t, ease))
         v = pose(values or {}, **more)
         if self.frames and t < self.frames[-1]['t']:
             raise ValueError('%s: keyframe at %d goes back in time' % (self.name, t))
         self.frames.append({'t': int(t), 'ease': ease, 'pose': v})
         return self
+
+    def via(self, t, values=None, ease='in', **more):
+        """A breakdown: the channels given pass through these values at t (a hand led round the
+        outside on its way up); every other channel keeps on its way from the key before to the
+        key after, as if this one were not there. Filled in by to_json()."""
+        self.at(t, values, ease, **more)
+        self.frames[-1]['via'] = True
+        return self
+
+    def _fill_vias(self):
+        keys = [f for f in self.frames if not f.get('via')]
+        full, carried = {}, dict(REST)
+        for f in self.frames:
+            if not f.get('via'):
+                carried.update(f['pose'])
+                full[id(f)] = dict(carried)
+        for i, f in enumerate(self.frames):
+            if not f.get('via'):
+                continue
+            before = [k for k in keys if self.frames.index(k) < i]
+            after = [k for k in keys if self.frames.index(k) > i]
+            if not after:
+                raise ValueError('%s: breakdown at %d has no key after it' % (self.name, f['t']))
+            nxt = after[0]
+            t0, p0 = (before[-1]['t'], full[id(before[-1])]) if before else (0, REST)
+            p1 = full[id(nxt)]
+            u = (f['t'] - t0) / max(1, nxt['t'] - t0)
+            for c in CHANNELS:
+                if c in f['pose'] or c in ('leftHand', 'rightHand') or p0[c] == p1[c]:
+                    continue
+                if nxt['ease'] == 'hold':
+                    f['pose'][c] = p0[c]
+                else:
+                    f['pose'][c] = p0[c] + (p1[c] - p0[c]) * EASE_AT[nxt['ease']](u)
+            f['via'] = False
 
     def rest(self, t, ease='inOut'):
         return self.at(t, REST, ease)
@@ -184,6 +235,7 @@ class Anim:
         return self.frames[-1]['t']
 
     def to_json(self):
+        self._fill_vias()
         out = {'name': self.name}
         if self.loop_from is not None:
             out['loop'] = True
@@ -243,7 +295,7 @@ WRITE_UP = pose(WRITE_ARMS_AT(14, -16), scroll=1, quill=1, headNod=-0.15, gazeY=
                 lidLeft=0, lidRight=0, browLeft=0.5, browRight=0.5, smile=0.3, mouthWidth=0)
 
 # Turned aside with both hands raised, about to work magic.
-MAGIC = pose(arms(left=(-8, -62), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.93, headTurn=1.0,
+MAGIC = pose(arms(left=(-20, -64), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.93, headTurn=1.0,
              gazeX=1, bodyRotation=6, browLeft=-0.6, browRight=-0.6, smile=0.4, sparkles=1.0,
              tailSwing=-0.5)
 
@@ -301,13 +353,16 @@ def build():
     a.rest(1700)
 
     a = add(Anim('Announce'))
-    # An open palm raised to the crowd, the other hand presenting, palm up.
+    # An open palm raised to the crowd, the other hand presenting, palm up. The raised arm's
+    # elbow leads out to the side, so the hand comes up outside the body, not across it.
+    a.via(200, SIDE_WAY)
     a.at(450, pose(arms(right=(30, -60, True), left=(-36, -10, False), lh=PALM_UP, rh=OPEN)), ease='back',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
          gazeY=-0.4)
     a.at(900, pose(arms(right=(31, -62, True), left=(-38, -12, False))), mouthOpen=0.2)
     a.at(1400, pose(arms(right=(29, -59, True), left=(-36, -9, False))), mouthOpen=0.45)
     a.at(1700)
+    a.via(1950, SIDE_WAY)
     a.rest(2200)
 
     a = add(Anim('Blink'))
@@ -317,12 +372,14 @@ def build():
 
     a = add(Anim('Confused'))
     scratch = lambda dx: arms(right=(15 + dx, -60, True), rh=FIST)
+    a.via(200, SIDE_WAY)
     a.at(450, pose(scratch(0)), headTilt=10, browLeft=0.9, browRight=-0.7, worry=0.4, smile=-0.3,
          mouthWidth=-0.5, gazeX=0.5, gazeY=-0.8)
     for i in range(4):
         a.at(600 + i * 260, scratch(3))
         a.at(730 + i * 260, scratch(-2))
     a.at(1800, headTilt=7, gazeX=-0.2, gazeY=-0.3)
+    a.via(2150, SIDE_WAY, ease="inOut")
     a.rest(2400)
 
     a = add(Anim('Congratulate'))
@@ -357,12 +414,15 @@ def build():
     a.rest(2500)
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
-    a.at(500, pose(MAGIC, arms(left=(-15, -42), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8))
+    # The left hand goes up round the outside, clear of the face.
+    a.via(250, arms(left=(-43, -25, False)))
+    a.at(500, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8))
     a.at(1000, pose(MAGIC, sparkles=1.0))
     a.at(1400, pose(MAGIC, sparkles=1.4))
 
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
+    a.via(220, arms(left=(-36, -40)))
     a.at(500, pose(arms(left=(-36, -18), right=(38, -20), lh=OPEN, rh=OPEN)), cloud=0.8, sparkles=1.8,
          bodyRotation=2)
     a.at(1200, ease='linear', cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
@@ -372,6 +432,7 @@ def build():
     # Leans further in than StartListening, squinting and frowning: it did not catch that.
     a = add(Anim('DontRecognize'))
     head = dict(headTilt=12, headTurn=-0.2, bow=9)
+    a.via(230, SIDE_WAY)
     a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=0.6,
          lidLeft=0.45, lidRight=0.5, browLeft=-0.8, browRight=-0.6, smile=-0.6, mouthOpen=0.12, mouthWidth=0.3,
          gazeX=0.7, bodyRotation=6, **head)
@@ -379,6 +440,7 @@ def build():
     a.at(900, pose(arms(right=cup_behind_ear(**head))), bodyRotation=7, **head)
     head = dict(headTilt=13, headTurn=-0.2, bow=11)
     a.at(1600, pose(arms(right=cup_behind_ear(**head))), mouthOpen=0.05, **head)
+    a.via(1900, SIDE_WAY)
     a.rest(2200)
 
     a = add(Anim('Explain'))
@@ -420,11 +482,13 @@ def build():
     a.rest(2000)
 
     a = add(Anim('GestureUp'))
+    a.via(230, SIDE_WAY)
     a.at(500, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
          headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3)
     a.at(850, pose(arms(right=(23, -66, True))))
     a.at(1300, pose(arms(right=(25, -63, True))))
     a.at(1500)
+    a.via(1750, SIDE_WAY)
     a.rest(2000)
 
     # -- getting attention --
@@ -785,12 +849,14 @@ def build():
     # Leans in with the head tipped toward the cupped hand, presenting that ear; perked and pleased.
     a = add(Anim('StartListening'))
     head = dict(headTilt=9, headTurn=-0.15, bow=6)
+    a.via(230, SIDE_WAY)
     a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=1, gazeX=0.5,
          gazeY=-0.2, browLeft=0.3, browRight=0.8, smile=0.45, bodyRotation=3, **head)
     head = dict(headTilt=11, headTurn=-0.15, bow=7)
     a.at(1000, pose(arms(right=cup_behind_ear(**head))), ears=0.85, **head)
     head = dict(headTilt=9, headTurn=-0.15, bow=6)
     a.at(1500, pose(arms(right=cup_behind_ear(**head))), ears=1, **head)
+    a.via(1800, SIDE_WAY)
     a.rest(2100)
 
     a = add(Anim('StopListening'))
@@ -805,12 +871,14 @@ def build():
     # -- ideas and thoughts --
 
     a = add(Anim('Suggest'))
+    a.via(225, SIDE_WAY)
     a.at(400, pose(arms(right=(28, -56, True), rh=POINT)), browLeft=1, browRight=1, mouthOpen=0.3, smile=0.8,
          gazeY=-0.6, gazeX=0.3, headNod=-0.2)
     a.at(600, ease='back', lightbulb=1, sparkles=0.8)
     a.at(1000, lightbulb=1.05, sparkles=1.2, mouthOpen=0.5, teeth=0.8)
     a.at(1500, lightbulb=0.97, sparkles=1.6)
     a.at(1900, lightbulb=1, sparkles=1.9, mouthOpen=0.2)
+    a.via(2150, SIDE_WAY)
     a.at(2400, pose(REST, lightbulb=0, sparkles=0))
 
     a = add(Anim('Think'))
@@ -830,12 +898,14 @@ def build():
 
     a = add(Anim('Wave'))
     up = arms(right=(36, -58, True), rh=OPEN)
+    a.via(210, SIDE_WAY)
     a.at(400, pose(up), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5,
          headTilt=4)
     for i in range(3):
         a.at(600 + i * 400, arms(right=(47, -50, True)))
         a.at(800 + i * 400, arms(right=(33, -60, True)))
     a.at(2000, pose(up))
+    a.via(2250, SIDE_WAY)
     a.rest(2500)
 
     return A

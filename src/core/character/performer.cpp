@@ -306,7 +306,10 @@ Pose Performer::composePose(qint64 now)
         if (c.step < c.steps.size()) {
             target = sampleOnGrid(*c.steps.at(c.step), now - c.stepStart, m_gridMs, Timeline::Life::Performing);
         } else if (c.speaking) {
-            applyMouth(target, c.utterance->mouthAt(speechTime(now)));
+            // Speaking floats like an animation does; standing still while talking looks frozen.
+            const qint64 t = speechTime(now);
+            applyMouth(target, c.utterance->mouthAt(t));
+            target[Channel::BodyY] -= Timeline::floatRise(t, c.utterance->durationMs);
         }
     }
     if (m_blendStart >= 0) {

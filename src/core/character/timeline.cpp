@@ -114,17 +114,23 @@ Pose Timeline::sample(const Animation &animation, qint64 t, Life life)
     // A loop floats a whole number of times a turn, so that every turn is the same. The float is
     // nothing at a turn's end, where a loop that is stopped rests. It breathes by rising alone:
     // a scale this close to 1 crosses the renderer's cut-off and flickers the outline.
-    double period = kFloatMs;
-    qint64 phaseFrom = 0;
-    if (animation.loops) {
-        const qint64 cycle = animation.durationMs() - animation.loopFromMs;
-        period = double(cycle) / double(std::max<qint64>(1, (cycle + kFloatMs / 2) / kFloatMs));
-        phaseFrom = animation.loopFromMs;
+    if (!animation.loops) {
+        pose[Channel::BodyY] -= floatRise(t, animation.durationMs());
+        return pose;
     }
-    const float phase = float(2.0 * M_PI * double(localTime(animation, t) - phaseFrom) / period);
-    const float amount = presence(animation, t, kFloatEaseMs);
-    pose[Channel::BodyY] -= kFloatPx * amount * std::sin(phase);
+    const qint64 cycle = animation.durationMs() - animation.loopFromMs;
+    const double period = double(cycle) / double(std::max<qint64>(1, (cycle + kFloatMs / 2) / kFloatMs));
+    const float phase = float(2.0 * M_PI * double(localTime(animation, t) - animation.loopFromMs) / period);
+    pose[Channel::BodyY] -= kFloatPx * presence(animation, t, kFloatEaseMs) * std::sin(phase);
     return pose;
+}
+
+float Timeline::floatRise(qint64 t, qint64 durationMs)
+{
+    const float amount = std::min(ramp(t, kFloatEaseMs), ramp(durationMs - t, kFloatEaseMs));
+    if (amount <= 0.0f)
+        return 0.0f;
+    return kFloatPx * amount * std::sin(float(2.0 * M_PI * double(t) / double(kFloatMs)));
 }
 
 Pose Timeline::keyed(const Animation &animation, qint64 t)

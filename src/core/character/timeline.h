@@ -35,5 +35,8 @@ inline constexpr qint64 kHeadLeadMs = 40;
 // The float, a slow breath of a rise and fall: its height (px) and about how long one lasts.
 inline constexpr float kFloatPx = 1.2f;
 inline constexpr qint64 kFloatMs = 2400;
+// How far the figure floats up (px) at t into a one-off that lasts durationMs: grown in from
+// its start and died away before its end. Speech floats this way too.
+float floatRise(qint64 t, qint64 durationMs);
 
 } // namespace Timeline
