@@ -503,12 +503,16 @@ def build():
 
     # -- listening (loops) --
 
+    # Leans a little toward the sound, the head turned with the eyes; the brows flick once a cycle.
     a = add(Anim('Hearing_1', loop_from=500))
-    a.at(500, ease='back', ears=1, gazeX=0.4, browLeft=0.5, browRight=0.5, headTilt=3)
-    a.at(900, ears=0.8, headTilt=2)
-    a.at(1300, ears=1, headTilt=3)
-    a.at(1700, ears=0.85, gazeX=0.2)
-    a.at(2100, ears=1, gazeX=0.4)
+    heard = dict(ears=1, gazeX=0.4, browLeft=0.5, browRight=0.5, headTilt=3, headTurn=0.2,
+                 bodyRotation=2)
+    a.at(500, ease='back', **heard)
+    a.at(900, ears=0.8, headTilt=2, bodyRotation=3, headTurn=0.25)
+    a.at(1050, browLeft=0.9, browRight=1.0, ears=0.9, headTilt=2.5, bodyRotation=3, headTurn=0.26)
+    a.at(1300, ears=1, headTilt=3.5, browLeft=0.5, browRight=0.5, bodyRotation=3, headTurn=0.25)
+    a.at(1700, ears=0.85, gazeX=0.2, headTurn=0.15, bodyRotation=2.5, headTilt=2.5)
+    a.at(2100, **heard)
 
     a = add(Anim('Hearing_2', loop_from=600))
     m = OWN_LEFT
@@ -554,21 +558,37 @@ def build():
     a.at(900, {'leftShoulder': 6, 'rightShoulder': 6, 'leftElbow': -6, 'rightElbow': -6}, bodyY=-3, scale=1.035, lidLeft=0.4, lidRight=0.4,
          headNod=-0.2, mouthOpen=0.1, mouthWidth=-0.6)
     a.at(1200, bodyY=-3, scale=1.035)
-    a.at(2100, pose(REST, lidLeft=0.15, lidRight=0.15, bodyY=1, smile=0.2))
-    a.rest(2500)
+    a.at(2000, pose(REST, lidLeft=0.15, lidRight=0.15, bodyY=1, smile=0.2))
+    blink(a, 2050, base=0.15, shut=80, hold=50, reopen=120)
+    a.rest(2400)
 
-    def glance(name, gx, gy, turn=0.0, nod=0.0):
+    # Small glances while at rest, each with its own pace and a touch of its own.
+    def glance(name, look, t_look, t_blink, t_back, t_end, drift=None, blink_kw=None):
         a = add(Anim(name))
-        a.at(350, gazeX=gx, gazeY=gy, headTurn=turn, headNod=nod)
-        blink(a, 750)
-        a.at(1200, gazeX=gx, gazeY=gy, headTurn=turn, headNod=nod)
-        a.rest(1600)
+        a.at(t_look, **look)
+        held = dict(look)
+        lids = look.get('lidLeft', 0.0)
+        blink(a, t_blink, base=lids, **(blink_kw or {}))
+        if drift:
+            a.at(t_blink + 500 if t_blink + 500 < t_back - 150 else t_back - 150, **dict(held, **drift))
+            held = dict(held, **drift)
+        a.at(t_back, **held)
+        a.rest(t_end)
 
-    glance('Idle1_2', OWN_RIGHT, 0, 0.2 * OWN_RIGHT)
-    glance('Idle1_3', OWN_LEFT, 0, 0.2 * OWN_LEFT)
-    glance('Idle1_4', 0.8 * OWN_RIGHT, -0.8, 0.2 * OWN_RIGHT, -0.2)
-    glance('Idle1_5', 0, 1, 0, 0.25)
-    glance('Idle1_6', 0, -1, 0, -0.25)
+    # Its own right, a brow lifting on that side.
+    glance('Idle1_2', dict(gazeX=OWN_RIGHT, headTurn=0.3 * OWN_RIGHT, browLeft=0.35), 300, 650, 1250, 1550)
+    # Its own left, slower, with the corner of a smile.
+    glance('Idle1_3', dict(gazeX=OWN_LEFT, headTurn=0.3 * OWN_LEFT, headTilt=3 * OWN_LEFT, smile=0.35,
+                           mouthWidth=0.2), 450, 1050, 1500, 1900, blink_kw=dict(shut=90, hold=70, reopen=140))
+    # Up to its own right, head turned and tipped, curious.
+    glance('Idle1_4', dict(gazeX=0.8 * OWN_RIGHT, gazeY=-0.8, headTurn=0.35 * OWN_RIGHT, headTilt=-4 * OWN_RIGHT,
+                           headNod=-0.2, browLeft=0.5, browRight=0.3), 400, 900, 1400, 1800)
+    # Down at the floor, the eyes wandering across it, a slow heavy blink.
+    glance('Idle1_5', dict(gazeX=0.3, gazeY=1, headNod=0.3, lidLeft=0.2, lidRight=0.2), 350, 1000, 1650,
+           2000, drift=dict(gazeX=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160))
+    # Straight up, chin raised, ears pricked, the lips pursed; the eyes roam across before coming back.
+    glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
+           280, 520, 1350, 1700, drift=dict(gazeX=0.35, ears=0.25))
 
     a = add(Anim('Idle2_1'))
     a.at(300, gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.5)
@@ -620,20 +640,51 @@ def build():
 
     # -- looking about --
 
+    # The look arrives with the tail swinging against it, then drifts a little in the hold. Its
+    # end pose ("held") is where the ...Blink and ...Return of the family start and the ...Blink
+    # ends, so the three chain without a step.
+    LOOK_ARRIVE = {
+        'Down': dict(tailSwing=0.15),
+        'Left': dict(tailSwing=-0.3 * OWN_LEFT),
+        'Right': dict(tailSwing=-0.3 * OWN_RIGHT),
+        'Up': dict(headNod=-0.9, bow=-6, headTilt=4, bodyY=-1, tailSwing=-0.15),
+    }
+    LOOK_HELD = {
+        'Down': dict(headNod=0.8, gazeX=0.2, bow=9, tailSwing=0.05),
+        'Left': dict(gazeX=0.8 * OWN_LEFT, headTilt=5 * OWN_LEFT, tailSwing=-0.1 * OWN_LEFT),
+        'Right': dict(gazeX=0.8 * OWN_RIGHT, headTilt=5 * OWN_RIGHT, tailSwing=-0.1 * OWN_RIGHT),
+        'Up': dict(bow=-6, headTilt=3, gazeX=0.2, tailSwing=-0.05),
+    }
     for d, values in LOOK.items():
+        arrive = dict(values, **LOOK_ARRIVE[d])
+        held = dict(arrive, **LOOK_HELD[d])
         a = add(Anim('Look' + d, returns_to='Look%sReturn' % d))
-        a.at(600, values, ease='out')
-        a.at(1000, values)
+        a.at(600, arrive, ease='out')
+        a.at(1000, held)
 
+        # The head dips a little with the blink.
         a = add(Anim('Look%sBlink' % d, returns_to='Look%sReturn' % d))
-        a.at(0, values)
-        base = values.get('lidLeft', 0)
-        end = blink(a, 200, base=base)
-        a.at(end + 300, values)
+        a.at(0, held)
+        lids = held.get('lidLeft', 0)
+        nod = held.get('headNod', 0)
+        a.at(200, held)
+        a.at(270, ease='in', lidLeft=1, lidRight=1, headNod=nod + 0.08)
+        a.at(330, lidLeft=1, lidRight=1, headNod=nod + 0.12)
+        a.at(440, ease='out', lidLeft=lids, lidRight=lids, headNod=nod + 0.08)
+        a.at(740, dict(held, headNod=nod, lidLeft=lids, lidRight=lids))
 
+        # The eyes lead home; the head follows quickly and settles, rather than creeping in.
         a = add(Anim('Look%sReturn' % d))
-        a.at(0, values)
-        a.rest(700)
+        a.at(0, held)
+        part = lambda f, **more: dict({k: v * f for k, v in held.items()}, **more)
+        if d == 'Down':
+            # Pupils first, and a blink on the way up.
+            a.at(120, part(0.9, gazeX=0.1, gazeY=0.5), ease='in')
+            a.at(190, part(0.75, gazeX=0, gazeY=0.15, lidLeft=1, lidRight=1), ease='linear')
+            a.at(240, part(0.6, gazeX=0, gazeY=0, lidLeft=1, lidRight=1), ease='linear')
+        else:
+            a.at(120, part(0.9, gazeX=held['gazeX'] * 0.35, gazeY=held['gazeY'] * 0.35), ease='in')
+        a.rest(560, ease='out')
 
     # -- flying --
 
@@ -650,8 +701,9 @@ def build():
         a.at(1700, trailX=0, trailY=0, bodyX=dx, bodyY=dy, tailSwing=0)
         a.rest(2600)
 
-    fly('MoveDown', 0, 40, 0, pose(arms(left=(-34, -44), right=(34, -44), lh=OPEN, rh=OPEN), headNod=0.4,
-                                   gazeY=1))
+    # Diving: the arms swept down and out, head first.
+    fly('MoveDown', 0, 40, 0, pose(arms(left=(-36, -4), right=(36, -4), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
+                                   gazeY=1, bow=10))
     fly('MoveLeft', -32, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1))
     fly('MoveRight', 32, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
@@ -662,30 +714,40 @@ def build():
 
     # -- feelings --
 
+    # Hands clasped at the chest, swaying happily with a little bounce on each sway.
     a = add(Anim('Pleased'))
-    clasp = arms(left=(-4, -9, True), right=(4, -9, True), lh=CUP, rh=CUP)
-    a.at(500, pose(clasp), smile=1, blush=1, lidLeft=1, lidRight=1, headTilt=8, bodyY=-2, browLeft=0.5,
+    clasp = arms(left=(-4, -17, True), right=(4, -17, True), lh=CUP, rh=CUP)
+    a.at(500, pose(clasp), smile=1, blush=1, lidLeft=1, lidRight=1, headTilt=8, bodyY=-2.5, browLeft=0.5,
          browRight=0.5, tailSwing=0.4)
-    a.at(900, headTilt=-5, bodyY=0, tailSwing=-0.4)
-    a.at(1300, headTilt=6, bodyY=-2, tailSwing=0.3)
-    a.at(1700, pose(clasp), headTilt=0, blush=0.8)
+    a.at(700, headTilt=1.5, bodyY=-0.5, tailSwing=0)
+    a.at(900, headTilt=-5, bodyY=-2.5, tailSwing=-0.4)
+    a.at(1100, headTilt=0.5, bodyY=-0.5, tailSwing=-0.05)
+    a.at(1300, headTilt=6, bodyY=-2.5, tailSwing=0.3)
+    a.at(1500, headTilt=2, bodyY=-0.5, tailSwing=0.1)
+    a.at(1700, pose(clasp), headTilt=0, bodyY=-1.5, blush=0.8, tailSwing=0)
     a.rest(2300)
 
+    # Slumps: a bow, the shoulders rolled forward and the arms hanging loose, then one slow sigh.
     a = add(Anim('Sad'))
-    droop = {'leftShoulder': -10, 'rightShoulder': -10, 'leftElbow': -24, 'rightElbow': -24}
-    a.at(700, pose(droop), worry=1, smile=-1, headNod=0.55, headTilt=-6, gazeY=0.8, gazeX=-0.3, lidLeft=0.45,
-         lidRight=0.45, bodyY=4, scale=0.97, ears=0, tailSwing=-0.2)
-    a.at(1400, bodyY=5, scale=0.965, headTilt=-8)
-    a.at(2100, bodyY=4, scale=0.97)
+    droop = {'leftShoulder': -5, 'rightShoulder': -5, 'leftElbow': 10, 'rightElbow': 10}
+    a.at(700, pose(droop), bow=8, worry=1, smile=-1, headNod=0.55, headTilt=-6, gazeY=0.8, gazeX=-0.3,
+         lidLeft=0.45, lidRight=0.45, bodyY=4, scale=0.97, ears=0, tailSwing=-0.25)
+    a.at(1400, {'leftElbow': 14, 'rightElbow': 14}, bow=10, bodyY=6, scale=0.96, headTilt=-8, headNod=0.65,
+         lidLeft=0.6, lidRight=0.6, mouthOpen=0.15, mouthWidth=-0.3, tailSwing=-0.4)
+    a.at(2100, {'leftElbow': 10, 'rightElbow': 10}, bow=8, bodyY=4, scale=0.97, headNod=0.55,
+         lidLeft=0.45, lidRight=0.45, mouthOpen=0, mouthWidth=0, tailSwing=-0.25)
     a.rest(2800)
 
+    # A little dip first, then the jump with the hands up beside the face.
     a = add(Anim('Surprised'))
-    a.at(260, pose(arms(left=(-26, -44, True), right=(26, -44, True), lh=OPEN, rh=OPEN)), ease='back',
+    a.at(100, arms(left=(-29, -6), right=(29, -6)), bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
+         ears=0.3)
+    a.at(380, pose(arms(left=(-31, -44, True), right=(31, -44, True), lh=OPEN, rh=OPEN)), ease='back',
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
-    a.at(900, bodyY=-7, scale=1.05, mouthOpen=0.8)
-    a.at(1300, browLeft=1, browRight=1, mouthOpen=0.6)
-    a.rest(1900)
+    a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
+    a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
+    a.rest(1950)
 
     # Its own right brow: the viewer's left.
     a = add(Anim('Uncertain'))
