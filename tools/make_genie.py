@@ -902,7 +902,7 @@ def build():
     for i, tilt in enumerate((-5, 5, -4, 3)):
         a.at(650 + i * 220, headTilt=tilt, headTurn=tilt * 0.04)
     a.at(1700, headTilt=0, headTurn=0)
-    a.at(1950, pose(arms(left=(-38, -24), right=(38, -24))), lidLeft=0.2, lidRight=0.2, mouthOpen=0,
+    a.at(1950, pose(arms(left=(-38, -24), right=(38, -24))), lidLeft=0.35, lidRight=0.35, mouthOpen=0,
          teeth=0, smile=-0.2, worry=0.3)
     a.rest(2300)
 
