@@ -339,18 +339,27 @@ def build():
     # -- greetings and reactions --
 
     a = add(Anim('Acknowledge'))
-    # Two clear dips of the whole head, about 6 px each.
-    a.at(250, headNod=0.7, smile=0.5, lidLeft=0.25, lidRight=0.25, bodyY=1)
-    a.at(500, headNod=-0.1, bodyY=-0.5)
-    a.at(750, headNod=0.7, bodyY=1)
-    a.at(1050, headNod=0, bodyY=0, smile=0.5, lidLeft=0, lidRight=0)
-    a.rest(1400)
+    # Two dips of the head, the first the deeper with a little bow the hands follow.
+    a.at(280, headNod=0.9, bow=5, smile=0.5, lidLeft=0.25, lidRight=0.25, bodyY=1.5, leftElbow=6,
+         rightElbow=6)
+    a.at(530, headNod=-0.1, bow=0, bodyY=-0.5, leftElbow=0, rightElbow=0)
+    a.at(770, headNod=0.6, bow=2, bodyY=1, leftElbow=3, rightElbow=3)
+    a.at(1050, headNod=-0.05, bow=0, bodyY=0, smile=0.5, lidLeft=0, lidRight=0, leftElbow=0,
+         rightElbow=0)
+    a.rest(1300)
 
     a = add(Anim('Alert'))
-    a.at(300, pose(arms(left=(-30, -6), right=(30, -6))), ease='back', bodyY=-6, scale=1.05,
-         browLeft=1.2, browRight=1.2, ears=0.6, mouthOpen=0.25, mouthWidth=-0.5, gazeY=-0.1)
-    a.at(1200, bodyY=-6, scale=1.05, browLeft=1.1, browRight=1.1, ears=0.6)
-    a.rest(1700)
+    # Startled: forearms snap up with the palms out, the body recoils back, then settles watchful.
+    guard = lambda dx, dy: arms(left=(-32 - dx, -40 + dy, True), right=(32 + dx, -40 + dy, True))
+    a.at(330, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), bodyY=-6, scale=1.05, bow=-5,
+         browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1)
+    a.at(520, guard(2, 1), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2)
+    a.at(780, guard(0, 0), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3)
+    a.at(900, ears=0.95, gazeX=0.35)
+    a.at(1050, ears=0.55, gazeX=0.1)
+    blink(a, 1100)
+    a.at(1350, guard(1, 1), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
+    a.rest(1850)
 
     a = add(Anim('Announce'))
     # An open palm raised to the crowd, the other hand presenting, palm up. The raised arm's
@@ -383,15 +392,17 @@ def build():
     a.rest(2400)
 
     a = add(Anim('Congratulate'))
-    apart = arms(left=(-13, -20, True), right=(13, -20, True), lh=OPEN, rh=OPEN)
-    together = arms(left=(-2, -18, True), right=(2, -18, True))
+    # Claps just under the chin, elbows low, the hands opening wide between claps; a hop on each.
+    apart = arms(left=(-23, -30, 'down'), right=(23, -30, 'down'), lh=OPEN, rh=OPEN)
+    together = arms(left=(-4.5, -26, 'down'), right=(4.5, -26, 'down'))
     a.at(350, pose(apart), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4)
     t = 350
     for i in range(5):
-        a.at(t + 110, together, ease='in')
-        a.at(t + 260, apart, ease='out', bodyY=-2 if i % 2 == 0 else 0, sparkles=0.6 + 0.2 * i)
+        a.at(t + 110, together, ease='in', bodyY=-3.5, headNod=0.15)
+        a.at(t + 260, apart, ease='out', bodyY=0, headNod=-0.1, sparkles=0.6 + 0.2 * i)
         t += 260
-    a.at(t + 200, pose(together), sparkles=1.8, bodyY=0)
+    a.at(t + 250, arms(left=(-26, -22, 'down'), right=(26, -22, 'down')), sparkles=1.8, bodyY=-1,
+         headNod=0)
     a.rest(t + 700)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
@@ -399,18 +410,27 @@ def build():
     a.at(450, pose(arms(right=(30, -28, True), rh=THUMB)), ease='back', smile=1, teeth=1, mouthOpen=0.2,
          lidLeft=1, browRight=0.8, headTilt=6, sparkles=0.7, bow=5)
     a.at(700, pose(arms(right=(32, -31, True))), sparkles=1.2, bow=3)
-    a.at(1500, lidLeft=1, sparkles=1.9)
+    # A second pump of the thumb with a bob of the head.
+    a.at(950, arms(right=(31, -27, True)), headNod=0.25, bow=5, sparkles=1.4)
+    a.at(1150, arms(right=(33, -33, True)), headNod=-0.1, bow=2, sparkles=1.6)
+    a.at(1500, arms(right=(32, -31, True)), headNod=0, lidLeft=1, sparkles=1.9)
     a.at(1700, lidLeft=0)
-    a.rest(2200)
+    # The thumb opens before the arm drops.
+    a.at(1850, rightHand=OPEN)
+    a.rest(2250)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
     hands_up = arms(left=(-27, -36, True), right=(27, -36, True), lh=OPEN, rh=OPEN)
     a.at(400, pose(hands_up), browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2, bodyY=2)
-    for i, turn in enumerate((-0.55, 0.55, -0.5, 0.45, 0)):
-        a.at(600 + i * 260, headTurn=turn, gazeX=turn * 0.6)
-    a.at(2000)
+    # A wide shake, the body countering the head and the hand on that side pushing out.
+    for i, turn in enumerate((-0.8, 0.8, -0.75, 0.6, 0)):
+        push = lambda m: 4 if turn * m > 0 else 0
+        a.at(600 + i * 260, arms(left=(-27 - push(-1), -36 + push(-1) * 0.5, True),
+                                 right=(27 + push(1), -36 + push(1) * 0.5, True)),
+             headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
+    a.at(2000, bodyRotation=0)
     a.rest(2500)
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
@@ -444,24 +464,32 @@ def build():
     a.rest(2200)
 
     a = add(Anim('Explain'))
-    # Elbows by the sides, forearms out, palms turned up.
-    a.at(550, pose(arms(left=(-44, -12, False), right=(44, -12, False), lh=PALM_UP, rh=PALM_UP)),
+    # Elbows bent by the sides, the palms up and forward at hip width; one hand beats the points.
+    a.at(550, pose(arms(left=(-29, -20, False), right=(30, -21, False), lh=PALM_UP, rh=PALM_UP)),
          ease='back', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
-    a.at(1000, pose(arms(left=(-45, -16, False), right=(43, -9, False))), mouthOpen=0.1, headTilt=4)
-    a.at(1450, pose(arms(left=(-43, -9, False), right=(45, -16, False))), mouthOpen=0.5, headTilt=-4)
-    a.at(1800, headTilt=0)
-    a.rest(2300)
+    a.at(850, arms(left=(-30, -21, False), right=(30, -25, False)), mouthOpen=0.15, headTilt=3,
+         bodyY=-2.5)
+    a.at(1000, arms(left=(-29, -20, False), right=(33, -13, False)), ease='in', mouthOpen=0.5,
+         headNod=0.15, headTilt=4, bodyY=-1.5)
+    a.at(1250, arms(right=(30, -25, False)), mouthOpen=0.1, headNod=0, headTilt=-1, bodyY=-2.5)
+    a.at(1450, arms(left=(-28, -19, False), right=(34, -12, False)), ease='in', mouthOpen=0.5,
+         headNod=0.15, headTilt=-4, bodyY=-1.5, browRight=0.9)
+    a.at(1750, arms(left=(-29, -20, False), right=(30, -21, False)), mouthOpen=0.2, headNod=0,
+         headTilt=0, bodyY=-2, browRight=0.7)
+    a.rest(2250)
 
     # -- pointing --
 
     a = add(Anim('GestureDown'))
     # Pointing down and out, leaning after the finger.
-    a.at(500, pose(arms(left=(-16, -4, True), right=(38, 16, True), lh=FIST, rh=POINT)), rightWrist=-10,
+    a.at(500, pose(arms(left=(-16, -4, True), right=(44, 8, True), lh=FIST, rh=POINT)), rightWrist=-25,
          headNod=0.5, gazeY=1, gazeX=0.4, bow=8, bodyRotation=8, bodyX=2, browLeft=0.4, browRight=0.4,
          smile=0.4)
-    a.at(800, pose(arms(right=(40, 18, True))))
-    a.at(1100, pose(arms(right=(39, 16, True))))
-    a.at(1500)
+    a.at(800, arms(right=(45, 10, True)), rightWrist=-28)
+    # A second jab at the spot.
+    a.at(950, arms(right=(42, 5, True)), rightWrist=-20, headNod=0.45)
+    a.at(1100, arms(right=(46, 11, True)), ease='back', rightWrist=-30, headNod=0.55, gazeX=0.5)
+    a.at(1500, arms(right=(45, 9, True)), rightWrist=-27, headNod=0.5)
     a.rest(2000)
 
     # The genie's own right: the viewer's left.
@@ -493,47 +521,62 @@ def build():
 
     # -- getting attention --
 
-    def wave_both(a, t0, cycles):
+    def wave_both(a, t0, cycles, big=1):
+        # Beat `big` swings wider and bounces higher; the wave ends with the tail centred, where
+        # the next one in the family starts.
         t = t0
         for i in range(cycles):
-            a.at(t + 180, arms(left=(-40, -52), right=(20, -62)), bodyY=-6, tailSwing=0.5)
-            a.at(t + 360, arms(left=(-20, -62), right=(40, -52)), bodyY=-3, tailSwing=-0.5)
+            k = 1.3 if i == big else 1.0
+            a.at(t + 180, arms(left=(-30 - 10 * k, -58 + 6 * k), right=(30 - 7 * k, -58 - 4 * k)),
+                 bodyY=-3 - 3 * k, tailSwing=0.5 * k)
+            a.at(t + 360, arms(left=(-30 + 7 * k, -58 - 4 * k), right=(30 + 10 * k, -58 + 6 * k)),
+                 bodyY=-3, tailSwing=-0.5 * k)
             t += 360
-        a.at(t + 200, pose(ATTENTION))
+        a.at(t + 200, pose(ATTENTION), tailSwing=0)
         return t + 200
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
     a.at(400, pose(ATTENTION), ease='back')
-    wave_both(a, 400, 3)
+    wave_both(a, 400, 3, big=1)
 
     a = add(Anim('GetAttentionContinued', returns_to='GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    wave_both(a, 0, 3)
+    wave_both(a, 0, 3, big=2)
 
-    # The hands come down in front of the shoulders, elbows low, rather than out past them.
+    # The arms come down round the outside, hands beside the hips, then hang.
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    a.at(330, pose(arms(left=(-11, -14, 'down'), right=(11, -14, 'down'))))
+    a.at(330, pose(arms(left=(-40, -20), right=(40, -20)), browLeft=0.4, browRight=0.4, mouthOpen=0.1,
+                   smile=0.4, teeth=0, bodyY=-1.5, ears=0.1))
     a.rest(700)
 
+    # A courtly bow: one hand to the heart, the other sweeping out and down, palm up.
     a = add(Anim('Greet'))
-    a.at(350, pose(arms(left=(-36, -4), right=(5, -10, True), lh=OPEN, rh=OPEN), smile=0.6,
+    heart = (6, -19, True)
+    # Bowing brings the chest down to meet the hand.
+    heart_bowed = (5, -8, True)
+    a.at(350, pose(arms(left=(-33, -20, False), right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
                    browLeft=0.4, browRight=0.4))
-    a.at(900, pose(arms(left=(-44, 6), right=(4, -2, True)), bow=50, headNod=0.6, lidLeft=0.6,
+    a.at(900, pose(arms(left=(-40, -2, False), right=heart_bowed), bow=48, headNod=0.6, lidLeft=0.6,
                    lidRight=0.6, smile=0.8, tailSwing=-0.3))
-    a.at(1400, bow=50, headNod=0.6, lidLeft=0.6, lidRight=0.6, tailSwing=-0.35)
-    a.at(1900, pose(arms(left=(-36, -4), right=(5, -10, True)), bow=0, headNod=0, lidLeft=0,
+    a.at(1400, arms(left=(-41, 0, False)), bow=54, headNod=0.7, lidLeft=0.65, lidRight=0.65,
+         tailSwing=-0.35)
+    a.at(1900, pose(arms(left=(-33, -20, False), right=heart), bow=0, headNod=0, lidLeft=0,
                     lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
     a.rest(2500)
 
     # -- listening (loops) --
 
+    # Leans a little toward the sound, the head turned with the eyes; the brows flick once a cycle.
     a = add(Anim('Hearing_1', loop_from=500))
-    a.at(500, ease='back', ears=1, gazeX=0.4, browLeft=0.5, browRight=0.5, headTilt=3)
-    a.at(900, ears=0.8, headTilt=2)
-    a.at(1300, ears=1, headTilt=3)
-    a.at(1700, ears=0.85, gazeX=0.2)
-    a.at(2100, ears=1, gazeX=0.4)
+    heard = dict(ears=1, gazeX=0.4, browLeft=0.5, browRight=0.5, headTilt=3, headTurn=0.2,
+                 bodyRotation=2)
+    a.at(500, ease='back', **heard)
+    a.at(900, ears=0.8, headTilt=2, bodyRotation=3, headTurn=0.25)
+    a.at(1050, browLeft=0.9, browRight=1.0, ears=0.9, headTilt=2.5, bodyRotation=3, headTurn=0.26)
+    a.at(1300, ears=1, headTilt=3.5, browLeft=0.5, browRight=0.5, bodyRotation=3, headTurn=0.25)
+    a.at(1700, ears=0.85, gazeX=0.2, headTurn=0.15, bodyRotation=2.5, headTilt=2.5)
+    a.at(2100, **heard)
 
     a = add(Anim('Hearing_2', loop_from=600))
     m = OWN_LEFT
@@ -579,21 +622,37 @@ def build():
     a.at(900, {'leftShoulder': 6, 'rightShoulder': 6, 'leftElbow': -6, 'rightElbow': -6}, bodyY=-3, scale=1.035, lidLeft=0.4, lidRight=0.4,
          headNod=-0.2, mouthOpen=0.1, mouthWidth=-0.6)
     a.at(1200, bodyY=-3, scale=1.035)
-    a.at(2100, pose(REST, lidLeft=0.15, lidRight=0.15, bodyY=1, smile=0.2))
-    a.rest(2500)
+    a.at(2000, pose(REST, lidLeft=0.15, lidRight=0.15, bodyY=1, smile=0.2))
+    blink(a, 2050, base=0.15, shut=80, hold=50, reopen=120)
+    a.rest(2400)
 
-    def glance(name, gx, gy, turn=0.0, nod=0.0):
+    # Small glances while at rest, each with its own pace and a touch of its own.
+    def glance(name, look, t_look, t_blink, t_back, t_end, drift=None, blink_kw=None):
         a = add(Anim(name))
-        a.at(350, gazeX=gx, gazeY=gy, headTurn=turn, headNod=nod)
-        blink(a, 750)
-        a.at(1200, gazeX=gx, gazeY=gy, headTurn=turn, headNod=nod)
-        a.rest(1600)
+        a.at(t_look, **look)
+        held = dict(look)
+        lids = look.get('lidLeft', 0.0)
+        blink(a, t_blink, base=lids, **(blink_kw or {}))
+        if drift:
+            a.at(t_blink + 500 if t_blink + 500 < t_back - 150 else t_back - 150, **dict(held, **drift))
+            held = dict(held, **drift)
+        a.at(t_back, **held)
+        a.rest(t_end)
 
-    glance('Idle1_2', OWN_RIGHT, 0, 0.2 * OWN_RIGHT)
-    glance('Idle1_3', OWN_LEFT, 0, 0.2 * OWN_LEFT)
-    glance('Idle1_4', 0.8 * OWN_RIGHT, -0.8, 0.2 * OWN_RIGHT, -0.2)
-    glance('Idle1_5', 0, 1, 0, 0.25)
-    glance('Idle1_6', 0, -1, 0, -0.25)
+    # Its own right, a brow lifting on that side.
+    glance('Idle1_2', dict(gazeX=OWN_RIGHT, headTurn=0.3 * OWN_RIGHT, browLeft=0.35), 300, 650, 1250, 1550)
+    # Its own left, slower, with the corner of a smile.
+    glance('Idle1_3', dict(gazeX=OWN_LEFT, headTurn=0.3 * OWN_LEFT, headTilt=3 * OWN_LEFT, smile=0.35,
+                           mouthWidth=0.2), 450, 1050, 1500, 1900, blink_kw=dict(shut=90, hold=70, reopen=140))
+    # Up to its own right, head turned and tipped, curious.
+    glance('Idle1_4', dict(gazeX=0.8 * OWN_RIGHT, gazeY=-0.8, headTurn=0.35 * OWN_RIGHT, headTilt=-4 * OWN_RIGHT,
+                           headNod=-0.2, browLeft=0.5, browRight=0.3), 400, 900, 1400, 1800)
+    # Down at the floor, the eyes wandering across it, a slow heavy blink.
+    glance('Idle1_5', dict(gazeX=0.3, gazeY=1, headNod=0.3, lidLeft=0.2, lidRight=0.2), 350, 1000, 1650,
+           2000, drift=dict(gazeX=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160))
+    # Straight up, chin raised, ears pricked, the lips pursed; the eyes roam across before coming back.
+    glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
+           280, 520, 1350, 1700, drift=dict(gazeX=0.35, ears=0.25))
 
     a = add(Anim('Idle2_1'))
     a.at(300, gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.5)
@@ -645,20 +704,51 @@ def build():
 
     # -- looking about --
 
+    # The look arrives with the tail swinging against it, then drifts a little in the hold. Its
+    # end pose ("held") is where the ...Blink and ...Return of the family start and the ...Blink
+    # ends, so the three chain without a step.
+    LOOK_ARRIVE = {
+        'Down': dict(tailSwing=0.15),
+        'Left': dict(tailSwing=-0.3 * OWN_LEFT),
+        'Right': dict(tailSwing=-0.3 * OWN_RIGHT),
+        'Up': dict(headNod=-0.9, bow=-6, headTilt=4, bodyY=-1, tailSwing=-0.15),
+    }
+    LOOK_HELD = {
+        'Down': dict(headNod=0.8, gazeX=0.2, bow=9, tailSwing=0.05),
+        'Left': dict(gazeX=0.8 * OWN_LEFT, headTilt=5 * OWN_LEFT, tailSwing=-0.1 * OWN_LEFT),
+        'Right': dict(gazeX=0.8 * OWN_RIGHT, headTilt=5 * OWN_RIGHT, tailSwing=-0.1 * OWN_RIGHT),
+        'Up': dict(bow=-6, headTilt=3, gazeX=0.2, tailSwing=-0.05),
+    }
     for d, values in LOOK.items():
+        arrive = dict(values, **LOOK_ARRIVE[d])
+        held = dict(arrive, **LOOK_HELD[d])
         a = add(Anim('Look' + d, returns_to='Look%sReturn' % d))
-        a.at(600, values, ease='out')
-        a.at(1000, values)
+        a.at(600, arrive, ease='out')
+        a.at(1000, held)
 
+        # The head dips a little with the blink.
         a = add(Anim('Look%sBlink' % d, returns_to='Look%sReturn' % d))
-        a.at(0, values)
-        base = values.get('lidLeft', 0)
-        end = blink(a, 200, base=base)
-        a.at(end + 300, values)
+        a.at(0, held)
+        lids = held.get('lidLeft', 0)
+        nod = held.get('headNod', 0)
+        a.at(200, held)
+        a.at(270, ease='in', lidLeft=1, lidRight=1, headNod=nod + 0.08)
+        a.at(330, lidLeft=1, lidRight=1, headNod=nod + 0.12)
+        a.at(440, ease='out', lidLeft=lids, lidRight=lids, headNod=nod + 0.08)
+        a.at(740, dict(held, headNod=nod, lidLeft=lids, lidRight=lids))
 
+        # The eyes lead home; the head follows quickly and settles, rather than creeping in.
         a = add(Anim('Look%sReturn' % d))
-        a.at(0, values)
-        a.rest(700)
+        a.at(0, held)
+        part = lambda f, **more: dict({k: v * f for k, v in held.items()}, **more)
+        if d == 'Down':
+            # Pupils first, and a blink on the way up.
+            a.at(120, part(0.9, gazeX=0.1, gazeY=0.5), ease='in')
+            a.at(190, part(0.75, gazeX=0, gazeY=0.15, lidLeft=1, lidRight=1), ease='linear')
+            a.at(240, part(0.6, gazeX=0, gazeY=0, lidLeft=1, lidRight=1), ease='linear')
+        else:
+            a.at(120, part(0.9, gazeX=held['gazeX'] * 0.35, gazeY=held['gazeY'] * 0.35), ease='in')
+        a.rest(560, ease='out')
 
     # -- flying --
 
@@ -675,8 +765,9 @@ def build():
         a.at(1700, trailX=0, trailY=0, bodyX=dx, bodyY=dy, tailSwing=0)
         a.rest(2600)
 
-    fly('MoveDown', 0, 40, 0, pose(arms(left=(-34, -44), right=(34, -44), lh=OPEN, rh=OPEN), headNod=0.4,
-                                   gazeY=1))
+    # Diving: the arms swept down and out, head first.
+    fly('MoveDown', 0, 40, 0, pose(arms(left=(-36, -4), right=(36, -4), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
+                                   gazeY=1, bow=10))
     fly('MoveLeft', -32, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1))
     fly('MoveRight', 32, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
@@ -687,30 +778,40 @@ def build():
 
     # -- feelings --
 
+    # Hands clasped at the chest, swaying happily with a little bounce on each sway.
     a = add(Anim('Pleased'))
-    clasp = arms(left=(-4, -9, True), right=(4, -9, True), lh=CUP, rh=CUP)
-    a.at(500, pose(clasp), smile=1, blush=1, lidLeft=1, lidRight=1, headTilt=8, bodyY=-2, browLeft=0.5,
+    clasp = arms(left=(-4, -17, True), right=(4, -17, True), lh=CUP, rh=CUP)
+    a.at(500, pose(clasp), smile=1, blush=1, lidLeft=1, lidRight=1, headTilt=8, bodyY=-2.5, browLeft=0.5,
          browRight=0.5, tailSwing=0.4)
-    a.at(900, headTilt=-5, bodyY=0, tailSwing=-0.4)
-    a.at(1300, headTilt=6, bodyY=-2, tailSwing=0.3)
-    a.at(1700, pose(clasp), headTilt=0, blush=0.8)
+    a.at(700, headTilt=1.5, bodyY=-0.5, tailSwing=0)
+    a.at(900, headTilt=-5, bodyY=-2.5, tailSwing=-0.4)
+    a.at(1100, headTilt=0.5, bodyY=-0.5, tailSwing=-0.05)
+    a.at(1300, headTilt=6, bodyY=-2.5, tailSwing=0.3)
+    a.at(1500, headTilt=2, bodyY=-0.5, tailSwing=0.1)
+    a.at(1700, pose(clasp), headTilt=0, bodyY=-1.5, blush=0.8, tailSwing=0)
     a.rest(2300)
 
+    # Slumps: a bow, the shoulders rolled forward and the arms hanging loose, then one slow sigh.
     a = add(Anim('Sad'))
-    droop = {'leftShoulder': -10, 'rightShoulder': -10, 'leftElbow': -24, 'rightElbow': -24}
-    a.at(700, pose(droop), worry=1, smile=-1, headNod=0.55, headTilt=-6, gazeY=0.8, gazeX=-0.3, lidLeft=0.45,
-         lidRight=0.45, bodyY=4, scale=0.97, ears=0, tailSwing=-0.2)
-    a.at(1400, bodyY=5, scale=0.965, headTilt=-8)
-    a.at(2100, bodyY=4, scale=0.97)
+    droop = {'leftShoulder': -5, 'rightShoulder': -5, 'leftElbow': 10, 'rightElbow': 10}
+    a.at(700, pose(droop), bow=8, worry=1, smile=-1, headNod=0.55, headTilt=-6, gazeY=0.8, gazeX=-0.3,
+         lidLeft=0.45, lidRight=0.45, bodyY=4, scale=0.97, ears=0, tailSwing=-0.25)
+    a.at(1400, {'leftElbow': 14, 'rightElbow': 14}, bow=10, bodyY=6, scale=0.96, headTilt=-8, headNod=0.65,
+         lidLeft=0.6, lidRight=0.6, mouthOpen=0.15, mouthWidth=-0.3, tailSwing=-0.4)
+    a.at(2100, {'leftElbow': 10, 'rightElbow': 10}, bow=8, bodyY=4, scale=0.97, headNod=0.55,
+         lidLeft=0.45, lidRight=0.45, mouthOpen=0, mouthWidth=0, tailSwing=-0.25)
     a.rest(2800)
 
+    # A little dip first, then the jump with the hands up beside the face.
     a = add(Anim('Surprised'))
-    a.at(260, pose(arms(left=(-26, -44, True), right=(26, -44, True), lh=OPEN, rh=OPEN)), ease='back',
+    a.at(100, arms(left=(-29, -6), right=(29, -6)), bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
+         ears=0.3)
+    a.at(380, pose(arms(left=(-31, -44, True), right=(31, -44, True), lh=OPEN, rh=OPEN)), ease='back',
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
-    a.at(900, bodyY=-7, scale=1.05, mouthOpen=0.8)
-    a.at(1300, browLeft=1, browRight=1, mouthOpen=0.6)
-    a.rest(1900)
+    a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
+    a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
+    a.rest(1950)
 
     # Its own right brow: the viewer's left.
     a = add(Anim('Uncertain'))
@@ -859,14 +960,17 @@ def build():
     a.via(1800, SIDE_WAY)
     a.rest(2100)
 
+    # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
     a = add(Anim('StopListening'))
-    a.at(450, pose(arms(left=(-19, -46, True), right=(19, -46, True), lh=OPEN, rh=OPEN)), ease='back',
-         lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0)
+    over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
+    a.at(450, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
+         lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
     for i, tilt in enumerate((-5, 5, -4, 3)):
         a.at(650 + i * 220, headTilt=tilt, headTurn=tilt * 0.04)
     a.at(1700, headTilt=0, headTurn=0)
-    a.at(1950, pose(arms(left=(-11, -14, 'down'), right=(11, -14, 'down'))))
-    a.rest(2200)
+    a.at(1950, pose(arms(left=(-38, -24), right=(38, -24))), lidLeft=0.35, lidRight=0.35, mouthOpen=0,
+         teeth=0, smile=-0.2, worry=0.3)
+    a.rest(2300)
 
     # -- ideas and thoughts --
 
