@@ -831,7 +831,7 @@ def build():
             swirl = 2 * ph
             out = pose(arms(left=(-30 + 2.5 * math.cos(swirl), -42 + 2.5 * math.sin(swirl)),
                             right=(30 + 2.5 * math.cos(swirl + math.pi), -42 + 2.5 * math.sin(swirl + math.pi))),
-                       scaleX=1 - 0.3 * (1 - math.cos(2 * ph)) / 2 - 0.3 * side * side,
+                       scaleX=1 - 0.55 * side * side,
                        headTurn=0.75 * side, bodyRotation=5 * side, gazeX=0.8 * side,
                        leftWrist=18 * math.sin(swirl), rightWrist=18 * math.sin(swirl + math.pi),
                        tailSwing=-0.4 * math.sin(ph - 0.6))

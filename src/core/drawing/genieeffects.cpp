@@ -132,7 +132,7 @@ void drawSmoke(QPainter &p, qreal amount)
     const qreal drift = amount > 1.0 ? smooth(amount - 1.0) : 0.0;
     // Parting, the puffs fly apart and shrink away while still solid, and thin out only at the end:
     // a thin veil of white over a dark desktop would look a dull grey.
-    const qreal alpha = amount <= 1.0 ? std::min(1.0, amount * 2.5) : 1.0 - smooth((drift - 0.55) / 0.45);
+    const qreal alpha = amount <= 1.0 ? std::min(1.0, amount * 2.5) : 1.0 - smooth((drift - 0.8) / 0.2);
     // Laid out over the figure with its arms raised, topknot to tail.
     struct SmokePuff
     {
@@ -177,7 +177,7 @@ void drawSmoke(QPainter &p, qreal amount)
         const QPointF c(puff.x * spread * (1.0 + 1.0 * drift) + churn * std::cos(roll),
                         puff.y * spread * (1.0 + 0.2 * drift) - 10.0 * drift + churn * std::sin(roll));
         // They shrink at different rates, so that it comes apart in pieces.
-        const qreal shrink = 0.75 + 0.25 * ((i * 7) % 5) / 4.0;
+        const qreal shrink = 0.85 + 0.15 * ((i * 7) % 5) / 4.0;
         const qreal r = puff.r * (0.2 + 0.8 * grow) * (1.0 - shrink * drift);
         placed[i] = {c, r};
         smoke.addEllipse(c, r, r);
@@ -196,7 +196,7 @@ void drawSmoke(QPainter &p, qreal amount)
     // Light, with a glow round it: it must show on a dark desktop as well as on a light one.
     const qreal glow = alpha * (0.5 + 0.5 * drift);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0xf4, 0xf0, 0xff, int(110 * glow)), 5.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(QColor(0xf4, 0xf0, 0xff, int(90 * glow)), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(smoke);
     const qreal light = 0.5 * drift; // paler as it thins, not greyer
     const auto mix = [&](int a, int b) { return int(a + (b - a) * light); };
@@ -224,7 +224,7 @@ void drawSmoke(QPainter &p, qreal amount)
         ball.setColorAt(0, QColor(255, 255, 255, int(150 * alpha)));
         ball.setColorAt(0.55, QColor(255, 255, 255, 0));
         ball.setColorAt(0.8, QColor(0x8c, 0x7c, 0xc0, 0));
-        ball.setColorAt(1, QColor(0x8c, 0x7c, 0xc0, int(70 * alpha * (1.0 - light))));
+        ball.setColorAt(1, QColor(0x8c, 0x7c, 0xc0, int(70 * alpha * (1.0 - drift))));
         p.setBrush(ball);
         p.drawEllipse(puff.c, puff.r, puff.r);
     }
