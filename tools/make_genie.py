@@ -231,7 +231,7 @@ ATTENTION = pose(arms(left=(-30, -58), right=(30, -58), lh=OPEN, rh=OPEN), browL
 
 # Holding the open scroll by its rollers, reading it. The scroll hangs from the left fist and is
 # 40 px wide open, so the right fist sits 40 px further on; held low enough that the elbows hang.
-SCROLL_Y = -3.0
+SCROLL_Y = -1.0
 SCROLL_L = (-20.5, SCROLL_Y, True)
 
 
