@@ -383,6 +383,10 @@ void TestGenieRenderer::smokeHidesTheSwap_data()
     QTest::newRow("arms up and out") << armsUp << 1.0f << true;
     QTest::newRow("arms up, a little larger") << grown << 1.0f << true;
     QTest::newRow("just parting") << armsUp << 1.02f << true;
+    // Before the puffs reach their full size the figure has faded under them, so that no outline
+    // shows round or between them.
+    QTest::newRow("closing over it") << armsUp << 0.7f << true;
+    QTest::newRow("closing, a little larger") << grown << 0.8f << true;
     QTest::newRow("still bursting") << armsUp << 0.5f << false;
     QTest::newRow("parted") << armsUp << 1.6f << false;
 }

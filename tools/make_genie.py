@@ -281,18 +281,182 @@ LOOK = {
 ATTENTION = pose(arms(left=(-30, -58), right=(30, -58), lh=OPEN, rh=OPEN), browLeft=1, browRight=1,
                  mouthOpen=0.6, smile=0.6, teeth=0.5, bodyY=-4, ears=0.4)
 
-# Holding the open scroll at the ends, reading it.
-SCROLL_ARMS = arms(left=(-21, -9, True), right=(21, -9, True), lh=FIST, rh=FIST)
-READING = pose(SCROLL_ARMS, scroll=1, headNod=0.35, gazeY=0.9, gazeX=-0.5, lidLeft=0.2, lidRight=0.2)
+# Holding the open scroll by its rollers, reading it. The scroll hangs from the left fist and is
+# 40 px wide open, so the right fist sits 40 px further on; held low enough that the elbows hang.
+SCROLL_Y = -1.0
+SCROLL_L = (-20.5, SCROLL_Y, True)
+
+
+def scroll_arms(dy=0.0, width=40.0, rdy=0.0):
+    return arms(left=(SCROLL_L[0], SCROLL_Y + dy, True),
+                right=(SCROLL_L[0] + width, SCROLL_Y + dy + rdy, True), lh=FIST, rh=FIST)
+
+
+SCROLL_ARMS = scroll_arms()
+READING = pose(SCROLL_ARMS, scroll=1, headNod=0.35, gazeY=0.9, gazeX=-0.5, lidLeft=0.2, lidRight=0.2, headTurn=-0.08)
 READ_UP = pose(SCROLL_ARMS, scroll=1, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLeft=0, lidRight=0,
-               browLeft=0.5, browRight=0.5, smile=0.3)
+               browLeft=0.5, browRight=0.5, smile=0.3, headTurn=0.05)
 
 # Writing: the left hand holds the scroll, the right one the quill.
-WRITE_ARMS_AT = lambda x, y: arms(left=(-21, -9, True), right=(x, y, True), lh=FIST, rh=FIST)
-WRITING = pose(WRITE_ARMS_AT(4, -12), scroll=1, quill=1, headNod=0.35, gazeY=0.9, gazeX=0.1,
-               lidLeft=0.2, lidRight=0.2, mouthWidth=-0.3)
-WRITE_UP = pose(WRITE_ARMS_AT(14, -16), scroll=1, quill=1, headNod=-0.15, gazeY=-0.4, gazeX=-0.3,
-                lidLeft=0, lidRight=0, browLeft=0.5, browRight=0.5, smile=0.3, mouthWidth=0)
+WRITE_ARMS_AT = lambda x, y: arms(left=SCROLL_L, right=(x, y, True), lh=FIST, rh=FIST)
+WRITING = pose(WRITE_ARMS_AT(4, -9), scroll=1, quill=1, headNod=0.35, gazeY=0.9, gazeX=0.1,
+               lidLeft=0.2, lidRight=0.2, mouthWidth=-0.3, headTurn=0.02)
+WRITE_UP = pose(WRITE_ARMS_AT(14, -14), scroll=1, quill=1, headNod=-0.15, gazeY=-0.4, gazeX=-0.3,
+                lidLeft=0, lidRight=0, browLeft=0.5, browRight=0.5, smile=0.3, mouthWidth=0,
+                headTurn=-0.05)
+
+
+def smoother(x):
+    x = min(1.0, max(0.0, x))
+    return x * x * x * (x * (x * 6 - 15) + 10)
+
+
+def layered(a, t0, t1, layers, step=60):
+    """Keys from t0 to t1 sampled from independent layers, each a list of (t, {channel: value})
+    eased from point to point on its own clock (or a function of t), so that the eyes, the head,
+    the lids and the hands overlap instead of all stopping at one another's keys. Linear between
+    the samples."""
+    def value(points, t):
+        if t <= points[0][0]:
+            return points[0][1]
+        for (ta, va), (tb, vb) in zip(points, points[1:]):
+            if t <= tb:
+                u = smoother((t - ta) / max(1, tb - ta))
+                return {c: va[c] + (vb[c] - va[c]) * u for c in va}
+        return points[-1][1]
+    times = list(range(t0 + step, t1, step)) + [t1]
+    for t in times:
+        out = {}
+        for points in layers:
+            out.update(points(t) if callable(points) else value(points, t))
+        a.at(t, ease='linear', **{c: round(v, 3) for c, v in out.items()})
+    return t1
+
+
+def arm_layer(points):
+    """An arm layer: (t, arms(...)) with the hand shapes dropped (they are keyed separately)."""
+    return [(t, {c: v for c, v in p.items() if not c.endswith('Hand')}) for t, p in points]
+
+
+def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
+    """Eyes run along each line and flick back; the head follows a little behind and dips a touch
+    further down the page; one blink; a page turned on (the scroll rolled in and out again)."""
+    gaze, head, lids, hands = [(t0, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']})], \
+        [(t0, {'headTurn': base['headTurn'], 'headNod': base['headNod']})], \
+        [(t0, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']})], \
+        [(t0, dict(scroll_arms(), scroll=1.0))]
+    t = t0
+    lengths = [line_ms, line_ms - 90, line_ms + 80, line_ms - 40]
+    for i in range(lines):
+        ln = lengths[i % len(lengths)]
+        y = 0.7 + 0.12 * i
+        gaze += [(t + 120, {'gazeX': -0.6, 'gazeY': y}), (t + ln - 120, {'gazeX': 0.6, 'gazeY': y + 0.05})]
+        head += [(t + 200, {'headTurn': -0.09, 'headNod': base['headNod'] + 0.03 * i}),
+                 (t + ln - 40, {'headTurn': 0.1, 'headNod': base['headNod'] + 0.03 * i + 0.03})]
+        t += ln
+    end = t + 250
+    gaze.append((end, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']}))
+    head.append((end, {'headTurn': base['headTurn'], 'headNod': base['headNod']}))
+    if blink_at is not None:
+        b, lo = t0 + blink_at, base['lidLeft']
+        lids += [(b, {'lidLeft': lo, 'lidRight': lo}), (b + 70, {'lidLeft': 1, 'lidRight': 1}),
+                 (b + 120, {'lidLeft': 1, 'lidRight': 1}), (b + 240, {'lidLeft': lo, 'lidRight': lo})]
+    lids.append((end, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']}))
+    if page_at is not None:
+        p = t0 + page_at
+        # The right roller rolls in a little and out again; both fists lift the page to the eyes.
+        hands += [(p, dict(scroll_arms(), scroll=1.0)),
+                  (p + 220, dict(scroll_arms(dy=-2.0, width=37.2, rdy=-1.0), scroll=0.78)),
+                  (p + 480, dict(scroll_arms(), scroll=1.0))]
+    hands.append((end, dict(scroll_arms(), scroll=1.0)))
+    return end, [gaze, head, lids, arm_layer(hands)]
+
+
+def write_layers(t0, lines, base, dip_after=None, blink_at=None):
+    """The quill runs along each line in strokes of uneven length and time, the eyes and (a little)
+    the head following it; between lines it lifts back to the start; once a cycle it rises and dips
+    twice as if into ink while the head nods; one blink."""
+    def at(x, y):
+        return WRITE_ARMS_AT(x, y)
+    bx, by = 4.0, -9.0
+    hand = [(t0, at(bx, by))]
+    gaze = [(t0, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']})]
+    head = [(t0, {'headTurn': base['headTurn'], 'headNod': base['headNod']})]
+    lids = [(t0, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']})]
+    t = t0
+    strokes = [(4.0, 170), (6.0, 230), (3.0, 140), (5.5, 210), (4.5, 190)]
+    for i in range(lines):
+        y = -11.0 + 3.2 * i
+        x = -6.0
+        hand.append((t + 200, at(x, y)))
+        t += 200
+        for k in range(4):
+            dx, ms = strokes[(i * 2 + k) % len(strokes)]
+            x += dx
+            hand.append((t + ms, at(x, y + (1.2 if k % 2 else 0.0))))
+            gaze.append((t + ms, {'gazeX': -0.4 + (x + 6.0) * 0.05, 'gazeY': 0.85 + 0.05 * i}))
+            head.append((t + ms + 60, {'headTurn': -0.08 + (x + 6.0) * 0.011, 'headNod': base['headNod'] + 0.03 * i}))
+            t += ms
+        if dip_after == i:
+            # Up to the ink and back: two dips, the head nodding along.
+            hand += [(t + 220, at(15, -17)), (t + 330, at(15.5, -14)), (t + 440, at(15, -17)),
+                     (t + 540, at(15.5, -14.5)), (t + 700, at(12, -16))]
+            gaze.append((t + 260, {'gazeX': 0.5, 'gazeY': 0.3}))
+            head += [(t + 260, {'headTurn': 0.1, 'headNod': base['headNod'] - 0.1}),
+                     (t + 420, {'headTurn': 0.11, 'headNod': base['headNod'] + 0.02}),
+                     (t + 620, {'headTurn': 0.1, 'headNod': base['headNod'] - 0.05})]
+            t += 700
+        else:
+            t += 120
+    end = t + 260
+    hand.append((end, at(bx, by)))
+    gaze.append((end, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']}))
+    head.append((end, {'headTurn': base['headTurn'], 'headNod': base['headNod']}))
+    if blink_at is not None:
+        b, lo = t0 + blink_at, base['lidLeft']
+        lids += [(b, {'lidLeft': lo, 'lidRight': lo}), (b + 70, {'lidLeft': 1, 'lidRight': 1}),
+                 (b + 120, {'lidLeft': 1, 'lidRight': 1}), (b + 240, {'lidLeft': lo, 'lidRight': lo})]
+    lids.append((end, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']}))
+    return end, [arm_layer(hand), gaze, head, lids]
+
+
+def tuck_quill(a, t0):
+    """The quill goes into the sash at the right hip, then that hand comes back to the right roller."""
+    a.at(t0 + 280, pose(arms(right=(17, -1, True))), headNod=0.3, gazeY=0.8, gazeX=0.5, headTurn=0.1,
+         lidLeft=0.1, lidRight=0.1, browLeft=0, browRight=0, smile=0.2)
+    a.at(t0 + 480, pose(arms(right=(17, 3, True))), ease='in', quill=0)
+    a.at(t0 + 720, pose(SCROLL_ARMS), headNod=0.3, gazeX=0, gazeY=0.8, headTurn=0)
+    return t0 + 720
+
+
+def take_out_scroll(a, t0, quill=False):
+    """The left fist draws the rolled scroll out of the sash at its own hip (and the right one the
+    quill at the other hip), brings it up to the chest and lets it unroll between the hands."""
+    a.at(t0 + 230, pose(arms(left=(-17, 0, True), right=(17, 0, True) if quill else (13, -3, True),
+                             lh=FIST, rh=FIST)), headNod=0.3, gazeY=0.8, gazeX=-0.3, scroll=0, quill=0)
+    a.at(t0 + 380, pose(arms(left=(-17, -2, True), right=(17, -2, True) if quill else (11, -5, True))),
+         headNod=0.32, gazeY=0.85, gazeX=-0.2, scroll=0.1, quill=1 if quill else 0)
+    a.at(t0 + 600, pose(arms(left=(-10, -5, True), right=(-4.8, -5, True) if not quill else (4, -8, True))),
+         headNod=0.3, gazeY=0.8, gazeX=-0.1, scroll=0.1)
+    a.at(t0 + 750, pose(arms(left=(-15, -4, True),
+                             right=(-15 + 22.6, -4, True) if not quill else (10, -8, True))), scroll=0.55,
+         gazeX=0.1)
+    return t0 + 920
+
+
+def roll_up_and_tuck(a, t0):
+    """Rolls the scroll closed between the hands at the chest; the right hand lets go and drops on
+    its own side while the left carries the roll down and pushes it into the sash at its hip."""
+    a.at(t0 + 200, pose(scroll_arms(dy=-1, width=22.6), scroll=0.55), headNod=0.3, gazeY=0.8,
+         gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2, browLeft=0, browRight=0,
+         mouthWidth=0)
+    a.at(t0 + 400, pose(arms(left=(-9, -5, True), right=(-3.8, -5, True))), scroll=0.1)
+    a.at(t0 + 680, pose(arms(left=(-17, -1, True), right=(21, 8, True), rh=OPEN)), scroll=0.1,
+         headNod=0.35, gazeX=-0.4, gazeY=0.9)
+    a.at(t0 + 900, pose(arms(left=(-17, 2, True))), ease='in', scroll=0.0, rightShoulder=0,
+         rightElbow=0)
+    a.rest(t0 + 1250)
+
 
 # Turned aside with both hands raised, about to work magic.
 MAGIC = pose(arms(left=(-20, -64), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.93, headTurn=1.0,
@@ -612,8 +776,12 @@ def build():
     a.at(150, ease='hold', opacity=1, scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6)
     a.at(600, ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2, tailSwing=-0.2)
     a.at(600, ease='hold', smoke=0)
-    a.at(900, pose(REST, sparkles=1.7, smile=0.4))
-    a.rest(1100)
+    # The "ta-da" is held a moment, then the arms come down round the outside.
+    a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5)
+    a.at(980, {'leftShoulder': 60, 'leftElbow': -20, 'rightShoulder': 60, 'rightElbow': -20}, headTilt=0,
+         sparkles=1.6, bodyY=-1)
+    a.at(1180, pose(REST, sparkles=1.75, smile=0.4))
+    a.rest(1350)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     # -- idle moments --
@@ -662,21 +830,16 @@ def build():
     a.rest(3400)
 
     a = add(Anim('Idle2_2'))
-    a.at(700, pose(READING))
-    for i in range(3):
-        a.at(1100 + i * 700, gazeX=0.6, gazeY=0.6 + i * 0.2)
-        a.at(1400 + i * 700, ease='out', gazeX=-0.6, gazeY=0.7 + i * 0.2)
-    a.at(3300, pose(READING, gazeX=0, gazeY=0.3))
-    a.rest(4000)
+    t = take_out_scroll(a, 0)
+    a.at(t, pose(READING))
+    t = layered(a, t, *read_layers(t, 3, READING, page_at=1300, blink_at=650))
+    roll_up_and_tuck(a, t)
 
     a = add(Anim('Idle2_3'))
-    a.at(700, pose(WRITING))
-    for i in range(3):
-        for k in range(3):
-            t = 900 + i * 800 + k * 200
-            a.at(t, WRITE_ARMS_AT(-6 + k * 5, -14 + i * 3), gazeX=-0.3 + k * 0.3)
-    a.at(3400, pose(WRITING, gazeY=0.3))
-    a.rest(4000)
+    t = take_out_scroll(a, 0, quill=True)
+    a.at(t, pose(WRITING))
+    t = layered(a, t, *write_layers(t, 1, WRITING, dip_after=0, blink_at=500))
+    roll_up_and_tuck(a, tuck_quill(a, t))
 
     a = add(Anim('Idle3_1'))
     stretch = arms(left=(-20, -64), right=(20, -64), lh=FIST, rh=FIST)
@@ -823,104 +986,103 @@ def build():
 
     # -- spinning into a cloud --
 
+    def conjure(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0):
+        """Working the cloud: the figure turns from side to side (never edge-on), leaning into each
+        turn, the head leading; the hands circle at the wrists above the cloud."""
+        def f(t):
+            u = (t - t0) / (t1 - t0)
+            ph = ph0 + 2 * math.pi * turns * u
+            side = math.sin(ph)
+            swirl = 2 * ph
+            out = pose(arms(left=(-30 + 2.5 * math.cos(swirl), -42 + 2.5 * math.sin(swirl)),
+                            right=(30 + 2.5 * math.cos(swirl + math.pi), -42 + 2.5 * math.sin(swirl + math.pi))),
+                       scaleX=1 - 0.55 * side * side,
+                       headTurn=0.75 * side, bodyRotation=5 * side, gazeX=0.8 * side,
+                       leftWrist=18 * math.sin(swirl), rightWrist=18 * math.sin(swirl + math.pi),
+                       tailSwing=-0.4 * math.sin(ph - 0.6))
+            if cloud:
+                out['cloud'] = cloud[0] + (cloud[1] - cloud[0]) * u
+            if sparkles:
+                out['sparkles'] = sparkles[0] + (sparkles[1] - sparkles[0]) * u
+            return out
+        return f
+
+    # Forearms out and up from elbows at the sides: on the way up the elbows bend the way they do
+    # in the raised pose, so nothing folds across the chest.
+    WIDE = arms(left=(-38, -22, 'down'), right=(38, -22, 'down'), lh=OPEN, rh=OPEN)
+
     a = add(Anim('Process'))
-    t = 0
-    a.at(300, arms(left=(-30, -40), right=(30, -40)), cloud=0.4, smile=0.5, lidLeft=0.6, lidRight=0.6)
-    for i, sx in enumerate((-1, 1, -1, 1, -1, 1)):
-        a.at(450 + i * 250, scaleX=sx, cloud=min(1.0, 0.55 + i * 0.15) if i < 3 else 1 + (i - 2) * 0.25,
-             sparkles=0.5 + i * 0.2)
-    a.at(2000, cloud=0.5, sparkles=0.3)
-    a.rest(2500)
+    # Out and up round the outside, then turning in the cloud while it rises and goes round once.
+    a.at(200, WIDE, cloud=0.15, smile=0.3, browLeft=0.3, browRight=0.3)
+    first = conjure(420, 1000, 0.5, cloud=(0.55, 1.0), sparkles=(0.4, 1.0))
+    a.at(420, pose(first(420)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
+    layered(a, 420, 1000, [first])
+    layered(a, 1000, 2000, [conjure(1000, 2000, 1.0, cloud=(1.0, 2.0), sparkles=(1.0, 2.0), ph0=math.pi)])
+    # 2 looks as 1 does: from there the cloud sinks away without turning back.
+    a.at(2000, ease='hold', cloud=1, sparkles=1)
+    a.at(2250, WIDE, cloud=0.5, sparkles=0.4, lidLeft=0, lidRight=0, tailSwing=0, scaleX=1, headTurn=0,
+         bodyRotation=0, gazeX=0, leftWrist=0, rightWrist=0)
+    a.rest(2700)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], cloud=0, sparkles=0)
 
     a = add(Anim('Processing', loop_from=1200))
-    a.at(400, arms(left=(-30, -40), right=(30, -40)), cloud=0.5, smile=0.5, lidLeft=0.6, lidRight=0.6)
-    a.at(700, scaleX=-1, cloud=0.8)
-    a.at(1000, scaleX=1, cloud=1, sparkles=0.8)
-    a.at(1200, cloud=1, sparkles=1)
-    a.at(1500, scaleX=-1, cloud=1.25, sparkles=1.25)
-    a.at(1800, scaleX=1, cloud=1.5, sparkles=1.5)
-    a.at(2100, scaleX=-1, cloud=1.75, sparkles=1.75)
-    a.at(2400, scaleX=1, cloud=2, sparkles=2)
+    a.at(250, WIDE, cloud=0.2, smile=0.3, browLeft=0.3, browRight=0.3)
+    first = conjure(500, 1200, 0.5, cloud=(0.6, 1.0), sparkles=(0.5, 1.0), ph0=math.pi)
+    a.at(500, pose(first(500)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
+    layered(a, 500, 1200, [first])
+    layered(a, 1200, 2400, [conjure(1200, 2400, 1.0, cloud=(1.0, 2.0), sparkles=(1.0, 2.0))])
 
     # -- reading and writing --
 
-    def roll_up_and_tuck(a, t0):
-        # Both hands roll the scroll closed, carry the roll down to the sash and tuck it in.
-        # The right hand follows the right roller (the left one stays in the left hand).
-        a.at(t0 + 250, pose(arms(left=(-14, -9.5, True), right=(8.5, -9.5, True)), scroll=0.55,
-                            headNod=0.3, gazeY=0.8, gazeX=0, lidLeft=0.1, lidRight=0.1, smile=0.2))
-        a.at(t0 + 500, pose(arms(left=(-7, -10, True), right=(-2, -10, True)), scroll=0.1))
-        a.at(t0 + 800, pose(arms(left=(-12, 2, True), right=(-7, 2, True)), scroll=0.1, headNod=0.4))
-        a.at(t0 + 950, scroll=0)
-        a.rest(t0 + 1350)
-
-    def read_lines(a, t0, lines, base):
-        t = t0
-        for i in range(lines):
-            a.at(t + 300, pose(base, gazeX=0.6, gazeY=0.7 + 0.15 * i))
-            a.at(t + 550, pose(base, gazeX=-0.6, gazeY=0.8 + 0.15 * i), ease='out')
-            t += 550
-        return t
-
     a = add(Anim('Read', returns_to='ReadReturn'))
-    a.at(700, pose(READING), ease='inOut')
-    t = read_lines(a, 700, 2, READING)
-    a.at(t + 500, pose(READ_UP), ease='back')
-    a.at(t + 900, pose(READ_UP))
+    t = take_out_scroll(a, 0)
+    a.at(t, pose(READING))
+    t = layered(a, t, *read_layers(t, 2, READING, blink_at=700))
+    a.at(t + 450, pose(READ_UP), ease='back')
+    a.at(t + 680, headTilt=3, gazeX=0.4, headTurn=0.08)
+    a.at(t + 920, pose(READ_UP, headTilt=0))
 
     a = add(Anim('ReadContinued', returns_to='ReadReturn'))
-    a.at(0, pose(READ_UP))
+    a.at(0, pose(READ_UP, headTilt=0))
     a.at(400, pose(READING))
-    t = read_lines(a, 400, 2, READING)
-    a.at(t + 500, pose(READ_UP), ease='back')
-    a.at(t + 900, pose(READ_UP))
+    t = layered(a, 400, *read_layers(400, 2, READING, page_at=560, blink_at=1000))
+    a.at(t + 450, pose(READ_UP), ease='back')
+    a.at(t + 680, headTilt=3, gazeX=0.4, headTurn=0.08)
+    a.at(t + 920, pose(READ_UP, headTilt=0))
 
     a = add(Anim('ReadReturn'))
-    a.at(0, pose(READ_UP))
+    a.at(0, pose(READ_UP, headTilt=0))
     roll_up_and_tuck(a, 0)
 
-    a = add(Anim('Reading', loop_from=700, returns_to='ReadReturn'))
-    a.at(700, pose(READING))
-    t = read_lines(a, 700, 3, READING)
-    a.at(t + 300, pose(READING))
-
-    def write_lines(a, t0, lines, base):
-        t = t0
-        for i in range(lines):
-            for k in range(4):
-                a.at(t + 180, pose(base, WRITE_ARMS_AT(-6 + k * 5, -14 + i * 3 + (k % 2) * 1.5),
-                                   gazeX=-0.4 + k * 0.25), ease='inOut')
-                t += 180
-            a.at(t + 250, pose(base, WRITE_ARMS_AT(-6, -12 + i * 3)))
-            t += 250
-        return t
+    a = add(Anim('Reading', loop_from=920, returns_to='ReadReturn'))
+    t = take_out_scroll(a, 0)
+    a.at(t, pose(READING))
+    layered(a, t, *read_layers(t, 3, READING, page_at=1250, blink_at=600))
 
     a = add(Anim('Write', returns_to='WriteReturn'))
-    a.at(700, pose(WRITING))
-    t = write_lines(a, 700, 2, WRITING)
-    a.at(t + 500, pose(WRITE_UP), ease='back')
-    a.at(t + 900, pose(WRITE_UP))
+    t = take_out_scroll(a, 0, quill=True)
+    a.at(t, pose(WRITING))
+    t = layered(a, t, *write_layers(t, 2, WRITING, blink_at=900))
+    a.at(t + 450, pose(WRITE_UP), ease='back')
+    a.at(t + 680, headTilt=-3, gazeX=-0.4)
+    a.at(t + 920, pose(WRITE_UP, headTilt=0))
 
     a = add(Anim('WriteContinued', returns_to='WriteReturn'))
-    a.at(0, pose(WRITE_UP))
+    a.at(0, pose(WRITE_UP, headTilt=0))
     a.at(400, pose(WRITING))
-    t = write_lines(a, 400, 2, WRITING)
-    a.at(t + 500, pose(WRITE_UP), ease='back')
-    a.at(t + 900, pose(WRITE_UP))
+    t = layered(a, 400, *write_layers(400, 2, WRITING, dip_after=0, blink_at=1800))
+    a.at(t + 450, pose(WRITE_UP), ease='back')
+    a.at(t + 680, headTilt=-3, gazeX=-0.4)
+    a.at(t + 920, pose(WRITE_UP, headTilt=0))
 
     a = add(Anim('WriteReturn'))
-    a.at(0, pose(WRITE_UP))
-    # The quill goes into the sash first, then the right hand comes to help roll up the scroll.
-    a.at(350, pose(arms(right=(12, 1, True))), headNod=0.3, gazeY=0.8, gazeX=0.4)
-    a.at(550, quill=0, headNod=0.2)
-    a.at(800, pose(SCROLL_ARMS, scroll=1), headNod=0.25, gazeX=0, gazeY=0.7)
-    roll_up_and_tuck(a, 800)
+    a.at(0, pose(WRITE_UP, headTilt=0))
+    roll_up_and_tuck(a, tuck_quill(a, 0))
 
-    a = add(Anim('Writing', loop_from=700, returns_to='WriteReturn'))
-    a.at(700, pose(WRITING))
-    t = write_lines(a, 700, 3, WRITING)
-    a.at(t + 200, pose(WRITING))
+    a = add(Anim('Writing', loop_from=920, returns_to='WriteReturn'))
+    t = take_out_scroll(a, 0, quill=True)
+    a.at(t, pose(WRITING))
+    layered(a, t, *write_layers(t, 2, WRITING, dip_after=1, blink_at=500))
 
     a = add(Anim('RestPose'))
     a.at(450, bodyY=-1.5, scale=1.012, smile=0.2)
@@ -937,13 +1099,30 @@ def build():
         a.at(t0 + 3100, binoculars(), gazeX=0)
         return t0 + 3100
 
-    a = add(Anim('Search'))
-    a.at(700, pose(BINOCULARS))
-    a.rest(sweep(a, 700) + 600)
+    def bring_up(a, t0):
+        # Taken up in both fists at the chest, then raised to the eyes with the hands under them.
+        a.at(t0 + 280, pose(grip(0)), gazeY=0.5, headNod=0.1)
+        a.at(t0 + 430, pose(grip(0.3)), gazeY=0.2, headNod=0)
+        a.at(t0 + 570, pose(grip(0.65)), ease='in', gazeY=0)
+        a.at(t0 + 720, pose(BINOCULARS), ease='out')
+        return t0 + 720
 
-    a = add(Anim('Searching', loop_from=700))
-    a.at(700, pose(BINOCULARS))
-    sweep(a, 700)
+    def grip(amount):
+        # The fists under the binoculars wherever they are on their way up from the chest.
+        rise = amount * amount * (3 - 2 * amount)  # the renderer's easing of the rise
+        y = -36 + 26 * (1 - rise)
+        return pose(arms(left=(-11, y, True), right=(11, y, True), lh=FIST, rh=FIST), leftWrist=-40,
+                    rightWrist=-40, binoculars=amount, headTurn=0, bodyRotation=0, scaleX=1)
+
+    a = add(Anim('Search'))
+    t = sweep(a, bring_up(a, 0))
+    a.at(t + 250, pose(grip(0.65)), ease='in')
+    a.at(t + 400, pose(grip(0.3)), ease='out', gazeY=0.3, headNod=0.1)
+    a.at(t + 560, pose(grip(0)), gazeY=0.5)
+    a.rest(t + 950)
+
+    a = add(Anim('Searching', loop_from=720))
+    sweep(a, bring_up(a, 0))
 
     # -- listening --
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 // Effects round the whole figure: the magic cloud, the smoke puff, the speed streaks.
 
@@ -93,17 +94,45 @@ void drawCloud(QPainter &p, qreal amount, bool front)
     p.drawPath(cloud);
 }
 
+// The smallest convex polygon round the points (Andrew's monotone chain).
+static QPolygonF convexHull(const QPointF *points, int count)
+{
+    std::vector<QPointF> p(points, points + count);
+    std::sort(p.begin(), p.end(), [](const QPointF &a, const QPointF &b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    const auto cross = [](const QPointF &o, const QPointF &a, const QPointF &b) {
+        return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+    };
+    std::vector<QPointF> hull(2 * p.size());
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], p[i]) <= 0)
+            --k;
+        hull[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], p[i]) <= 0)
+            --k;
+        hull[k++] = p[i];
+    }
+    return QPolygonF(QList<QPointF>(hull.begin(), hull.begin() + std::max<size_t>(k, 1) - 1));
+}
+
 // Smoke for appearing and vanishing: 0 .. 1 bursts out over the whole figure, opaque at its full
-// size so that the figure can come or go unseen under it; 1 .. 2 parts and thins away. It is one
-// shape in front of the figure, outlined only round the outside, and the outline goes first as it
-// parts so that no edge lies across the figure.
+// size so that the figure can come or go unseen under it; 1 .. 2 parts and thins away. Its puffs
+// grow out one after another and churn, each shaded as a ball, so that it billows rather than
+// standing as one cut-out; a soft light rim keeps it bright on a dark desktop. The dark outline
+// goes first as it parts so that no edge lies across the figure.
 void drawSmoke(QPainter &p, qreal amount)
 {
     if (amount <= 0.001 || amount >= 1.999)
         return;
-    const qreal grow = smooth(std::min(amount, 1.0));
+    const qreal burst = std::min(amount, 1.0);
     const qreal drift = amount > 1.0 ? smooth(amount - 1.0) : 0.0;
-    const qreal alpha = amount <= 1.0 ? std::min(1.0, amount * 2.5) : 1.0 - drift;
+    // Parting, the puffs fly apart and shrink away while still solid, and thin out only at the end:
+    // a thin veil of white over a dark desktop would look a dull grey.
+    const qreal alpha = amount <= 1.0 ? std::min(1.0, amount * 2.5) : 1.0 - smooth((drift - 0.8) / 0.2);
     // Laid out over the figure with its arms raised, topknot to tail.
     struct SmokePuff
     {
@@ -128,24 +157,54 @@ void drawSmoke(QPainter &p, qreal amount)
                                                       {40, -30, 12},
                                                       {-27, -60, 12},
                                                       {27, -60, 12}}};
+    struct Placed
+    {
+        QPointF c;
+        qreal r;
+    };
+    std::array<Placed, kPuffs.size()> placed{};
     QPainterPath smoke;
     for (int i = 0; i < int(kPuffs.size()); ++i) {
         const SmokePuff &puff = kPuffs[i];
-        // Parting spreads them mostly sideways: above and below the frame leaves little room.
+        // The middle bursts first, the outer puffs follow; all are full at 1, so that the figure is
+        // covered whole there.
+        const qreal lag = 0.25 * std::min(1.0, std::hypot(puff.x, puff.y + 20.0) / 60.0);
+        const qreal grow = smooth((burst - lag) / (1.0 - lag));
         const qreal spread = 0.35 + 0.65 * grow;
-        const QPointF c(puff.x * spread * (1.0 + 0.7 * drift), puff.y * spread * (1.0 + 0.15 * drift) - 10.0 * drift);
-        const qreal r = puff.r * (0.2 + 0.8 * grow) * (1.0 - 0.3 * drift);
+        // Each puff rolls round its place as the smoke billows, less so once it is full.
+        const qreal roll = 2.0 * kPi * (0.6 * amount + i * 0.37);
+        const qreal churn = 3.0 * (1.0 - burst) + 2.5 * drift;
+        const QPointF c(puff.x * spread * (1.0 + 1.0 * drift) + churn * std::cos(roll),
+                        puff.y * spread * (1.0 + 0.2 * drift) - 10.0 * drift + churn * std::sin(roll));
+        // They shrink at different rates, so that it comes apart in pieces.
+        const qreal shrink = 0.85 + 0.15 * ((i * 7) % 5) / 4.0;
+        const qreal r = puff.r * (0.2 + 0.8 * grow) * (1.0 - shrink * drift);
+        placed[i] = {c, r};
         smoke.addEllipse(c, r, r);
     }
-    // One billowing outline rather than a heap of bubbles.
+    if (drift <= 0.0) {
+        // While it gathers, nothing may show through the gaps between the puffs: they are filled
+        // with the shape spanning the puffs' centres, which lies inside them at its edges.
+        std::array<QPointF, kPuffs.size()> centres{};
+        for (size_t i = 0; i < placed.size(); ++i)
+            centres[i] = placed[i].c;
+        smoke.addPolygon(convexHull(centres.data(), int(centres.size())));
+    }
     smoke.setFillRule(Qt::WindingFill);
     smoke = smoke.simplified();
     const QRectF box = smoke.boundingRect();
+    // Light, with a glow round it: it must show on a dark desktop as well as on a light one.
+    const qreal glow = alpha * (0.5 + 0.5 * drift);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xf4, 0xf0, 0xff, int(90 * glow)), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(smoke);
+    const qreal light = 0.5 * drift; // paler as it thins, not greyer
+    const auto mix = [&](int a, int b) { return int(a + (b - a) * light); };
     QRadialGradient g(box.center() + QPointF(-box.width() * 0.2, -box.height() * 0.25),
                       std::max(box.width(), box.height()) * 0.75);
-    g.setColorAt(0, QColor(0xfa, 0xf6, 0xff, int(255 * alpha)));
-    g.setColorAt(0.6, QColor(0xd8, 0xce, 0xee, int(255 * alpha)));
-    g.setColorAt(1, QColor(0xa8, 0x9a, 0xd0, int(255 * alpha)));
+    g.setColorAt(0, QColor(0xfc, 0xfa, 0xff, int(255 * alpha)));
+    g.setColorAt(0.6, QColor(mix(0xe2, 0xf4), mix(0xda, 0xf0), mix(0xf4, 0xff), int(255 * alpha)));
+    g.setColorAt(1, QColor(mix(0xbc, 0xe6), mix(0xb0, 0xe0), mix(0xe0, 0xfa), int(255 * alpha)));
     const qreal edge = alpha * (1.0 - smooth(drift * 3.0));
     if (edge > 0.01)
         p.setPen(QPen(QColor(0x6e, 0x60, 0xa0, int(230 * edge)), 1.4));
@@ -153,6 +212,23 @@ void drawSmoke(QPainter &p, qreal amount)
         p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawPath(smoke);
+    // Each puff shaded as a ball inside the one outline: a shadow toward the lower right, a light
+    // toward the upper left.
+    p.save();
+    p.setClipPath(smoke);
+    p.setPen(Qt::NoPen);
+    for (const Placed &puff : placed) {
+        if (puff.r < 1.0)
+            continue;
+        QRadialGradient ball(puff.c + QPointF(-0.35, -0.4) * puff.r, puff.r * 1.25);
+        ball.setColorAt(0, QColor(255, 255, 255, int(150 * alpha)));
+        ball.setColorAt(0.55, QColor(255, 255, 255, 0));
+        ball.setColorAt(0.8, QColor(0x8c, 0x7c, 0xc0, 0));
+        ball.setColorAt(1, QColor(0x8c, 0x7c, 0xc0, int(70 * alpha * (1.0 - drift))));
+        p.setBrush(ball);
+        p.drawEllipse(puff.c, puff.r, puff.r);
+    }
+    p.restore();
 }
 
 // Speed streaks and little puffs behind a flying figure.

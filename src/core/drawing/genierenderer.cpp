@@ -146,7 +146,11 @@ void GenieRenderer::paint(QPainter &painter, const Pose &pose, const QSizeF &fra
     const QPointF anchor(frame.width() / 2 + pose[Channel::BodyX],
                          frame.height() / 2 + kAnchorBelowCentre + pose[Channel::BodyY]);
     const qreal scale = std::max(0.0, qreal(pose[Channel::Scale]));
-    const qreal opacity = clamp01(pose[Channel::Opacity]);
+    // The figure fades under the closing smoke, so that no outline of it shows between the puffs
+    // before they meet.
+    const qreal smoke = pose[Channel::Smoke];
+    const qreal veiled = smoke > 0.0 && smoke <= 1.0 ? 1.0 - smooth((smoke - 0.35) / 0.25) : 1.0;
+    const qreal opacity = clamp01(pose[Channel::Opacity]) * veiled;
 
     // Effects stay upright round the figure whichever way it leans or spins. Smoke keeps its own
     // size while the genie shrinks away into it or grows out of it.
