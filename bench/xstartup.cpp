@@ -145,7 +145,8 @@ int main(int argc, char **argv)
             auto *ev = reinterpret_cast<xcb_create_notify_event_t *>(e);
             // Watch the new window at once: its Expose goes only to clients that asked for it.
             const uint32_t mask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            const xcb_void_cookie_t asked = xcb_change_window_attributes(c, ev->window, XCB_CW_EVENT_MASK, &mask);
+            const xcb_void_cookie_t asked =
+                xcb_change_window_attributes(c, ev->window, XCB_CW_EVENT_MASK, &mask);
             xcb_flush(c);
             windows[ev->window].created = at;
             windows[ev->window].watchedFrom = asked.sequence;
@@ -193,7 +194,8 @@ int main(int argc, char **argv)
         }
         std::printf("map %.1f %s\nexpose %.1f %s\n", best->mapped, t.c_str(), best->exposed, t.c_str());
         if (best->mappedUnwatched)
-            std::fprintf(stderr, "xstartup: %s was mapped before it was watched; its Expose is taken at the map\n",
+            std::fprintf(stderr,
+                         "xstartup: %s was mapped before it was watched; its Expose is taken at the map\n",
                          t.c_str());
     }
     std::fflush(stdout);

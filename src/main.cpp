@@ -187,8 +187,8 @@ int main(int argc, char **argv)
             Qt::QueuedConnection);
         // The synthesizer loads its voice data once both windows are up: the greeting's line is
         // not due before his bow has ended, and the first frames need the CPU.
-        QObject::connect(&form, &MainForm::firstPainted, &form, [&agent] { agent.startVoices(); },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            &form, &MainForm::firstPainted, &form, [&agent] { agent.startVoices(); }, Qt::QueuedConnection);
         const Instance instance = claim.get();
         if (instance == Instance::Second)
             leave(BusClient::handOver(session->connection(), command.files));

@@ -42,7 +42,8 @@ public:
     static constexpr int kHoldLimitMs = 1000;
 
     // dataPath: the directory holding espeak-ng-data, or empty for the system's.
-    explicit EspeakSpeech(const QString &dataPath = QString(), QObject *parent = nullptr, Start start = Start::Now);
+    explicit EspeakSpeech(const QString &dataPath = QString(), QObject *parent = nullptr,
+                          Start start = Start::Now);
     ~EspeakSpeech() override;
 
     // The character's LanguageID (a Windows locale id) picks the voice of lines prepared later.
