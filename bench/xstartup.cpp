@@ -6,7 +6,8 @@
 //   xstartup --title "Genie" --title "Floor" [--timeout 30] -- program [args...]
 //
 // Prints "map <ms> <title>" and "expose <ms> <title>" per title, then ends the program. Exit status 1
-// when a title did not show within the timeout.
+// when a title did not show within the timeout. A window the program maps before this program's
+// request to watch it has reached the server gets its Expose at the map (said on stderr).
 
 #include <xcb/xcb.h>
 
@@ -63,6 +64,8 @@ struct Seen
     double mapped = -1;
     double exposed = -1;
     std::string name;
+    unsigned watchedFrom = 0; // the sequence number of the request that asked for its Expose
+    bool mappedUnwatched = false;
 };
 
 } // namespace
@@ -142,9 +145,11 @@ int main(int argc, char **argv)
             auto *ev = reinterpret_cast<xcb_create_notify_event_t *>(e);
             // Watch the new window at once: its Expose goes only to clients that asked for it.
             const uint32_t mask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(c, ev->window, XCB_CW_EVENT_MASK, &mask);
+            const xcb_void_cookie_t asked =
+                xcb_change_window_attributes(c, ev->window, XCB_CW_EVENT_MASK, &mask);
             xcb_flush(c);
             windows[ev->window].created = at;
+            windows[ev->window].watchedFrom = asked.sequence;
             break;
         }
         case XCB_MAP_NOTIFY: {
@@ -153,6 +158,13 @@ int main(int argc, char **argv)
             if (s.mapped < 0) {
                 s.mapped = at;
                 s.name = title(c, ev->window, netWmName, utf8);
+                // Mapped before the server had our request: its first Expose went to no one, and
+                // a later one (another window moving off it) would be counted instead. Without a
+                // window manager the server exposes a window as it maps it.
+                if (s.watchedFrom != 0 && e->full_sequence < s.watchedFrom) {
+                    s.mappedUnwatched = true;
+                    s.exposed = at;
+                }
             }
             break;
         }
@@ -181,6 +193,10 @@ int main(int argc, char **argv)
             continue;
         }
         std::printf("map %.1f %s\nexpose %.1f %s\n", best->mapped, t.c_str(), best->exposed, t.c_str());
+        if (best->mappedUnwatched)
+            std::fprintf(stderr,
+                         "xstartup: %s was mapped before it was watched; its Expose is taken at the map\n",
+                         t.c_str());
     }
     std::fflush(stdout);
     kill(child, SIGTERM);

@@ -172,6 +172,7 @@ int main(int argc, char **argv)
         StageAgent agent(QCoreApplication::applicationDirPath());
         if (preload)
             agent.usePreload(std::move(*preload));
+        agent.holdVoices();
         WidgetDialogs dialogs;
         const SystemDayClock clock;
         SettingsStore settings;
@@ -184,6 +185,10 @@ int main(int argc, char **argv)
             &form, &MainForm::firstPainted, &app,
             [] { QApplication::setWindowIcon(lampaIcon()); },
             Qt::QueuedConnection);
+        // The synthesizer loads its voice data once both windows are up: the greeting's line is
+        // not due before his bow has ended, and the first frames need the CPU.
+        QObject::connect(
+            &form, &MainForm::firstPainted, &form, [&agent] { agent.startVoices(); }, Qt::QueuedConnection);
         const Instance instance = claim.get();
         if (instance == Instance::Second)
             leave(BusClient::handOver(session->connection(), command.files));

@@ -16,9 +16,12 @@ StageAgent::StageAgent(QString programDirectory, ClockFactory clocks, VoiceFacto
     if (!m_clocks)
         m_clocks = [] { return std::make_unique<SteadyClock>(); };
     if (!m_voices) {
-        m_voices = [] {
-            return StageCharacter::Voice{std::make_unique<EspeakSpeech>(),
-                                         std::make_unique<AudioVoiceOutput>()};
+        m_voices = [this] {
+            auto speech = std::make_unique<EspeakSpeech>(
+                QString(), nullptr, m_holdVoices ? EspeakSpeech::Start::Held : EspeakSpeech::Start::Now);
+            if (m_holdVoices)
+                m_heldVoices.append(speech.get());
+            return StageCharacter::Voice{std::move(speech), std::make_unique<AudioVoiceOutput>()};
         };
     }
 }
@@ -59,6 +62,16 @@ AgentCharacter *StageAgent::Item(const QString &characterId)
     if (!c)
         throw AgentError(QStringLiteral("The character \"%1\" is not loaded.").arg(characterId));
     return c;
+}
+
+void StageAgent::startVoices()
+{
+    m_holdVoices = false;
+    for (const QPointer<EspeakSpeech> &speech : std::as_const(m_heldVoices)) {
+        if (speech)
+            speech->startEngine();
+    }
+    m_heldVoices.clear();
 }
 
 void StageAgent::showWindowsNow()

@@ -3,9 +3,12 @@
 
 #include "core/character/agent.h"
 #include "core/character/characterpreload.h"
+#include "core/speech/espeakspeech.h"
 #include "ui/stagecharacter.h"
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -36,6 +39,11 @@ public:
     // Puts up now the windows of characters whose Show still waits for the event loop.
     void showWindowsNow();
 
+    // Voices made after this, by the default factory, start their synthesizer only at
+    // startVoices() (or a second after they were made): it would compete with the first frames.
+    void holdVoices() { m_holdVoices = true; }
+    void startVoices();
+
     // A file parsed ahead: Load takes it instead of reading the file again when it finds the
     // same path.
     void usePreload(CharacterPreload preload) { m_preload = std::move(preload); }
@@ -47,4 +55,6 @@ private:
     QHash<QString, std::shared_ptr<StageCharacter>> m_characters;
     quint64 m_nextLoad = 1;
     std::optional<CharacterPreload> m_preload;
+    bool m_holdVoices = false;
+    QList<QPointer<EspeakSpeech>> m_heldVoices;
 };

@@ -9,12 +9,23 @@
 
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
-EspeakSpeech::EspeakSpeech(const QString &dataPath, QObject *parent)
+EspeakSpeech::EspeakSpeech(const QString &dataPath, QObject *parent, Start start)
     : QObject(parent), m_dataPath(dataPath), m_voice(EspeakEngine::kDefaultVoice)
 {
+    if (start == Start::Now)
+        startEngine();
+    else
+        QTimer::singleShot(kHoldLimitMs, this, &EspeakSpeech::startEngine);
+}
+
+void EspeakSpeech::startEngine()
+{
+    if (m_thread)
+        return;
     m_thread.reset(QThread::create([this] { run(); }));
     m_thread->setObjectName(QStringLiteral("espeak-ng"));
     m_thread->start();
@@ -22,6 +33,8 @@ EspeakSpeech::EspeakSpeech(const QString &dataPath, QObject *parent)
 
 EspeakSpeech::~EspeakSpeech()
 {
+    if (!m_thread)
+        return;
     {
         QMutexLocker lock(&m_mutex);
         m_quit = true;
