@@ -1009,7 +1009,7 @@ def build():
 
     # Forearms out and up from elbows at the sides: on the way up the elbows bend the way they do
     # in the raised pose, so nothing folds across the chest.
-    WIDE = arms(left=(-38, -22, 'down'), right=(38, -22, 'down'), lh=OPEN, rh=OPEN)
+    WIDE = arms(left=(-29, -34, 'down'), right=(29, -34, 'down'), lh=OPEN, rh=OPEN)
 
     a = add(Anim('Process'))
     # Out and up round the outside, then turning in the cloud while it rises and goes round once.
