@@ -936,7 +936,7 @@ def build():
     fly('MoveRight', 32, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1))
     # The fist is cocked at the side first, elbow out, so it punches up past the shoulder.
-    fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(22, -64, True), lh=OPEN, rh=FIST),
+    fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
                                   headNod=-0.4, gazeY=-1), gather=arms(right=(32, -14, True), rh=FIST))
 
     # -- feelings --
