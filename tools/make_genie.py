@@ -1147,9 +1147,11 @@ def build():
     for i, tilt in enumerate((-5, 5, -4, 3)):
         a.at(650 + i * 220, headTilt=tilt, headTurn=tilt * 0.04)
     a.at(1700, headTilt=0, headTurn=0)
-    a.at(1950, pose(arms(left=(-38, -24), right=(38, -24))), lidLeft=0.35, lidRight=0.35, mouthOpen=0,
+    # Off the ears outward first, then down the sides.
+    a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
+    a.at(2050, pose(arms(left=(-31, -6, True), right=(31, -6, True))), lidLeft=0.35, lidRight=0.35, mouthOpen=0,
          teeth=0, smile=-0.2, worry=0.3)
-    a.rest(2300)
+    a.rest(2350)
 
     # -- ideas and thoughts --
 
