@@ -778,10 +778,12 @@ def build():
     a.at(600, ease='hold', smoke=0)
     # The "ta-da" is held a moment, then the arms come down round the outside.
     a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5)
-    a.at(980, {'leftShoulder': 60, 'leftElbow': -20, 'rightShoulder': 60, 'rightElbow': -20}, headTilt=0,
-         sparkles=1.6, bodyY=-1)
-    a.at(1180, pose(REST, sparkles=1.75, smile=0.4))
-    a.rest(1350)
+    # Then a lower, open "here I am", palms up, before the hands drop.
+    presenting = arms(left=(-33, -6, 'down'), right=(33, -6, 'down'), lh=PALM_UP, rh=PALM_UP)
+    a.at(1000, pose(presenting), headTilt=0, sparkles=1.6, bodyY=-1)
+    a.at(1200, pose(presenting), sparkles=1.7, headTilt=2)
+    a.at(1400, pose(REST, sparkles=1.8, smile=0.4))
+    a.rest(1550)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     # -- idle moments --
