@@ -1165,7 +1165,8 @@ def build():
     a.at(1000, lightbulb=1.05, sparkles=1.2, mouthOpen=0.5, teeth=0.8)
     a.at(1500, lightbulb=0.97, sparkles=1.6)
     a.at(1900, lightbulb=1, sparkles=1.9, mouthOpen=0.2)
-    a.via(2150, SIDE_WAY)
+    # The finger opens before the hand comes down, so it does not point at anything on the way.
+    a.via(2150, SIDE_WAY, rightHand=OPEN)
     a.at(2400, pose(REST, lightbulb=0, sparkles=0))
 
     a = add(Anim('Think'))
@@ -1188,10 +1189,11 @@ def build():
     a.via(210, SIDE_WAY)
     a.at(400, pose(up), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5,
          headTilt=4)
+    # The hand trails each swing at the wrist, and the head and body sway against it.
     for i in range(3):
-        a.at(600 + i * 400, arms(right=(47, -50, True)))
-        a.at(800 + i * 400, arms(right=(33, -60, True)))
-    a.at(2000, pose(up))
+        a.at(600 + i * 400, arms(right=(47, -50, True)), rightWrist=-18, headTilt=6, bodyRotation=-1.5)
+        a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1)
+    a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0)
     a.via(2250, SIDE_WAY)
     a.rest(2500)
 
