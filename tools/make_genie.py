@@ -969,9 +969,9 @@ def build():
 
     # A little dip first, then the jump with the hands up beside the face.
     a = add(Anim('Surprised'))
-    a.at(100, arms(left=(-29, -6), right=(29, -6)), bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
+    a.at(100, bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
          ears=0.3)
-    a.at(380, pose(arms(left=(-31, -44, True), right=(31, -44, True), lh=OPEN, rh=OPEN)), ease='back',
+    a.at(400, pose(arms(left=(-31, -44, True), right=(31, -44, True), lh=OPEN, rh=OPEN)),
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
