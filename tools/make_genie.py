@@ -917,7 +917,7 @@ def build():
 
     # -- flying --
 
-    def fly(name, dx, dy, lean, lead, gather=None):
+    def fly(name, dx, dy, lean, lead, gather=None, home=None):
         a = add(Anim(name))
         tx, ty = (dx > 0) - (dx < 0), (dy > 0) - (dy < 0)
         # Gather, dart off with streaks behind, hover there, glide home.
@@ -928,15 +928,18 @@ def build():
         a.at(1300, bodyX=dx * 1.05, bodyY=dy * 1.05, trailX=tx * 0.3, trailY=ty * 0.3, bodyRotation=lean * 0.6,
              tailSwing=-tx * 0.6 if tx else -0.6, mouthOpen=0, smile=0.7)
         a.at(1700, trailX=0, trailY=0, bodyX=dx, bodyY=dy, tailSwing=0)
+        if home:
+            a.via(2150, home)
         a.rest(2600)
 
     # Diving: the arms swept down and out, head first.
     fly('MoveDown', 0, 40, 0, pose(arms(left=(-36, -4), right=(36, -4), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
                                    gazeY=1, bow=10))
+    # Home again, the leading fist drops to the shoulder, elbow down, before the arm hangs.
     fly('MoveLeft', -32, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
-                                      headTurn=-0.6, gazeX=-1))
+                                      headTurn=-0.6, gazeX=-1), home=arms(left=(-28, -28, 'down')))
     fly('MoveRight', 32, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
-                                     headTurn=0.6, gazeX=1))
+                                     headTurn=0.6, gazeX=1), home=arms(right=(28, -28, 'down')))
     # The fist is cocked at the side first, elbow out, so it punches up past the shoulder.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
                                   headNod=-0.4, gazeY=-1), gather=arms(right=(32, -14, True), rh=FIST))
