@@ -723,7 +723,7 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    a.via(220, passing())
+    a.via(220, passing(50, -135))
     a.at(400, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
