@@ -512,10 +512,21 @@ def build():
          rightElbow=0)
     a.rest(1300)
 
+    def passing(sh=40, el=-100, left=True, right=True):
+        # Arms passing between hanging and raised with the elbows bent out: the bend changes side
+        # while the arm still hangs, so nothing folds over the chest or flashes out straight.
+        v = {}
+        if left:
+            v.update(leftShoulder=sh, leftElbow=el)
+        if right:
+            v.update(rightShoulder=sh, rightElbow=el)
+        return v
+
     a = add(Anim('Alert'))
     # Startled: forearms snap up with the palms out, the body recoils back, then settles watchful.
     guard = lambda dx, dy: arms(left=(-32 - dx, -40 + dy, True), right=(32 + dx, -40 + dy, True))
-    a.at(330, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), bodyY=-6, scale=1.05, bow=-5,
+    a.via(230, passing())
+    a.at(330, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), ease='out', bodyY=-6, scale=1.05, bow=-5,
          browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1)
     a.at(520, guard(2, 1), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2)
     a.at(780, guard(0, 0), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3)
@@ -523,7 +534,8 @@ def build():
     a.at(1050, ears=0.55, gazeX=0.1)
     blink(a, 1100)
     a.at(1350, guard(1, 1), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
-    a.rest(1850)
+    a.via(1495, passing(42, -95))
+    a.rest(1850, ease='out')
 
     a = add(Anim('Announce'))
     # An open palm raised to the crowd, the other hand presenting, palm up. The raised arm's
@@ -544,29 +556,33 @@ def build():
     a.rest(1000)
 
     a = add(Anim('Confused'))
-    scratch = lambda dx: arms(right=(15 + dx, -60, True), rh=FIST)
-    a.via(200, SIDE_WAY)
-    a.at(450, pose(scratch(0)), headTilt=10, browLeft=0.9, browRight=-0.7, worry=0.4, smile=-0.3,
+    # Fingers curled, the wrist and forearm doing the scratching.
+    scratch = lambda dx: arms(right=(15 + dx, -60, True), rh=CUP)
+    a.via(230, passing(45, -130, left=False))
+    a.at(500, pose(scratch(0)), ease='out', rightWrist=0, headTilt=10, browLeft=0.9, browRight=-0.7, worry=0.4, smile=-0.3,
          mouthWidth=-0.5, gazeX=0.5, gazeY=-0.8)
     for i in range(4):
-        a.at(600 + i * 260, scratch(3))
-        a.at(730 + i * 260, scratch(-2))
-    a.at(1800, headTilt=7, gazeX=-0.2, gazeY=-0.3)
-    a.via(2150, SIDE_WAY, ease="inOut")
-    a.rest(2400)
+        a.at(600 + i * 260, scratch(3), rightWrist=12)
+        a.at(730 + i * 260, scratch(-3), rightWrist=-12)
+    a.at(1800, rightWrist=0, headTilt=7, gazeX=-0.2, gazeY=-0.3)
+    a.via(2065, passing(45, -130, left=False))
+    a.rest(2400, ease='out')
 
     a = add(Anim('Congratulate'))
-    # Claps just under the chin, elbows low, the hands opening wide between claps; a hop on each.
-    apart = arms(left=(-23, -30, 'down'), right=(23, -30, 'down'), lh=OPEN, rh=OPEN)
-    together = arms(left=(-4.5, -26, 'down'), right=(4.5, -26, 'down'))
+    # Claps at the breastbone, elbows low, the hands opening wide between claps; a hop on each.
+    # The elbows stay bent the same way throughout, so the arms never fold over.
+    apart = {'leftShoulder': 20, 'leftElbow': 150, 'rightShoulder': 20, 'rightElbow': 150,
+             'leftHand': OPEN, 'rightHand': OPEN}
+    together = {'leftShoulder': -6, 'leftElbow': 97, 'rightShoulder': -6, 'rightElbow': 97}
     a.at(350, pose(apart), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4)
     t = 350
     for i in range(5):
         a.at(t + 110, together, ease='in', bodyY=-3.5, headNod=0.15)
         a.at(t + 260, apart, ease='out', bodyY=0, headNod=-0.1, sparkles=0.6 + 0.2 * i)
         t += 260
-    a.at(t + 250, arms(left=(-26, -22, 'down'), right=(26, -22, 'down')), sparkles=1.8, bodyY=-1,
-         headNod=0)
+    # Then the hands open low and out, presenting the sparkles.
+    a.at(t + 250, {'leftShoulder': 28, 'leftElbow': 12, 'rightShoulder': 28, 'rightElbow': 12},
+         leftWrist=-15, rightWrist=-15, sparkles=1.8, bodyY=-1, headNod=0)
     a.rest(t + 700)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
@@ -586,7 +602,8 @@ def build():
 
     a = add(Anim('Decline'))
     hands_up = arms(left=(-27, -36, True), right=(27, -36, True), lh=OPEN, rh=OPEN)
-    a.at(400, pose(hands_up), browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
+    a.via(320, passing(45, -130))
+    a.at(480, pose(hands_up), ease='out', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2, bodyY=2)
     # A wide shake, the body countering the head and the hand on that side pushing out.
     for i, turn in enumerate((-0.8, 0.8, -0.75, 0.6, 0)):
@@ -595,21 +612,27 @@ def build():
                                  right=(27 + push(1), -36 + push(1) * 0.5, True)),
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
-    a.rest(2500)
+    a.via(2155, passing())
+    a.rest(2500, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The left hand goes up round the outside, clear of the face.
-    a.via(250, arms(left=(-43, -25, False)))
-    a.at(500, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8))
+    a.via(345, passing(40, -140))
+    a.at(500, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
+         ease='out')
     a.at(1000, pose(MAGIC, sparkles=1.0))
-    a.at(1400, pose(MAGIC, sparkles=1.4))
+    # Little flourishes of the fingers while the spell gathers, the sparkles pulsing with them.
+    a.at(1130, leftWrist=14, rightWrist=-12, sparkles=1.35, leftHand=CUP)
+    a.at(1270, leftWrist=-8, rightWrist=10, sparkles=1.15, leftHand=OPEN, tailSwing=-0.6)
+    a.at(1400, pose(MAGIC, sparkles=1.4), leftWrist=0, rightWrist=0)
 
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
-    a.via(220, arms(left=(-36, -40)))
-    a.at(500, pose(arms(left=(-36, -18), right=(38, -20), lh=OPEN, rh=OPEN)), cloud=0.8, sparkles=1.8,
-         bodyRotation=2)
+    # Both hands come down to hover, palms out, over the rising cloud, the elbows bent outward.
+    a.at(500, {'leftShoulder': 45, 'leftElbow': -100, 'rightShoulder': 50, 'rightElbow': -105,
+               'leftHand': OPEN, 'rightHand': OPEN}, cloud=0.8, sparkles=1.8, bodyRotation=2)
     a.at(1200, ease='linear', cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
+    a.at(1450, {'leftShoulder': 38, 'leftElbow': -70, 'rightShoulder': 40, 'rightElbow': -72})
     a.at(1800, pose(REST, cloud=0.4, sparkles=0.6, smile=0.6))
     a.rest(2300)
 
@@ -628,19 +651,19 @@ def build():
     a.rest(2200)
 
     a = add(Anim('Explain'))
-    # Elbows bent by the sides, the palms up and forward at hip width; one hand beats the points.
-    a.at(550, pose(arms(left=(-29, -20, False), right=(30, -21, False), lh=PALM_UP, rh=PALM_UP)),
+    # Elbows at the ribs, the forearms forward and out, palms up; one hand beats the points.
+    ex = lambda ls, le, rs, re: {'leftShoulder': ls, 'leftElbow': le, 'rightShoulder': rs, 'rightElbow': re}
+    a.via(200, passing(12, -45))
+    a.at(550, pose(ex(8, -100, 8, -100), leftHand=PALM_UP, rightHand=PALM_UP),
          ease='back', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
-    a.at(850, arms(left=(-30, -21, False), right=(30, -25, False)), mouthOpen=0.15, headTilt=3,
-         bodyY=-2.5)
-    a.at(1000, arms(left=(-29, -20, False), right=(33, -13, False)), ease='in', mouthOpen=0.5,
-         headNod=0.15, headTilt=4, bodyY=-1.5)
-    a.at(1250, arms(right=(30, -25, False)), mouthOpen=0.1, headNod=0, headTilt=-1, bodyY=-2.5)
-    a.at(1450, arms(left=(-28, -19, False), right=(34, -12, False)), ease='in', mouthOpen=0.5,
-         headNod=0.15, headTilt=-4, bodyY=-1.5, browRight=0.9)
-    a.at(1750, arms(left=(-29, -20, False), right=(30, -21, False)), mouthOpen=0.2, headNod=0,
-         headTilt=0, bodyY=-2, browRight=0.7)
-    a.rest(2250)
+    a.at(850, ex(6, -95, 12, -125), mouthOpen=0.15, headTilt=3, bodyY=-2.5)
+    a.at(1000, ex(8, -100, 4, -70), ease='in', mouthOpen=0.5, headNod=0.15, headTilt=4, bodyY=-1.5)
+    a.at(1250, ex(12, -125, 8, -110), mouthOpen=0.1, headNod=0, headTilt=-1, bodyY=-2.5)
+    a.at(1450, ex(4, -72, 10, -105), ease='in', mouthOpen=0.5, headNod=0.15, headTilt=-4, bodyY=-1.5,
+         browLeft=0.9)
+    a.at(1750, ex(8, -100, 8, -100), mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7)
+    a.via(1950, passing(12, -45))
+    a.rest(2250, ease='out')
 
     # -- pointing --
 
@@ -685,47 +708,51 @@ def build():
 
     # -- getting attention --
 
-    def wave_both(a, t0, cycles, big=1):
+    def wave_both(a, t0, cycles, big=1, tilt=0.0, first='inOut'):
         # Beat `big` swings wider and bounces higher; the wave ends with the tail centred, where
-        # the next one in the family starts.
+        # the next one in the family starts, still on the move (linear) so that a repeat flows on.
         t = t0
         for i in range(cycles):
             k = 1.3 if i == big else 1.0
             a.at(t + 180, arms(left=(-30 - 10 * k, -58 + 6 * k), right=(30 - 7 * k, -58 - 4 * k)),
-                 bodyY=-3 - 3 * k, tailSwing=0.5 * k)
+                 ease=first if i == 0 else 'inOut', bodyY=-3 - 3 * k, tailSwing=0.5 * k, headTilt=tilt * k)
             a.at(t + 360, arms(left=(-30 + 7 * k, -58 - 4 * k), right=(30 + 10 * k, -58 + 6 * k)),
-                 bodyY=-3, tailSwing=-0.5 * k)
+                 bodyY=-3, tailSwing=-0.5 * k, headTilt=-tilt * k)
             t += 360
-        a.at(t + 200, pose(ATTENTION), tailSwing=0)
-        return t + 200
+        a.at(t + 160, pose(ATTENTION), ease='linear', tailSwing=0, headTilt=0)
+        return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
+    a.via(220, passing(50, -135))
     a.at(400, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
     a = add(Anim('GetAttentionContinued', returns_to='GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    wave_both(a, 0, 3, big=2)
+    # Picks the swing up where GetAttention left it, with a tilt of the head to each side.
+    wave_both(a, 0, 3, big=2, tilt=4, first='linear')
 
-    # The arms come down round the outside, hands beside the hips, then hang.
+    # The hands come down in front of the shoulders, the elbows bending down, then hang.
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    a.at(330, pose(arms(left=(-40, -20), right=(40, -20)), browLeft=0.4, browRight=0.4, mouthOpen=0.1,
-                   smile=0.4, teeth=0, bodyY=-1.5, ears=0.1))
-    a.rest(700)
+    a.at(250, pose(passing(60, -140)), browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0,
+         bodyY=-1.5, ears=0.1)
+    a.at(480, pose(passing(22, -45)), bodyY=-0.5)
+    a.rest(800)
 
     # A courtly bow: one hand to the heart, the other sweeping out and down, palm up.
     a = add(Anim('Greet'))
     heart = (6, -19, True)
     # Bowing brings the chest down to meet the hand.
-    heart_bowed = (5, -8, True)
+    heart_bowed = (5, -4, True)
     a.at(350, pose(arms(left=(-33, -20, False), right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
                    browLeft=0.4, browRight=0.4))
-    a.at(900, pose(arms(left=(-40, -2, False), right=heart_bowed), bow=48, headNod=0.6, lidLeft=0.6,
-                   lidRight=0.6, smile=0.8, tailSwing=-0.3))
-    a.at(1400, arms(left=(-41, 0, False)), bow=54, headNod=0.7, lidLeft=0.65, lidRight=0.65,
-         tailSwing=-0.35)
-    a.at(1900, pose(arms(left=(-33, -20, False), right=heart), bow=0, headNod=0, lidLeft=0,
+    # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
+    a.at(900, pose(arms(left=(-40, -2, False), right=heart_bowed), bow=44, headNod=0.9, lidLeft=0.6,
+                   lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5, scale=0.97))
+    a.at(1400, arms(left=(-41, 0, False)), bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
+         tailSwing=-0.35, bodyY=5.5)
+    a.at(1900, pose(arms(left=(-33, -20, False), right=heart), bow=0, headNod=0, lidLeft=0, bodyY=0, scale=1,
                     lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
     a.rest(2500)
 
@@ -759,6 +786,7 @@ def build():
     # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
+    a.via(200, passing())
     a.at(300, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='out', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
     a.at(450, ease='out', smoke=1)
@@ -848,16 +876,17 @@ def build():
     # The fists come up beside the shoulders, elbows leading out, then push up: nothing crosses
     # the chest or the face on the way.
     lift = arms(left=(-27, -36, True), right=(27, -36, True), lh=FIST, rh=FIST)
-    a.at(300, pose(lift), bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
+    a.via(250, passing(45, -130))
+    a.at(360, pose(lift), ease='out', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
-    a.at(600, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.6, headTilt=-4, lidLeft=0.7,
+    a.at(700, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.6, headTilt=-4, lidLeft=0.7,
          lidRight=0.7, mouthOpen=0.5, mouthWidth=-0.2)
     a.at(1300, pose(stretch), headNod=-0.85, headTilt=-6, lidLeft=1, lidRight=1, mouthOpen=1,
          mouthWidth=-0.1, browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4)
     a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.75, headTilt=-5)
     a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7)
-    a.at(2400, pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
-    a.rest(3000)
+    a.at(2450, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
+    a.rest(3050)
 
     a = add(Anim('Idle3_2', loop_from=1800))
     a.at(700, lidLeft=0.7, lidRight=0.7, headNod=0.3)
