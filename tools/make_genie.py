@@ -612,7 +612,7 @@ def build():
                                  right=(27 + push(1), -36 + push(1) * 0.5, True)),
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
-    a.via(2155, passing())
+    a.via(2155, passing(45, -130))
     a.rest(2500, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
