@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <array>
+
 using namespace GenieImages;
 
 Q_DECLARE_METATYPE(Pose)
@@ -139,6 +141,13 @@ QVector<EyeRun> eyeRuns(const QImage &image, int top, int bottom)
     return runs;
 }
 
+// The pupil's and the brows' own dark violet, not the navy of the outlines.
+bool isHairDark(QRgb c)
+{
+    return qAlpha(c) == 255 && std::abs(qRed(c) - 0x1c) <= 14 && std::abs(qGreen(c) - 0x17) <= 14
+           && std::abs(qBlue(c) - 0x30) <= 14;
+}
+
 int topmostOpaqueRow(const QImage &image, int x)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -178,6 +187,10 @@ private Q_SLOTS:
     void cuppedEarStaysInFront();
     void lightRimInsideTheShape_data();
     void lightRimInsideTheShape();
+    void closingEyeNeverHollow_data();
+    void closingEyeNeverHollow();
+    void raisedBrowsStayOnTheFace_data();
+    void raisedBrowsStayOnTheFace();
 };
 
 void TestGenieRenderer::everyChannelShows_data()
@@ -641,6 +654,130 @@ void TestGenieRenderer::lightRimInsideTheShape()
     QVERIFY(edges > 200 * dpr);
     QVERIFY2(lightEdges * 100 >= edges * 95,
              qPrintable(QStringLiteral("%1 of %2 edge pixels are light").arg(lightEdges).arg(edges)));
+}
+
+void TestGenieRenderer::closingEyeNeverHollow_data()
+{
+    QTest::addColumn<float>("gazeY");
+    QTest::addColumn<float>("smile");
+    QTest::newRow("ahead") << 0.0f << 0.0f;
+    // Looking up, the pupil sits high, where the lid covers it first.
+    QTest::newRow("looking up") << -1.0f << 0.0f;
+    QTest::newRow("looking down") << 1.0f << 0.0f;
+    QTest::newRow("looking up, smiling") << -1.0f << 1.0f;
+}
+
+void TestGenieRenderer::closingEyeNeverHollow()
+{
+    QFETCH(float, gazeY);
+    QFETCH(float, smile);
+    // A closing eye shows its pupil under the lid until the shut lash curve has taken over: no
+    // frame of a blink may show the eye's outline round nothing but white and skin.
+    constexpr int dpr = 2;
+    // The eyes' box in device pixels: centres 6 px either side of the middle, 49 px above the
+    // waist; below the brows.
+    const int eyeY = (kFrame.height() / 2 + 10 - 49) * dpr;
+    const int middle = kFrame.width() / 2 * dpr;
+    const int top = eyeY - 5 * dpr;
+    const int bottom = eyeY + 6 * dpr;
+    Pose pose = Pose::rest();
+    pose[Channel::GazeY] = gazeY;
+    pose[Channel::Smile] = smile;
+    auto inkIn = [&](const QImage &image, int from, int to) {
+        int ink = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = from; x < to; ++x)
+                ink += isInk(image.pixel(x, y)) ? 1 : 0;
+        return ink;
+    };
+    Pose shut = pose;
+    shut[Channel::LidLeft] = shut[Channel::LidRight] = 1.0f;
+    const QImage shutImage = render(shut, kFrame, dpr);
+    for (int step = 0; step <= 25; ++step) {
+        const float lid = 0.5f + 0.02f * step;
+        pose[Channel::LidLeft] = pose[Channel::LidRight] = lid;
+        const QImage image = render(pose, kFrame, dpr);
+        for (int s = 0; s < 2; ++s) {
+            const int from = s == 0 ? middle - 12 * dpr : middle;
+            const int to = s == 0 ? middle : middle + 12 * dpr;
+            const int eyeX = middle + (s == 0 ? -6 : 6) * dpr;
+            // The eye's outline at its top, where nothing else is drawn: firm while the eye is
+            // open, faded once the lash curve stands for the eye.
+            int outlineTop = 255 * 3;
+            for (int y = top; y < eyeY - 2 * dpr; ++y) {
+                const QRgb c = image.pixel(eyeX, y);
+                outlineTop = std::min(outlineTop, qRed(c) + qGreen(c) + qBlue(c));
+            }
+            const bool outlined = outlineTop < 380;
+            int pupil = 0;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = from; x < to; ++x)
+                    pupil += isHairDark(image.pixel(x, y)) ? 1 : 0;
+            const QString where = QStringLiteral("lid %1, eye %2: ").arg(lid).arg(s);
+            if (outlined) {
+                QVERIFY2(pupil >= 6, qPrintable(where + QStringLiteral("an outlined eye with %1 pupil pixels").arg(pupil)));
+            } else {
+                const int ink = inkIn(image, from, to);
+                const int shutInk = inkIn(shutImage, from, to);
+                QVERIFY2(shutInk >= 20, qPrintable(where + QStringLiteral("a shut eye shows %1 ink pixels").arg(shutInk)));
+                QVERIFY2(pupil >= 6 || ink * 2 >= shutInk,
+                         qPrintable(where + QStringLiteral("%1 pupil pixels, %2 ink pixels of the shut eye's %3")
+                                                .arg(pupil)
+                                                .arg(ink)
+                                                .arg(shutInk)));
+            }
+        }
+    }
+}
+
+void TestGenieRenderer::raisedBrowsStayOnTheFace_data()
+{
+    QTest::addColumn<float>("nod");
+    QTest::addColumn<float>("brows");
+    QTest::addColumn<float>("turn");
+    QTest::addColumn<float>("tilt");
+    QTest::newRow("chin up") << -0.9f << 1.0f << 0.0f << 0.0f;
+    QTest::newRow("chin fully up") << -1.0f << 1.0f << 0.0f << 0.0f;
+    QTest::newRow("chin up, turned right") << -0.9f << 1.0f << 1.0f << 0.0f;
+    QTest::newRow("chin up, turned left") << -0.9f << 1.0f << -1.0f << 0.0f;
+    QTest::newRow("chin up, tilted") << -0.9f << 1.0f << 0.5f << 15.0f;
+}
+
+void TestGenieRenderer::raisedBrowsStayOnTheFace()
+{
+    QFETCH(float, nod);
+    QFETCH(float, brows);
+    QFETCH(float, turn);
+    QFETCH(float, tilt);
+    // Raised brows ride up the forehead, but stay on it, under the crown's outline and the
+    // topknot's band, however high the chin is lifted. A brow's pixels: the dark ones that move
+    // when the brows frown instead.
+    constexpr qreal dpr = 2.0;
+    auto browPixels = [&](float nodTo) {
+        Pose raised = Pose::rest();
+        raised[Channel::HeadNod] = nodTo;
+        raised[Channel::HeadTurn] = turn;
+        raised[Channel::HeadTilt] = tilt;
+        raised[Channel::BrowLeft] = raised[Channel::BrowRight] = brows;
+        const QImage a = render(raised, kFrame, dpr);
+        std::array<int, 2> count = {0, 0};
+        for (int s = 0; s < 2; ++s) {
+            Pose frown = raised;
+            frown[s == 0 ? Channel::BrowLeft : Channel::BrowRight] = -1.0f;
+            const QImage b = render(frown, kFrame, dpr);
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x)
+                    count[s] += isHairDark(a.pixel(x, y)) && !isHairDark(b.pixel(x, y)) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    // A whole brow is some 60 pixels, the far one at a full turn foreshortened to some 25; one
+    // hidden behind the crown leaves a handful. A brow with the chin up may partly cover where it
+    // frowns, so not all of it counts.
+    const auto lifted = browPixels(nod);
+    for (int s = 0; s < 2; ++s)
+        QVERIFY2(lifted[s] >= 20, qPrintable(QStringLiteral("brow %1: %2 pixels").arg(s).arg(lifted[s])));
 }
 
 QTEST_MAIN(TestGenieRenderer)

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QTransform>
 #include <QVarLengthArray>
@@ -140,6 +141,10 @@ void drawEyes(QPainter &p, const Pose &pose, const Face &face)
         // the head's own skin stands for the lid and a shut eye leaves no trace of its white.
         const qreal lid = lids[s];
         const qreal edge = c.y() - ry + 2.0 * ry * lid * 1.05;
+        // Nearly shut, the outline gives way to a lash curve that smiles along with the mouth. It
+        // has taken over while a sliver of the eye still shows under the lid, so a closing eye
+        // is never an outline round nothing.
+        const qreal shut = smooth((lid - 0.6) / 0.2);
         if (edge < c.y() + ry) {
             p.save();
             if (lid > 0.001)
@@ -149,9 +154,13 @@ void drawEyes(QPainter &p, const Pose &pose, const Face &face)
             p.drawPath(eye);
             p.setClipPath(eye, Qt::IntersectClip);
             const qreal pupilK = 1.0 - 0.3 * pop;
-            const QPointF pupil = c + QPointF(gx * rx * 0.5 + face.turn * rx * 0.25, gy * ry * 0.45);
+            const qreal pupilRy = 3.0 * pupilK;
+            QPointF pupil = c + QPointF(gx * rx * 0.5 + face.turn * rx * 0.25, gy * ry * 0.45);
+            // The lid pushes the pupil down ahead of it: some of it shows under the lash line
+            // however high the eye looks.
+            pupil.setY(std::min(std::max(pupil.y(), edge + 2.6 - pupilRy), c.y() + ry));
             p.setBrush(kHair);
-            p.drawEllipse(pupil, 2.6 * pupilK * std::min(1.0, widthK * 1.15), 3.0 * pupilK);
+            p.drawEllipse(pupil, 2.6 * pupilK * std::min(1.0, widthK * 1.15), pupilRy);
             p.setBrush(Qt::white);
             p.drawEllipse(pupil + QPointF(-0.8, -1.0) * pupilK, 0.8, 0.8);
             p.restore();
@@ -163,8 +172,6 @@ void drawEyes(QPainter &p, const Pose &pose, const Face &face)
             p.drawLine(QPointF(c.x() - rx, edge), QPointF(c.x() + rx, edge));
             p.restore();
         }
-        // Nearly shut, the outline gives way to a lash curve that smiles along with the mouth.
-        const qreal shut = smooth((lid - 0.75) / 0.25);
         p.setBrush(Qt::NoBrush);
         if (shut < 1.0) {
             QPen pen = outlinePen(1.2);
@@ -190,24 +197,64 @@ void drawEyes(QPainter &p, const Pose &pose, const Face &face)
     }
 }
 
+QPainterPath headOutline(const Face &face);
+
+// The top of the head's outline above x, in the head's frame; far above it off the head.
+qreal crownAbove(const QPolygonF &outline, qreal x)
+{
+    qreal top = 1e6;
+    for (qsizetype i = 0; i + 1 < outline.size(); ++i) {
+        const QPointF a = outline[i];
+        const QPointF b = outline[i + 1];
+        if ((a.x() <= x) != (b.x() <= x))
+            top = std::min(top, a.y() + (x - a.x()) / (b.x() - a.x()) * (b.y() - a.y()));
+    }
+    return top > 1e5 ? -1e6 : top;
+}
+
+// v, eased to a stop at cap instead of running past it.
+qreal softCap(qreal v, qreal cap, qreal knee)
+{
+    if (cap <= 0.0)
+        return cap;
+    const qreal k = std::min(knee, cap);
+    return v <= cap - k ? v : cap - k * std::exp(-(v - (cap - k)) / k);
+}
+
 void drawBrows(QPainter &p, const Pose &pose, const Face &face)
 {
     const qreal brows[2] = {pose[Channel::BrowLeft], pose[Channel::BrowRight]};
     const qreal worry = clamp01(pose[Channel::Worry]);
+    const QPolygonF outline = headOutline(face).toFillPolygon();
     for (int s = 0; s < 2; ++s) {
         const qreal m = sideSign(s);
         const qreal at = m * kEyeAt;
         const qreal b = std::clamp(brows[s], -1.0, 1.5);
-        const qreal baseY = -9.5 + face.fy - std::max(0.0, b) * 3.5;
         const qreal cx = face.across(at, kEyeRadius);
         const qreal half = 4.2 * eyeWidthFactor(face, at);
         // A frown pulls the inner end down; worry lifts it.
-        const qreal inner = baseY + std::max(0.0, -b) * 3.0 - worry * 3.2;
-        const qreal outer = baseY - std::max(0.0, -b) * 0.8 + worry * 1.2;
+        const qreal low = -9.5 + face.fy;
+        const qreal inner0 = low + std::max(0.0, -b) * 3.0 - worry * 3.2;
+        const qreal outer0 = low - std::max(0.0, -b) * 0.8 + worry * 1.2;
         const qreal arch = 1.6 + std::max(0.0, b) * 1.0 - worry * 1.0;
+        // Raised, the brow climbs the forehead only as far as the crown lets it: with the chin up
+        // the features already sit high, and a brow above the outline would be cut away. Its
+        // inner half keeps clear of the outline; the outer end may meet it at the temple, as it
+        // does on a level head turned away.
+        const qreal xi = cx - m * half;
+        const qreal xo = cx + m * half;
+        // Three quarters along, toward the temple.
+        const qreal xm = cx + m * half * 0.5;
+        const qreal ym = 0.0625 * inner0 + 0.375 * ((inner0 + outer0) / 2 - arch) + 0.5625 * outer0;
+        const qreal room = std::min({inner0 - crownAbove(outline, xi) - 2.2,
+                                     (inner0 + outer0) / 2 - arch / 2 - crownAbove(outline, cx) - 2.2,
+                                     ym - crownAbove(outline, xm) - 1.0});
+        const qreal raise = softCap(std::max(0.0, b) * 3.5, room, 0.5);
+        const qreal inner = inner0 - raise;
+        const qreal outer = outer0 - raise;
         QPainterPath brow;
-        brow.moveTo(cx - m * half, inner);
-        brow.quadTo(QPointF(cx, (inner + outer) / 2 - arch), QPointF(cx + m * half, outer));
+        brow.moveTo(xi, inner);
+        brow.quadTo(QPointF(cx, (inner + outer) / 2 - arch), QPointF(xo, outer));
         p.setPen(QPen(kHair, 2.0, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawPath(brow);
