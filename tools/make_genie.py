@@ -656,12 +656,16 @@ def build():
     a.via(200, passing(12, -45))
     a.at(550, pose(ex(8, -100, 8, -100), leftHand=PALM_UP, rightHand=PALM_UP),
          ease='back', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
-    a.at(850, ex(6, -95, 12, -125), mouthOpen=0.15, headTilt=3, bodyY=-2.5)
-    a.at(1000, ex(8, -100, 4, -70), ease='in', mouthOpen=0.5, headNod=0.15, headTilt=4, bodyY=-1.5)
-    a.at(1250, ex(12, -125, 8, -110), mouthOpen=0.1, headNod=0, headTilt=-1, bodyY=-2.5)
-    a.at(1450, ex(4, -72, 10, -105), ease='in', mouthOpen=0.5, headNod=0.15, headTilt=-4, bodyY=-1.5,
-         browLeft=0.9)
-    a.at(1750, ex(8, -100, 8, -100), mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7)
+    # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
+    a.at(850, ex(6, -95, 16, -140), rightWrist=-20, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
+    a.at(1000, ex(8, -100, 2, -55), rightWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
+         bodyY=-1.5, bodyRotation=2)
+    a.at(1250, ex(16, -140, 8, -105), leftWrist=-20, rightWrist=0, mouthOpen=0.1, headNod=0, headTilt=-1,
+         bodyY=-2.5, bodyRotation=0)
+    a.at(1450, ex(2, -55, 10, -105), leftWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
+         bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
+    a.at(1750, ex(8, -100, 8, -100), leftWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
+         bodyRotation=0)
     a.via(1950, passing(12, -45))
     a.rest(2250, ease='out')
 
@@ -775,11 +779,24 @@ def build():
     a.at(1300, headTilt=19 * m, gazeX=0.7 * m)
     a.at(2000, headTilt=16 * m, gazeX=0.5 * m)
 
-    for name, m in (('Hearing_3', OWN_LEFT), ('Hearing_4', OWN_RIGHT)):
+    # Turned toward the sound and leaning in; within each cycle one blinks and nods "mm-hm",
+    # the other narrows its eyes and tips its head further, so the two are told apart.
+    for name, m, beat in (('Hearing_3', OWN_LEFT, 'nod'), ('Hearing_4', OWN_RIGHT, 'squint')):
         a = add(Anim(name, loop_from=600))
-        a.at(600, headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m)
-        a.at(1300, headTurn=0.85 * m, headTilt=6 * m, ears=0.75)
-        a.at(2000, headTurn=0.8 * m, headTilt=3 * m, ears=0.6)
+        held = dict(headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m,
+                    bodyRotation=3 * m, tailSwing=-0.2 * m)
+        a.at(600, **held)
+        if beat == 'nod':
+            a.at(1000, headTurn=0.85 * m, headTilt=5 * m, ears=0.75, bodyRotation=4 * m)
+            a.at(1150, headNod=0.35, lidLeft=1, lidRight=1)
+            a.at(1300, headNod=0, lidLeft=0, lidRight=0, smile=0.3)
+            a.at(1420, headNod=0.25)
+            a.at(1600, headNod=0, tailSwing=0.1 * m)
+        else:
+            a.at(1000, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35, browLeft=0.8,
+                 browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3)
+            a.at(1500, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m)
+        a.at(2000, **dict(held, headNod=0, lidLeft=0, lidRight=0, smile=0, mouthWidth=0))
 
     # -- appearing and vanishing --
 
@@ -845,8 +862,9 @@ def build():
     glance('Idle1_4', dict(gazeX=0.8 * OWN_RIGHT, gazeY=-0.8, headTurn=0.35 * OWN_RIGHT, headTilt=-4 * OWN_RIGHT,
                            headNod=-0.2, browLeft=0.5, browRight=0.3), 400, 900, 1400, 1800)
     # Down at the floor, the eyes wandering across it, a slow heavy blink.
-    glance('Idle1_5', dict(gazeX=0.3, gazeY=1, headNod=0.3, lidLeft=0.2, lidRight=0.2), 350, 1000, 1650,
-           2000, drift=dict(gazeX=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160))
+    glance('Idle1_5', dict(gazeX=0.3, gazeY=1, headNod=0.55, bow=3, headTurn=0.12, lidLeft=0.2, lidRight=0.2,
+                           tailSwing=0.2), 350, 1000, 1650,
+           2000, drift=dict(gazeX=-0.3, headTurn=-0.12, tailSwing=-0.2), blink_kw=dict(shut=110, hold=90, reopen=160))
     # Straight up, chin raised, ears pricked, the lips pursed; the eyes roam across before coming back.
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
            280, 520, 1350, 1700, drift=dict(gazeX=0.35, ears=0.25))
