@@ -338,6 +338,17 @@ def arm_layer(points):
     return [(t, {c: v for c, v in p.items() if not c.endswith('Hand')}) for t, p in points]
 
 
+def settle_layers(end, base, t0, blink_at, gaze, head, lids):
+    """Eyes, head and lids back on the held pose by end, with one blink at t0 + blink_at."""
+    gaze.append((end, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']}))
+    head.append((end, {'headTurn': base['headTurn'], 'headNod': base['headNod']}))
+    if blink_at is not None:
+        b, lo = t0 + blink_at, base['lidLeft']
+        lids += [(b, {'lidLeft': lo, 'lidRight': lo}), (b + 70, {'lidLeft': 1, 'lidRight': 1}),
+                 (b + 120, {'lidLeft': 1, 'lidRight': 1}), (b + 240, {'lidLeft': lo, 'lidRight': lo})]
+    lids.append((end, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']}))
+
+
 def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
     """Eyes run along each line and flick back; the head follows a little behind and dips a touch
     further down the page; one blink; a page turned on (the scroll rolled in and out again)."""
@@ -355,13 +366,7 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
                  (t + ln - 40, {'headTurn': 0.1, 'headNod': base['headNod'] + 0.03 * i + 0.03})]
         t += ln
     end = t + 250
-    gaze.append((end, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']}))
-    head.append((end, {'headTurn': base['headTurn'], 'headNod': base['headNod']}))
-    if blink_at is not None:
-        b, lo = t0 + blink_at, base['lidLeft']
-        lids += [(b, {'lidLeft': lo, 'lidRight': lo}), (b + 70, {'lidLeft': 1, 'lidRight': 1}),
-                 (b + 120, {'lidLeft': 1, 'lidRight': 1}), (b + 240, {'lidLeft': lo, 'lidRight': lo})]
-    lids.append((end, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']}))
+    settle_layers(end, base, t0, blink_at, gaze, head, lids)
     if page_at is not None:
         p = t0 + page_at
         # The right roller rolls in a little and out again; both fists lift the page to the eyes.
@@ -410,13 +415,7 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
             t += 120
     end = t + 260
     hand.append((end, at(bx, by)))
-    gaze.append((end, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']}))
-    head.append((end, {'headTurn': base['headTurn'], 'headNod': base['headNod']}))
-    if blink_at is not None:
-        b, lo = t0 + blink_at, base['lidLeft']
-        lids += [(b, {'lidLeft': lo, 'lidRight': lo}), (b + 70, {'lidLeft': 1, 'lidRight': 1}),
-                 (b + 120, {'lidLeft': 1, 'lidRight': 1}), (b + 240, {'lidLeft': lo, 'lidRight': lo})]
-    lids.append((end, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']}))
+    settle_layers(end, base, t0, blink_at, gaze, head, lids)
     return end, [arm_layer(hand), gaze, head, lids]
 
 
