@@ -141,10 +141,11 @@ void Skeleton::blendArms(const Pose &a, const Pose &b, float t, Pose &out) const
             const bool aStraight = length(wa) >= longest - kNearlyStraight;
             const bool bStraight = length(wb) >= longest - kNearlyStraight;
             const bool nearlyStraight = aStraight || bStraight;
-            const bool aLonger = aStraight && bStraight ? sa > 0 : nearlyStraight ? aStraight
-                                                                                    : length(wa) >= length(wb);
+            const bool crossAtA = aStraight && bStraight ? sa > 0
+                                  : nearlyStraight       ? aStraight
+                                                         : length(wa) >= length(wb);
             const double from = nearlyStraight ? kStraightEarly : kStraightAt;
-            const double straightAt = aLonger ? from : 1.0 - from;
+            const double straightAt = crossAtA ? from : 1.0 - from;
             const double straighten = longest - length(lerp(wa, wb, straightAt));
             const double fold = length(close + QPointF(widen, 0.0)) - shortest;
             if (!nearlyStraight && fold < straighten) {
@@ -159,9 +160,9 @@ void Skeleton::blendArms(const Pose &a, const Pose &b, float t, Pose &out) const
             }
             // Early, the reach comes back to the hand's path as soon as the elbow has crossed,
             // so the arm never swings out wide on the way.
-            const double u = aLonger ? t : 1.0 - t;
-            reach += straighten * (nearlyStraight ? (u < kStraightBack ? bump(u / kStraightBack, from / kStraightBack) : 0.0)
-                                                  : bump(t, straightAt));
+            const double u = crossAtA ? t : 1.0 - t;
+            const double early = u < kStraightBack ? bump(u / kStraightBack, from / kStraightBack) : 0.0;
+            reach += straighten * (nearlyStraight ? early : bump(t, straightAt));
             sign = t < straightAt ? sa : sb;
         }
         reach = std::clamp(reach, shortest, longest);
