@@ -47,7 +47,7 @@ constexpr float kSeamPx = 3.0f;
 
 // Hands allowed past what their poses span, with the reason.
 const QHash<QString, QString> kSweeps = {};
-// Hands that go where the forearm must pass across on the way, with why.
+// Right hands (the viewer's right) whose forearm must pass across on the way, with why.
 const QHash<QString, QString> kRisesInFront = {
     {"Think", "the fist rises in front of the chest to the chin"},
     {"Thinking", "the fist rises in front of the chest to the chin"},
