@@ -5,9 +5,12 @@
 #include "core/sequence/sequencefile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 // A sequence file survives its writer being killed at any moment: after every SIGKILL it holds
 // the old sequence or the new one, whole. LAMPA_KILLS sets how many kills (1,000 for the long
@@ -33,11 +36,20 @@ void TestSequenceKill::killedSaveLeavesAWholeFile()
     const QByteArray shortBytes = *SequenceFile::serialize(KilledSequences::shortOne(), &error);
     const QByteArray longBytes = *SequenceFile::serialize(KilledSequences::longOne(), &error);
 
+    // Kills after the first save must reach past a long save now and then, or the long sequence
+    // is never on disk at a kill: how long one takes depends on the build (a sanitized one is
+    // several times slower), so it is measured here, not guessed.
+    QElapsedTimer saving;
+    saving.start();
+    QVERIFY2(SequenceFile::write(fileName, KilledSequences::longOne(), &error), qPrintable(error));
+    const int afterFirstSaveMs = int(std::max<qint64>(40, 3 * saving.elapsed()));
+    QVERIFY2(SequenceFile::write(fileName, KilledSequences::shortOne(), &error), qPrintable(error));
+
     QRandomGenerator random(20261216);
     int longSeen = 0;
     for (int round = 0; round < kills; ++round) {
-        const QString fault =
-            killMidway(QStringLiteral(LAMPA_SEQUENCE_WRITER), {fileName}, round, random, 40);
+        const QString fault = killMidway(QStringLiteral(LAMPA_SEQUENCE_WRITER), {fileName}, round, random,
+                                         afterFirstSaveMs);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         QFile f(fileName);

@@ -3,10 +3,12 @@
 #include "core/speech/espeakspeech.h"
 #include "core/speech/speechtext.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -334,8 +336,11 @@ void TestSpeech::heldEngineKeepsLines_data()
 void TestSpeech::heldEngineKeepsLines()
 {
     QFETCH(bool, released);
-    EspeakSpeech held(QString(), nullptr, EspeakSpeech::Start::Held);
+    auto speech = std::make_unique<EspeakSpeech>(QString(), nullptr, EspeakSpeech::Start::Held);
+    EspeakSpeech &held = *speech;
     QSignalSpy ready(&held, &EspeakSpeech::utteranceReady);
+    // The worker emits into the spy: it must be gone before the spy is, however the test ends.
+    const auto stopFirst = qScopeGuard([&speech] { speech.reset(); });
     held.prepare(1, QStringLiteral("Dropped"));
     held.prepare(2, kWelcome);
     held.cancel(1);
@@ -349,7 +354,9 @@ void TestSpeech::heldEngineKeepsLines()
     QCOMPARE(u->text, kWelcome);
     QVERIFY(!u->pcm.isEmpty());
     QVERIFY(!u->words.isEmpty());
-    QCOMPARE(ready.size(), 1);
+    // The line is stored before it is announced: the signal may come a moment after take().
+    QTRY_COMPARE(ready.size(), 1);
+    QCOMPARE(ready.at(0).at(0).value<quint64>(), quint64(2));
     const std::optional<Utterance> gone = held.take(1);
     QVERIFY(gone);
     QVERIFY(gone->pcm.isEmpty());
