@@ -197,8 +197,6 @@ void drawEyes(QPainter &p, const Pose &pose, const Face &face)
     }
 }
 
-QPainterPath headOutline(const Face &face);
-
 // The top of the head's outline above x, in the head's frame; far above it off the head.
 qreal crownAbove(const QPolygonF &outline, qreal x)
 {
@@ -221,11 +219,12 @@ qreal softCap(qreal v, qreal cap, qreal knee)
     return v <= cap - k ? v : cap - k * std::exp(-(v - (cap - k)) / k);
 }
 
-void drawBrows(QPainter &p, const Pose &pose, const Face &face)
+// head: the head's outline as drawn this frame, which the brows keep under.
+void drawBrows(QPainter &p, const Pose &pose, const Face &face, const QPainterPath &head)
 {
     const qreal brows[2] = {pose[Channel::BrowLeft], pose[Channel::BrowRight]};
     const qreal worry = clamp01(pose[Channel::Worry]);
-    const QPolygonF outline = headOutline(face).toFillPolygon();
+    const QPolygonF outline = head.toFillPolygon();
     for (int s = 0; s < 2; ++s) {
         const qreal m = sideSign(s);
         const qreal at = m * kEyeAt;
@@ -463,7 +462,7 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
         }
     }
     drawEyes(p, pose, face);
-    drawBrows(p, pose, face);
+    drawBrows(p, pose, face, head);
     // Nose: a small hook that shows which way the head faces; it stands out further at a slant.
     QPainterPath nose;
     const QPointF nc(face.across(0, 17.0), 3.0 + face.fy);
