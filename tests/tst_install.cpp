@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/character/characterlocator.h"
+#include "core/speech/deferredvoice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLibrary>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -74,6 +76,8 @@ void TestInstall::installedFiles_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("program") << "bin/lampa"
                              << "executable";
+    QTest::newRow("voice module") << LAMPA_VOICE_DIR "/lampa-voice.so"
+                                  << "module";
     QTest::newRow("character") << "share/lampa/Genie.acs"
                                << "character";
     QTest::newRow("menu entry") << "share/applications/" + kAppId + ".desktop"
@@ -105,6 +109,14 @@ void TestInstall::installedFiles()
     QVERIFY(info.size() > 0);
     if (kind == u"executable") {
         QVERIFY(info.isExecutable());
+    } else if (kind == u"module") {
+        // Where the installed program looks for it, and one of its own build.
+        QCOMPARE(VoiceLoader::modulePath(path(QStringLiteral("bin"))), QDir::cleanPath(info.absoluteFilePath()));
+        QLibrary module(info.filePath());
+        QVERIFY2(module.load(), qPrintable(module.errorString()));
+        const auto revision = reinterpret_cast<VoiceModule::RevisionFn>(module.resolve(VoiceModule::kRevisionSymbol));
+        QVERIFY(revision);
+        QCOMPARE(revision(), VoiceModule::kRevision);
     } else if (kind == u"character") {
         QFile installed(info.filePath()), shipped(QStringLiteral(LAMPA_DATA_DIR "/Genie.acs"));
         QVERIFY(installed.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly));

@@ -3,7 +3,6 @@
 #include "core/speech/espeakspeech.h"
 #include "core/speech/speechtext.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -102,8 +101,6 @@ private Q_SLOTS:
     void longLineIsVoicedThenPaced();
     void linesComeInOrder();
     void cancelDropsWork();
-    void heldEngineKeepsLines_data();
-    void heldEngineKeepsLines();
     void languageChoosesVoice_data();
     void languageChoosesVoice();
     void chunksCoverText_data();
@@ -322,44 +319,6 @@ void TestSpeech::cancelDropsWork()
     }
     QVERIFY(std::none_of(ready.cbegin(), ready.cend(),
                          [&](const QList<QVariant> &args) { return args.at(0).value<quint64>() == second; }));
-}
-
-void TestSpeech::heldEngineKeepsLines_data()
-{
-    QTest::addColumn<bool>("released");
-    QTest::newRow("started by the program") << true;
-    QTest::newRow("started by the time limit") << false;
-}
-
-// A line asked for while the synthesizer is held waits for it: it is neither dropped nor
-// paced silently, and a cancelled one stays dropped.
-void TestSpeech::heldEngineKeepsLines()
-{
-    QFETCH(bool, released);
-    auto speech = std::make_unique<EspeakSpeech>(QString(), nullptr, EspeakSpeech::Start::Held);
-    EspeakSpeech &held = *speech;
-    QSignalSpy ready(&held, &EspeakSpeech::utteranceReady);
-    // The worker emits into the spy: it must be gone before the spy is, however the test ends.
-    const auto stopFirst = qScopeGuard([&speech] { speech.reset(); });
-    held.prepare(1, QStringLiteral("Dropped"));
-    held.prepare(2, kWelcome);
-    held.cancel(1);
-    QTest::qWait(100);
-    QVERIFY(!held.take(2));
-    QVERIFY(ready.isEmpty());
-    if (released)
-        held.startEngine();
-    const std::optional<Utterance> u = await(held, 2);
-    QVERIFY(u);
-    QCOMPARE(u->text, kWelcome);
-    QVERIFY(!u->pcm.isEmpty());
-    QVERIFY(!u->words.isEmpty());
-    // The line is stored before it is announced: the signal may come a moment after take().
-    QTRY_COMPARE(ready.size(), 1);
-    QCOMPARE(ready.at(0).at(0).value<quint64>(), quint64(2));
-    const std::optional<Utterance> gone = held.take(1);
-    QVERIFY(gone);
-    QVERIFY(gone->pcm.isEmpty());
 }
 
 void TestSpeech::languageChoosesVoice_data()

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/stageagent.h"
 
-#include "core/speech/audiovoiceoutput.h"
 #include "core/character/characterfile.h"
 #include "core/character/characterlocator.h"
 #include "core/character/clock.h"
-#include "core/speech/espeakspeech.h"
 #include "core/character/logging.h"
+#include "core/speech/deferredvoice.h"
 #include "ui/stagecharacter.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 StageAgent::StageAgent(QString programDirectory, ClockFactory clocks, VoiceFactory voices)
     : m_programDirectory(std::move(programDirectory)), m_clocks(std::move(clocks)),
@@ -17,11 +19,17 @@ StageAgent::StageAgent(QString programDirectory, ClockFactory clocks, VoiceFacto
         m_clocks = [] { return std::make_unique<SteadyClock>(); };
     if (!m_voices) {
         m_voices = [this] {
-            auto speech = std::make_unique<EspeakSpeech>(
-                QString(), nullptr, m_holdVoices ? EspeakSpeech::Start::Held : EspeakSpeech::Start::Now);
-            if (m_holdVoices)
-                m_heldVoices.append(speech.get());
-            return StageCharacter::Voice{std::move(speech), std::make_unique<AudioVoiceOutput>()};
+            if (!m_voiceLoader) {
+                m_voiceLoader = std::make_shared<VoiceLoader>(VoiceLoader::modulePath(QCoreApplication::applicationDirPath()));
+                if (!m_holdVoices)
+                    m_voiceLoader->start();
+                else
+                    QTimer::singleShot(kHoldLimitMs, m_voiceLoader.get(), [loader = m_voiceLoader.get()] {
+                        loader->start();
+                    });
+            }
+            return StageCharacter::Voice{std::make_unique<DeferredSpeech>(m_voiceLoader),
+                                         std::make_unique<DeferredOutput>(m_voiceLoader)};
         };
     }
 }
@@ -67,11 +75,8 @@ AgentCharacter *StageAgent::Item(const QString &characterId)
 void StageAgent::startVoices()
 {
     m_holdVoices = false;
-    for (const QPointer<EspeakSpeech> &speech : std::as_const(m_heldVoices)) {
-        if (speech)
-            speech->startEngine();
-    }
-    m_heldVoices.clear();
+    if (m_voiceLoader)
+        m_voiceLoader->start();
 }
 
 void StageAgent::showWindowsNow()

@@ -3,12 +3,9 @@
 
 #include "core/character/agent.h"
 #include "core/character/characterpreload.h"
-#include "core/speech/espeakspeech.h"
 #include "ui/stagecharacter.h"
 
 #include <QHash>
-#include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -16,6 +13,7 @@
 #include <optional>
 
 class Clock;
+class VoiceLoader;
 
 // The real character service: loads characters from their files and keeps them for the run.
 // Drawing and performing belong to StageCharacter.
@@ -26,7 +24,7 @@ public:
     using VoiceFactory = std::function<StageCharacter::Voice()>;
 
     // programDirectory: where the program runs from, for finding character files. Without a voice
-    // factory characters speak with espeak-ng on the default sound output.
+    // factory characters speak with the voice module (espeak-ng on the default sound output).
     explicit StageAgent(QString programDirectory, ClockFactory clocks = {}, VoiceFactory voices = {});
     ~StageAgent() override;
 
@@ -39,10 +37,12 @@ public:
     // Puts up now the windows of characters whose Show still waits for the event loop.
     void showWindowsNow();
 
-    // Voices made after this, by the default factory, start their synthesizer only at
-    // startVoices() (or a second after they were made): it would compete with the first frames.
+    // The default factory's voice module is loaded only at startVoices(), or a second after the
+    // first voice was made: mapping it and starting its synthesizer would compete with the first
+    // frames. Lines wait for it meanwhile.
     void holdVoices() { m_holdVoices = true; }
     void startVoices();
+    static constexpr int kHoldLimitMs = 1000;
 
     // A file parsed ahead: Load takes it instead of reading the file again when it finds the
     // same path.
@@ -56,5 +56,5 @@ private:
     quint64 m_nextLoad = 1;
     std::optional<CharacterPreload> m_preload;
     bool m_holdVoices = false;
-    QList<QPointer<EspeakSpeech>> m_heldVoices;
+    std::shared_ptr<VoiceLoader> m_voiceLoader;
 };

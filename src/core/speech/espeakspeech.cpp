@@ -9,23 +9,12 @@
 
 #include <QSet>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 
-EspeakSpeech::EspeakSpeech(const QString &dataPath, QObject *parent, Start start)
+EspeakSpeech::EspeakSpeech(const QString &dataPath, QObject *parent)
     : QObject(parent), m_dataPath(dataPath), m_voice(EspeakEngine::kDefaultVoice)
 {
-    if (start == Start::Now)
-        startEngine();
-    else
-        QTimer::singleShot(kHoldLimitMs, this, &EspeakSpeech::startEngine);
-}
-
-void EspeakSpeech::startEngine()
-{
-    if (m_thread)
-        return;
     m_thread.reset(QThread::create([this] { run(); }));
     m_thread->setObjectName(QStringLiteral("espeak-ng"));
     m_thread->start();
@@ -33,8 +22,6 @@ void EspeakSpeech::startEngine()
 
 EspeakSpeech::~EspeakSpeech()
 {
-    if (!m_thread)
-        return;
     {
         QMutexLocker lock(&m_mutex);
         m_quit = true;

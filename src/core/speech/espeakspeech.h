@@ -31,19 +31,8 @@ public:
     // a minute of speech, so a long queued list costs neither minutes of synthesis nor its memory.
     static constexpr qint64 kLookAheadBytes = 2 << 20;
 
-    // Held: the synthesizer starts at startEngine(), or at the latest kHoldLimitMs after the
-    // instance was made; lines prepared meanwhile wait for it. Loading its data takes the CPU a
-    // program's first frames need.
-    enum class Start
-    {
-        Now,
-        Held
-    };
-    static constexpr int kHoldLimitMs = 1000;
-
     // dataPath: the directory holding espeak-ng-data, or empty for the system's.
-    explicit EspeakSpeech(const QString &dataPath = QString(), QObject *parent = nullptr,
-                          Start start = Start::Now);
+    explicit EspeakSpeech(const QString &dataPath = QString(), QObject *parent = nullptr);
     ~EspeakSpeech() override;
 
     // The character's LanguageID (a Windows locale id) picks the voice of lines prepared later.
@@ -53,9 +42,6 @@ public:
     std::optional<Utterance> take(quint64 requestId) override;
     void cancel(quint64 requestId) override;
     void cancelMany(const QVector<quint64> &requestIds) override;
-
-    // Lets a held instance start its synthesizer; does nothing once it has.
-    void startEngine();
 
 Q_SIGNALS:
     // Emitted from the worker thread once take(requestId) has something.
