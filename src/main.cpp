@@ -213,14 +213,13 @@ int main(int argc, char **argv)
             if (StageCharacter *genie = agent.character(QStringLiteral("Genie")))
                 CharacterBus::serve(service, *genie);
         }
-        // The genie's window goes up first, at the place Form_Load gave it, so that its first
-        // frame is not queued behind the painting of the whole main window.
-        agent.showWindowsNow();
         // Placed before it goes up, so the display server need not move it.
         form.centreOnScreen();
         form.show();
         // Again once shown: only then are the frame's extents known.
         form.centreOnScreen();
+        // The genie's window follows, at the place Form_Load gave it.
+        agent.showWindowsNow();
         form.focusFirstControl();
         // A sequence file named on the command line, as the menu entry passes one, takes the
         // place of the list start-up made.
