@@ -106,6 +106,8 @@ void TestSoak::playStopRepeat()
     form.show();
     StageCharacter *c = agent.character(QStringLiteral("Genie"));
     QVERIFY(c);
+    // The voice module maps its libraries and voice data once; that is no growth of the rounds'.
+    QTRY_VERIFY_WITH_TIMEOUT(agent.voiceSettled(), 20000);
 
     // Every entry's text is its own, so each request can be followed through the log.
     QStringList entries;

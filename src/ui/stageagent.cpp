@@ -79,6 +79,12 @@ void StageAgent::startVoices()
         m_voiceLoader->start();
 }
 
+bool StageAgent::voiceSettled() const
+{
+    return !m_voiceLoader || m_voiceLoader->state() == VoiceLoader::State::Ready ||
+           m_voiceLoader->state() == VoiceLoader::State::Failed;
+}
+
 void StageAgent::showWindowsNow()
 {
     for (const auto &c : std::as_const(m_characters))

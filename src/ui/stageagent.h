@@ -43,6 +43,8 @@ public:
     void holdVoices() { m_holdVoices = true; }
     void startVoices();
     static constexpr int kHoldLimitMs = 1000;
+    // The voice module has been loaded, or found missing: nothing about the voice changes later.
+    bool voiceSettled() const;
 
     // A file parsed ahead: Load takes it instead of reading the file again when it finds the
     // same path.
