@@ -12,6 +12,7 @@
 #include "support/manualgenie.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void loadFailures_data();
     void loadFailures();
     void secondLoadOfAnIdIsRefused();
+    void heldVoiceComesLater_data();
+    void heldVoiceComesLater();
     void preloadStandsInForItsOwnFileOnly_data();
     void preloadStandsInForItsOwnFileOnly();
     void requestsAreLoggedAndPerformed();
@@ -109,6 +112,31 @@ void TestStageAgent::secondLoadOfAnIdIsRefused()
     QCOMPARE(g.agent.character(QStringLiteral("Genie")), g.c);
     g.showAndSettle();
     QVERIFY(!g.c->performer().isBusy());
+}
+
+void TestStageAgent::heldVoiceComesLater_data()
+{
+    QTest::addColumn<bool>("released");
+    QTest::newRow("released by the first paint") << true;
+    QTest::newRow("released by the time limit") << false;
+}
+
+// A held voice is not loaded before it is released, and is loaded even when nothing releases it.
+void TestStageAgent::heldVoiceComesLater()
+{
+    QFETCH(bool, released);
+    StageAgent agent(QStringLiteral(LAMPA_DATA_DIR));
+    agent.holdVoices();
+    agent.Load(QStringLiteral("Genie"), QStringLiteral("Genie.acs"));
+    QElapsedTimer since;
+    since.start();
+    QTest::qWait(100);
+    QVERIFY(!agent.voiceSettled());
+    if (released)
+        agent.startVoices();
+    QTRY_VERIFY_WITH_TIMEOUT(agent.voiceSettled(), 20000);
+    if (!released)
+        QVERIFY(since.elapsed() >= StageAgent::kHoldLimitMs);
 }
 
 void TestStageAgent::preloadStandsInForItsOwnFileOnly_data()
