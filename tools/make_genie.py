@@ -319,9 +319,13 @@ def layered(a, t0, t1, layers, step=60):
     def value(points, t):
         if t <= points[0][0]:
             return points[0][1]
-        for (ta, va), (tb, vb) in zip(points, points[1:]):
+        for pa, pb in zip(points, points[1:]):
+            ta, va, tb, vb = pa[0], pa[1], pb[0], pb[1]
             if t <= tb:
-                u = smoother((t - ta) / max(1, tb - ta))
+                # A point may name the easing that arrives at it: a hand passing a breakdown keeps
+                # moving instead of stopping there.
+                x = min(1.0, max(0.0, (t - ta) / max(1, tb - ta)))
+                u = EASE_AT[pb[2]](x) if len(pb) > 2 else smoother(x)
                 return {c: va[c] + (vb[c] - va[c]) * u for c in va}
         return points[-1][1]
     times = list(range(t0 + step, t1, step)) + [t1]
@@ -333,9 +337,36 @@ def layered(a, t0, t1, layers, step=60):
     return t1
 
 
+def track(*points, start=None):
+    """One layer for layered(): points (t, {channel: value}[, ease]) where each point names only
+    what it changes and the rest carries over from the point before (the first from start, or
+    rest)."""
+    names = set()
+    for p in points:
+        names |= set(p[1])
+    carried = {c: (start or REST).get(c, REST.get(c, 0)) for c in names}
+    out = []
+    for p in points:
+        carried = dict(carried, **p[1])
+        out.append((p[0], dict(carried)) + tuple(p[2:]))
+    return out
+
+
+def shapes(*changes):
+    """A hand-shape layer for layered(): (t, {'leftHand': CUP}) steps, each taking hold at its
+    time (a shape is never blended)."""
+    def at(t):
+        now = {}
+        for tc, v in changes:
+            if t >= tc:
+                now.update(v)
+        return now
+    return at
+
+
 def arm_layer(points):
     """An arm layer: (t, arms(...)) with the hand shapes dropped (they are keyed separately)."""
-    return [(t, {c: v for c, v in p.items() if not c.endswith('Hand')}) for t, p in points]
+    return [(p[0], {c: v for c, v in p[1].items() if not c.endswith('Hand')}) + tuple(p[2:]) for p in points]
 
 
 def settle_layers(end, base, t0, blink_at, gaze, head, lids):
@@ -914,6 +945,79 @@ def build():
 
     # -- looking about --
 
+    FACE_CHANNELS = ('headTurn', 'headTilt', 'headNod', 'gazeX', 'gazeY', 'lidLeft', 'lidRight', 'browLeft',
+                     'browRight', 'smile')
+    BODY_CHANNELS = ('bodyRotation', 'bodyX', 'bodyY', 'scale', 'bow')
+    only = lambda values, names, **more: dict({c: values.get(c, REST[c]) for c in names}, **more)
+
+    def look_hold(a, d, arrive, held):
+        """A long look: the head arrives first, the shoulders and the weight follow it, the tail
+        swings through; a slow breath; one hand finds something to do and goes back down before
+        the look is handed on, so that ...Blink and ...Return take it up from the same pose."""
+        face, body = only(held, FACE_CHANNELS), only(held, BODY_CHANNELS)
+        tail = held.get('tailSwing', 0)
+        if d in ('Left', 'Right'):
+            m = OWN_LEFT if d == 'Left' else OWN_RIGHT
+            # The hand on the far side strokes the goatee: it stays clear of the turned face.
+            side = 'l' if m > 0 else 'r'
+            hand = 'leftHand' if side == 'l' else 'rightHand'
+            wrist = 'leftWrist' if side == 'l' else 'rightWrist'
+            chin = lambda dy=0.0: dict(arm_to(side, 2.5 * m, -27.0 + dy, 'down'), **{wrist: 15})
+            out = dict(arm_to(side, -m * 24, -14, 'down'), **{wrist: 5})
+            hang = {side.replace('l', 'left').replace('r', 'right') + c: 0 for c in ('Shoulder', 'Elbow', 'Wrist')}
+            end = 3200
+            faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
+                          (1500, dict(gazeX=face['gazeX'] * 0.8, gazeY=0.25, headTilt=face['headTilt'] + m)),
+                          (2200, dict(gazeX=face['gazeX'], gazeY=-0.1, headTilt=face['headTilt'] + 2 * m,
+                                      browLeft=0.3, browRight=0.3)),
+                          (end, face))
+            bodies = track((0, {}), (850, dict(bodyRotation=1.4 * body['bodyRotation'], bodyX=1.2 * m), 'out'),
+                           (1500, dict(bodyRotation=body['bodyRotation'], bodyY=-0.9, scale=1.012, bodyX=0.8 * m)),
+                           (2300, dict(bodyY=0.2, scale=1.0, bodyX=0.4 * m)), (end, body))
+            tails = track((0, {}), (750, dict(tailSwing=-0.45 * m)), (1400, dict(tailSwing=0.05 * m)),
+                          (2100, dict(tailSwing=-0.2 * m)), (end, dict(tailSwing=tail)))
+            hands = track((0, hang), (800, hang), (1500, chin()), (1750, chin(3.0)),
+                          (2000, chin()), (2250, chin(3.0)), (2450, chin()),
+                          (3100, hang, 'out'), (end, hang))
+            cups = shapes((1350, {hand: CUP}), (2600, {hand: OPEN}))
+            layered(a, 0, end, [faces, bodies, tails, hands, cups])
+        elif d == 'Up':
+            # Shading the eyes with the right hand, the chest lifting on a breath as he cranes up.
+            visor = lambda dx=0.0: dict(arm_to('r', 17 + dx, -59, True), rightWrist=-35)
+            side = dict(SIDE_WAY, rightWrist=0)
+            hang = {'rightShoulder': 0, 'rightElbow': 0, 'rightWrist': 0}
+            end = 3000
+            faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
+                          (1600, dict(gazeX=-0.35)), (2300, dict(gazeX=0.45, headTilt=face['headTilt'] + 2)),
+                          (end, face))
+            bodies = track((0, {}), (800, only(arrive, BODY_CHANNELS, bodyY=-1.8), 'out'),
+                           (1500, dict(bow=-8, bodyY=-2.4, scale=1.015, bodyRotation=-1.5)),
+                           (2300, dict(bow=-6.5, bodyY=-1.2, scale=1.0, bodyRotation=1)), (end, body))
+            tails = track((0, {}), (700, dict(tailSwing=arrive.get('tailSwing', 0))), (1500, dict(tailSwing=0.2)),
+                          (2300, dict(tailSwing=-0.25)), (end, dict(tailSwing=tail)))
+            hands = track((0, hang), (650, hang), (900, side, 'in'), (1150, visor(), 'out'), (1700, visor(-2)),
+                          (2300, visor(1)), (2550, side, 'in'), (2800, hang, 'out'), (end, hang))
+            layered(a, 0, end, [faces, bodies, tails, hands])
+        else:
+            # Fists on the hips, elbows out, leaning over to peer down; the weight shifts as the
+            # eyes search the floor.
+            hips = lambda dy=0.0: dict(arms(left=(-21, 1 + dy, True), right=(21, 1 + dy, True)), leftWrist=-10,
+                                       rightWrist=-10)
+            hang = dict(ZEROED_ARMS, leftWrist=0, rightWrist=0)
+            end = 3000
+            faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
+                          (1600, dict(gazeX=-0.5, headTurn=-0.12)), (2300, dict(gazeX=0.5, headTurn=0.12)),
+                          (end, face))
+            bodies = track((0, {}), (800, only(arrive, BODY_CHANNELS), 'out'), (1100, body),
+                           (1700, dict(bow=12, bodyX=-1.2, bodyRotation=-1.5, bodyY=0.8)),
+                           (2400, dict(bow=11, bodyX=1.2, bodyRotation=1.5, bodyY=0.4)), (end, body))
+            tails = track((0, {}), (800, dict(tailSwing=arrive.get('tailSwing', 0))),
+                          (1800, dict(tailSwing=0.3)), (2500, dict(tailSwing=-0.3)), (end, dict(tailSwing=tail)))
+            hands = track((0, hang), (350, hang), (800, hips(), 'out'), (1700, hips(-1)), (2400, hips()),
+                          (2850, hang), (end, hang))
+            fists = shapes((580, {'leftHand': FIST, 'rightHand': FIST}), (2620, {'leftHand': OPEN, 'rightHand': OPEN}))
+            layered(a, 0, end, [faces, bodies, tails, hands, fists])
+
     # The look arrives with the tail swinging against it, then drifts a little in the hold. Its
     # end pose ("held") is where the ...Blink and ...Return of the family start and the ...Blink
     # ends, so the three chain without a step.
@@ -933,19 +1037,19 @@ def build():
         arrive = dict(values, **LOOK_ARRIVE[d])
         held = dict(arrive, **LOOK_HELD[d])
         a = add(Anim('Look' + d, returns_to='Look%sReturn' % d))
-        a.at(600, arrive, ease='out')
-        a.at(1000, held)
+        look_hold(a, d, arrive, held)
 
-        # The head dips a little with the blink.
+        # The head dips a little with the blink, and the chest lifts and falls once on a breath.
         a = add(Anim('Look%sBlink' % d, returns_to='Look%sReturn' % d))
         a.at(0, held)
         lids = held.get('lidLeft', 0)
         nod = held.get('headNod', 0)
-        a.at(200, held)
-        a.at(270, ease='in', lidLeft=1, lidRight=1, headNod=nod + 0.08)
-        a.at(330, lidLeft=1, lidRight=1, headNod=nod + 0.12)
-        a.at(440, ease='out', lidLeft=lids, lidRight=lids, headNod=nod + 0.08)
-        a.at(740, dict(held, headNod=nod, lidLeft=lids, lidRight=lids))
+        y = held.get('bodyY', 0)
+        a.at(200, held, scale=1.003, bodyY=y - 0.2)
+        a.at(270, ease='in', lidLeft=1, lidRight=1, headNod=nod + 0.08, scale=1.006, bodyY=y - 0.45)
+        a.at(330, lidLeft=1, lidRight=1, headNod=nod + 0.12, scale=1.009, bodyY=y - 0.7)
+        a.at(440, ease='out', lidLeft=lids, lidRight=lids, headNod=nod + 0.08, scale=1.01, bodyY=y - 0.8)
+        a.at(740, dict(held, headNod=nod, lidLeft=lids, lidRight=lids, scale=1, bodyY=y))
 
         # The eyes lead home; the head follows quickly and settles, rather than creeping in.
         a = add(Anim('Look%sReturn' % d))
