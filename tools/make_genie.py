@@ -792,22 +792,51 @@ def build():
 
     # -- listening (loops) --
 
-    # Leans a little toward the sound, the head turned with the eyes; the brows flick once a cycle.
-    a = add(Anim('Hearing_1', loop_from=500))
-    heard = dict(ears=1, gazeX=0.4, browLeft=0.5, browRight=0.5, headTilt=3, headTurn=0.2,
-                 bodyRotation=2)
-    a.at(500, ease='back', **heard)
-    a.at(900, ears=0.8, headTilt=2, bodyRotation=3, headTurn=0.25)
-    a.at(1050, browLeft=0.9, browRight=1.0, ears=0.9, headTilt=2.5, bodyRotation=3, headTurn=0.26)
-    a.at(1300, ears=1, headTilt=3.5, browLeft=0.5, browRight=0.5, bodyRotation=3, headTurn=0.25)
-    a.at(1700, ears=0.85, gazeX=0.2, headTurn=0.15, bodyRotation=2.5, headTilt=2.5)
-    a.at(2100, **heard)
+    # Leans toward the sound with a hand cupped behind the ear on that side, the head tipped to it;
+    # the chest rises and falls, the brows flick once a cycle and the tail sways behind.
+    a = add(Anim('Hearing_1', loop_from=700))
+    cupped = lambda **h: dict(arm_to('r', *cup_behind_ear(headTilt=h['headTilt'], headTurn=h['headTurn'],
+                                                          bow=h['bow'])), rightWrist=CUP_WRIST)
+    heard = dict(headTilt=8, headTurn=0.2, bow=5, headNod=0)
+    a.via(260, SIDE_WAY)
+    a.at(700, pose(cupped(**heard), rightHand=CUP), ears=1, gazeX=0.45, gazeY=-0.1, browLeft=0.5, browRight=0.6,
+         bodyRotation=3, smile=0.2, **heard)
+    leaning = dict(heard, headTilt=10.5, bow=7, headNod=0.05)
+    heads = track((700, dict(heard, gazeX=0.45)), (1150, dict(leaning, gazeX=0.6)),
+                  (1700, dict(heard, headTilt=9, gazeX=0.35)), (2200, dict(leaning, headTilt=9.5, bow=6, gazeX=0.5)),
+                  (2700, dict(heard, gazeX=0.45)))
+    hand = [(t, cupped(**{k: v for k, v in h.items() if k in ('headTilt', 'headTurn', 'bow')})) for t, h in heads]
+    brows = track((700, dict(browLeft=0.5, browRight=0.6, ears=1)), (1250, dict(browLeft=0.9, browRight=1.05, ears=0.8)),
+                  (1550, dict(browLeft=0.5, browRight=0.6, ears=1)), (2700, {}))
+    body = track((700, dict(bodyRotation=3, bodyY=0, scale=1)), (1300, dict(bodyRotation=4, bodyY=-0.9, scale=1.012)),
+                 (2100, dict(bodyRotation=3.2, bodyY=0.3, scale=1.0)), (2700, dict(bodyRotation=3, bodyY=0, scale=1)))
+    tail = track((700, dict(tailSwing=0)), (1350, dict(tailSwing=-0.3)), (2050, dict(tailSwing=0.2)), (2700, dict(tailSwing=0)))
+    layered(a, 700, 2700, [heads, hand, brows, body, tail])
 
-    a = add(Anim('Hearing_2', loop_from=600))
+    # Head tipped well over to its own left, a fist on the far hip; the other hand, hanging, taps in
+    # time to what it hears, and the weight rocks with it.
+    a = add(Anim('Hearing_2', loop_from=700))
     m = OWN_LEFT
-    a.at(600, headTilt=16 * m, ears=0.6, gazeX=0.5 * m, gazeY=-0.2, browRight=0.6, bodyRotation=3 * m)
-    a.at(1300, headTilt=19 * m, gazeX=0.7 * m)
-    a.at(2000, headTilt=16 * m, gazeX=0.5 * m)
+    hip = lambda dy=0.0: dict(arm_to('l', -21, 1 + dy, True), leftWrist=-10)
+    tap = lambda up: dict(rightShoulder=4, rightElbow=10 + 12 * up, rightWrist=12 + 22 * up)
+    tipped = dict(headTilt=16 * m, ears=0.6, gazeX=0.5 * m, gazeY=-0.2, browRight=0.6, bodyRotation=3 * m)
+    a.at(700, pose(hip(), tap(0), leftHand=FIST, rightHand=OPEN), **tipped)
+    beats = [(700, tap(0))]
+    for i, t in enumerate(range(900, 2300, 280)):
+        beats += [(t, tap(1)), (t + 140, tap(0))]
+    beats.append((2700, tap(0)))
+    heads = track((700, dict(headTilt=16 * m, gazeX=0.5 * m, gazeY=-0.2)),
+                  (1400, dict(headTilt=19 * m, gazeX=0.7 * m, gazeY=-0.1)),
+                  (2050, dict(headTilt=17 * m, gazeX=0.4 * m, gazeY=-0.25)),
+                  (2700, dict(headTilt=16 * m, gazeX=0.5 * m, gazeY=-0.2)))
+    body = track((700, dict(bodyRotation=3 * m, bodyX=0, bodyY=0, scale=1)),
+                 (1300, dict(bodyRotation=4 * m, bodyX=0.9 * m, bodyY=-0.8, scale=1.01)),
+                 (2000, dict(bodyRotation=2.5 * m, bodyX=-0.4 * m, bodyY=0.2, scale=1.0)),
+                 (2700, dict(bodyRotation=3 * m, bodyX=0, bodyY=0, scale=1)))
+    hips = track((700, hip()), (1300, hip(-1)), (2000, hip(0.5)), (2700, hip()))
+    tail = track((700, dict(tailSwing=0)), (1400, dict(tailSwing=-0.35 * m)), (2100, dict(tailSwing=0.25 * m)),
+                 (2700, dict(tailSwing=0)))
+    layered(a, 700, 2700, [beats, heads, body, hips, tail])
 
     # Turned toward the sound and leaning in; within each cycle one blinks and nods "mm-hm",
     # the other narrows its eyes and tips its head further, so the two are told apart.
