@@ -899,34 +899,82 @@ def build():
     blink(a, 2050, base=0.15, shut=80, hold=50, reopen=120)
     a.rest(2400)
 
-    # Small glances while at rest, each with its own pace and a touch of its own.
-    def glance(name, look, t_look, t_blink, t_back, t_end, drift=None, blink_kw=None):
+    # Small glances while at rest, each with its own pace and a touch of its own: the head leads,
+    # the weight and the shoulders follow, the tail swings through, and a hand does something small.
+    def glance(name, look, t_look, t_blink, t_back, t_end, drift=None, blink_kw=None, lean=None, hand=None,
+               stroke=None, shape=None):
         a = add(Anim(name))
-        a.at(t_look, **look)
-        held = dict(look)
-        lids = look.get('lidLeft', 0.0)
-        blink(a, t_blink, base=lids, **(blink_kw or {}))
-        if drift:
-            a.at(t_blink + 500 if t_blink + 500 < t_back - 150 else t_back - 150, **dict(held, **drift))
-            held = dict(held, **drift)
-        a.at(t_back, **held)
-        a.rest(t_end)
+        drift = drift or {}
+        t_drift = min(t_blink + 500, t_back - 150)
+        faces = track((0, {c: REST[c] for c in set(look) | set(drift) if c not in ('tailSwing',)}),
+                      (t_look, {c: v for c, v in look.items() if c != 'tailSwing'}),
+                      (t_drift, {c: v for c, v in drift.items() if c != 'tailSwing'}),
+                      (t_back, {}), (t_end, {c: REST[c] for c in set(look) | set(drift) if c != 'tailSwing'}))
+        lids, b = look.get('lidLeft', 0.0), t_blink
+        kw = dict(dict(shut=70, hold=60, reopen=110), **(blink_kw or {}))
+        shut = dict(lidLeft=1, lidRight=1)
+        lidded = track((0, dict(lidLeft=0, lidRight=0)), (t_look, dict(lidLeft=lids, lidRight=lids)),
+                       (b, {}), (b + kw['shut'], shut, 'in'), (b + kw['shut'] + kw['hold'], shut),
+                       (b + kw['shut'] + kw['hold'] + kw['reopen'], dict(lidLeft=lids, lidRight=lids), 'out'),
+                       (t_back, {}), (t_end, dict(lidLeft=0, lidRight=0)))
+        faces = [(t, {c: v for c, v in f.items() if c not in ('lidLeft', 'lidRight')}) for t, f in faces]
+        lean = lean or {}
+        mid = (t_look + t_back) // 2
+        bodies = track((0, dict(bodyRotation=0, bodyX=0, bodyY=0, scale=1)),
+                       (t_look + 180, lean, 'out'),
+                       (mid, dict(bodyY=lean.get('bodyY', 0) - 0.9, scale=1.012)),
+                       (t_back + 80, dict(bodyY=lean.get('bodyY', 0) + 0.2, scale=1.0)),
+                       (t_end, dict(bodyRotation=0, bodyX=0, bodyY=0, scale=1)))
+        swing = look.get('tailSwing', -0.25 * (lean.get('bodyRotation', 0) > 0) + 0.25 * (lean.get('bodyRotation', 0) < 0))
+        tails = track((0, dict(tailSwing=0)), (t_look + 130, dict(tailSwing=swing)),
+                      (t_drift + 130, dict(tailSwing=drift.get('tailSwing', -0.5 * swing))),
+                      (t_back + 130, dict(tailSwing=0.3 * swing)), (t_end, dict(tailSwing=0)))
+        layers = [faces, lidded, bodies, tails]
+        if hand:
+            hang = {c: 0 for c in hand}
+            up, down = t_look + 150, t_back - 50
+            points = [(0, hang), (t_look - 200, hang), (up + 300, hand)]
+            t, k = up + 300, 0
+            while stroke and t + 260 < down:
+                t += 260
+                points.append((t, stroke if k % 2 == 0 else hand))
+                k += 1
+            points += [(t + 100, hand), (t_end, hang)]
+            layers.append(track(*points))
+            names = [c for c in ('leftHand', 'rightHand') if c.replace('Hand', 'Shoulder') in hand]
+            layers.append(shapes((t_look, {c: shape for c in names}), (t_end - 200, {c: OPEN for c in names})))
+        layered(a, 0, t_end, layers)
 
-    # Its own right, a brow lifting on that side.
-    glance('Idle1_2', dict(gazeX=OWN_RIGHT, headTurn=0.3 * OWN_RIGHT, browLeft=0.35), 300, 650, 1250, 1550)
-    # Its own left, slower, with the corner of a smile.
+    # Its own right, a brow lifting on that side; the weight goes onto that side with a fist on
+    # that hip.
+    glance('Idle1_2', dict(gazeX=OWN_RIGHT, headTurn=0.3 * OWN_RIGHT, browLeft=0.35), 400, 900, 1800, 2300,
+           lean=dict(bodyRotation=2.5 * OWN_RIGHT, bodyX=1.2 * OWN_RIGHT),
+           hand=dict(arm_to('l', -21, 1, True), leftWrist=-10), shape=FIST)
+    # Its own left, slower, with the corner of a smile, stroking the goatee.
     glance('Idle1_3', dict(gazeX=OWN_LEFT, headTurn=0.3 * OWN_LEFT, headTilt=3 * OWN_LEFT, smile=0.35,
-                           mouthWidth=0.2), 450, 1050, 1500, 1900, blink_kw=dict(shut=90, hold=70, reopen=140))
-    # Up to its own right, head turned and tipped, curious.
+                           mouthWidth=0.2), 550, 1250, 2300, 2850, blink_kw=dict(shut=90, hold=70, reopen=140),
+           lean=dict(bodyRotation=2 * OWN_LEFT, bodyX=0.8 * OWN_LEFT),
+           hand=dict(arm_to('l', 2.0, -27.0, 'down'), leftWrist=15),
+           stroke=dict(arm_to('l', 2.0, -24.0, 'down'), leftWrist=15), shape=CUP)
+    # Up to its own right, head turned and tipped, curious, a finger tapping the lips.
     glance('Idle1_4', dict(gazeX=0.8 * OWN_RIGHT, gazeY=-0.8, headTurn=0.35 * OWN_RIGHT, headTilt=-4 * OWN_RIGHT,
-                           headNod=-0.2, browLeft=0.5, browRight=0.3), 400, 900, 1400, 1800)
-    # Down at the floor, the eyes wandering across it, a slow heavy blink.
+                           headNod=-0.2, browLeft=0.5, browRight=0.3), 500, 1100, 2100, 2600,
+           lean=dict(bodyRotation=1.5 * OWN_RIGHT, bodyY=-1),
+           hand=dict(arm_to('r', 1.0, -30.0, 'down'), rightWrist=25),
+           stroke=dict(arm_to('r', 1.5, -28.5, 'down'), rightWrist=35), shape=POINT)
+    # Down at the floor, the eyes wandering across it, a slow heavy blink; the hands clasped low,
+    # the weight rocking after the eyes.
     glance('Idle1_5', dict(gazeX=0.3, gazeY=1, headNod=0.55, bow=3, headTurn=0.12, lidLeft=0.2, lidRight=0.2,
-                           tailSwing=0.2), 350, 1000, 1650,
-           2000, drift=dict(gazeX=-0.3, headTurn=-0.12, tailSwing=-0.2), blink_kw=dict(shut=110, hold=90, reopen=160))
-    # Straight up, chin raised, ears pricked, the lips pursed; the eyes roam across before coming back.
+                           tailSwing=0.2), 450, 1100, 2000,
+           2500, drift=dict(gazeX=-0.3, headTurn=-0.12, tailSwing=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160),
+           lean=dict(bodyX=0.8, bodyRotation=1),
+           hand=dict(arms(left=(-5, -3, True), right=(5, -3, True))), shape=CUP)
+    # Straight up, chin raised, ears pricked, the lips pursed, thumbs hooked in the sash and rising
+    # on a breath; the eyes roam across before coming back.
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
-           280, 520, 1350, 1700, drift=dict(gazeX=0.35, ears=0.25))
+           380, 650, 1800, 2300, drift=dict(gazeX=0.35, ears=0.25),
+           lean=dict(bodyY=-2),
+           hand=dict(arms(left=(-12, -1, True), right=(12, -1, True)), leftWrist=-20, rightWrist=-20), shape=FIST)
 
     a = add(Anim('Idle2_1'))
     a.at(300, gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.5)
