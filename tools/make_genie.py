@@ -287,14 +287,21 @@ SCROLL_Y = -1.0
 SCROLL_L = (-20.5, SCROLL_Y, True)
 
 
+# Read, the scroll comes up to the chest, so that the face and the page show together and the
+# head only tips to it; written on, it stays low, a desk at the waist.
+READ_LIFT = -10.0
+
+
 def scroll_arms(dy=0.0, width=40.0, rdy=0.0):
     return arms(left=(SCROLL_L[0], SCROLL_Y + dy, True),
                 right=(SCROLL_L[0] + width, SCROLL_Y + dy + rdy, True), lh=FIST, rh=FIST)
 
 
 SCROLL_ARMS = scroll_arms()
-READING = pose(SCROLL_ARMS, scroll=1, headNod=0.35, gazeY=0.9, gazeX=-0.5, lidLeft=0.2, lidRight=0.2, headTurn=-0.08)
-READ_UP = pose(SCROLL_ARMS, scroll=1, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLeft=0, lidRight=0,
+READ_ARMS = scroll_arms(dy=READ_LIFT)
+READING = pose(READ_ARMS, scroll=1, headNod=0.3, gazeY=0.9, gazeX=-0.5, lidLeft=0.2, lidRight=0.2, headTurn=-0.08,
+               headTilt=-3)
+READ_UP = pose(READ_ARMS, scroll=1, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLeft=0, lidRight=0,
                browLeft=0.5, browRight=0.5, smile=0.3, headTurn=0.05)
 
 # Writing: the left hand holds the scroll, the right one the quill.
@@ -386,7 +393,7 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
     gaze, head, lids, hands = [(t0, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']})], \
         [(t0, {'headTurn': base['headTurn'], 'headNod': base['headNod']})], \
         [(t0, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']})], \
-        [(t0, dict(scroll_arms(), scroll=1.0))]
+        [(t0, dict(READ_ARMS, scroll=1.0))]
     t = t0
     lengths = [line_ms, line_ms - 90, line_ms + 80, line_ms - 40]
     for i in range(lines):
@@ -401,10 +408,10 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
     if page_at is not None:
         p = t0 + page_at
         # The right roller rolls in a little and out again; both fists lift the page to the eyes.
-        hands += [(p, dict(scroll_arms(), scroll=1.0)),
-                  (p + 220, dict(scroll_arms(dy=-2.0, width=37.2, rdy=-1.0), scroll=0.78)),
-                  (p + 480, dict(scroll_arms(), scroll=1.0))]
-    hands.append((end, dict(scroll_arms(), scroll=1.0)))
+        hands += [(p, dict(READ_ARMS, scroll=1.0)),
+                  (p + 220, dict(scroll_arms(dy=READ_LIFT - 2.0, width=37.2, rdy=-1.0), scroll=0.78)),
+                  (p + 480, dict(READ_ARMS, scroll=1.0))]
+    hands.append((end, dict(READ_ARMS, scroll=1.0)))
     return end, [gaze, head, lids, arm_layer(hands)]
 
 
@@ -474,13 +481,13 @@ def take_out_scroll(a, t0, quill=False):
     return t0 + 920
 
 
-def roll_up_and_tuck(a, t0):
+def roll_up_and_tuck(a, t0, lift=0.0):
     """Rolls the scroll closed between the hands at the chest; the right hand lets go and drops on
     its own side while the left carries the roll down and pushes it into the sash at its hip."""
-    a.at(t0 + 200, pose(scroll_arms(dy=-1, width=22.6), scroll=0.55), headNod=0.3, gazeY=0.8,
+    a.at(t0 + 200, pose(scroll_arms(dy=lift - 1, width=22.6), scroll=0.55), headNod=0.3, gazeY=0.8, headTilt=0,
          gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2, browLeft=0, browRight=0,
          mouthWidth=0)
-    a.at(t0 + 400, pose(arms(left=(-9, -5, True), right=(-3.8, -5, True))), scroll=0.1)
+    a.at(t0 + 400, pose(arms(left=(-9, -5 + lift * 0.6, True), right=(-3.8, -5 + lift * 0.6, True))), scroll=0.1)
     a.at(t0 + 680, pose(arms(left=(-17, -1, True), right=(21, 8, True), rh=OPEN)), scroll=0.1,
          headNod=0.35, gazeX=-0.4, gazeY=0.9)
     a.at(t0 + 900, pose(arms(left=(-17, 2, True))), ease='in', scroll=0.0, rightShoulder=0,
@@ -987,7 +994,7 @@ def build():
     t = take_out_scroll(a, 0)
     a.at(t, pose(READING))
     t = layered(a, t, *read_layers(t, 3, READING, page_at=1300, blink_at=650))
-    roll_up_and_tuck(a, t)
+    roll_up_and_tuck(a, t, READ_LIFT)
 
     a = add(Anim('Idle2_3'))
     t = take_out_scroll(a, 0, quill=True)
@@ -1283,7 +1290,7 @@ def build():
 
     a = add(Anim('ReadReturn'))
     a.at(0, pose(READ_UP, headTilt=0))
-    roll_up_and_tuck(a, 0)
+    roll_up_and_tuck(a, 0, READ_LIFT)
 
     a = add(Anim('Reading', loop_from=920, returns_to='ReadReturn'))
     t = take_out_scroll(a, 0)
