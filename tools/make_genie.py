@@ -559,11 +559,19 @@ def build():
             v.update(rightShoulder=sh, rightElbow=el)
         return v
 
+    # The other way past the change of bend: the elbow leads out and up while the forearm still
+    # hangs in beside the body, and the arm folds through on its way up (or down) instead of
+    # straightening out level.
+    def elbow_leads(sh=85, el=109, left=True, right=True):
+        return passing(sh, el, left, right)
+
     a = add(Anim('Alert'))
     # Startled: forearms snap up with the palms out, the body recoils back, then settles watchful.
     guard = lambda dx, dy: arms(left=(-32 - dx, -40 + dy, True), right=(32 + dx, -40 + dy, True))
-    a.via(230, passing())
-    a.at(330, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), ease='out', bodyY=-6, scale=1.05, bow=-5,
+    a.via(180, elbow_leads())
+    # Over the top of the fold, the hand above the shoulder.
+    a.via(290, passing(108, 172), ease='inOut')
+    a.at(430, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), ease='inOut', bodyY=-6, scale=1.05, bow=-5,
          browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1)
     a.at(520, guard(2, 1), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2)
     a.at(780, guard(0, 0), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3)
@@ -571,7 +579,8 @@ def build():
     a.at(1050, ears=0.55, gazeX=0.1)
     blink(a, 1100)
     a.at(1350, guard(1, 1), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
-    a.via(1495, passing(42, -95))
+    a.via(1450, passing(108, 172))
+    a.via(1570, elbow_leads())
     a.rest(1850, ease='out')
 
     a = add(Anim('Announce'))
@@ -649,12 +658,12 @@ def build():
                                  right=(27 + push(1), -36 + push(1) * 0.5, True)),
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
-    a.via(2155, passing(45, -130))
+    a.via(2155, elbow_leads(50, 80))
     a.rest(2500, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The left hand goes up round the outside, clear of the face.
-    a.via(345, passing(40, -140))
+    a.via(345, elbow_leads(75, 95))
     a.at(500, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
          ease='out')
     a.at(1000, pose(MAGIC, sparkles=1.0))
@@ -778,7 +787,7 @@ def build():
     a.at(0, pose(ATTENTION))
     a.at(250, pose(passing(60, -140)), browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0,
          bodyY=-1.5, ears=0.1)
-    a.at(480, pose(passing(22, -45)), bodyY=-0.5)
+    a.at(480, pose(elbow_leads(80, 100)), bodyY=-0.5)
     a.rest(800)
 
     # A courtly bow: one hand to the heart, the other sweeping out and down, palm up.
