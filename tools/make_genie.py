@@ -504,7 +504,7 @@ MAGIC = pose(arms(left=(-20, -64), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.
 # Looking through the binoculars, held from below with the elbows out; the hands go where the
 # turning head takes them.
 def binoculars(turn=0.0, lean=0.0):
-    dx = 8.0 * turn
+    dx = 11.0 * turn
     return pose(arms(left=(-11 + dx, -36, True), right=(11 + dx, -36, True), lh=FIST, rh=FIST),
                 leftWrist=-40, rightWrist=-40, binoculars=1, headTurn=turn, bodyRotation=lean,
                 scaleX=1 - 0.1 * abs(turn))
@@ -519,6 +519,7 @@ THINK = pose(CHIN_FIST, arms(left=(9, -11, 'down'), lh=FIST), headNod=-0.3,
              headTilt=-6, gazeX=-0.6, gazeY=-1.0, browLeft=0.8, browRight=0.1, smile=-0.2,
              mouthWidth=-0.4)
 
+ARM_CHANNELS = ('leftShoulder', 'leftElbow', 'rightShoulder', 'rightElbow', 'leftWrist', 'rightWrist')
 ZEROED_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0}
 
 
@@ -1339,12 +1340,16 @@ def build():
     # -- searching --
 
     def sweep(a, t0):
-        # Head turned fully and a lean held at each side, a little drift so the hold lives.
-        a.at(t0 + 600, binoculars(-1, -9))
-        a.at(t0 + 1200, binoculars(-1, -9.5), gazeX=-0.3)
-        a.at(t0 + 2000, binoculars(1, 9), gazeX=0)
-        a.at(t0 + 2600, binoculars(1, 9.5), gazeX=0.3)
-        a.at(t0 + 3100, binoculars(), gazeX=0)
+        # Head turned fully and a lean held at each side, a little drift so the hold lives. The
+        # player takes the head a little early and the arms a little late; keyed that much ahead,
+        # the fists stay under the barrels all the way round.
+        ahead = 100
+        stops = [(0, binoculars(), 0), (600, binoculars(-1, -9), 0), (1200, binoculars(-1, -9.5), -0.3),
+                 (2000, binoculars(1, 9), 0), (2600, binoculars(1, 9.5), 0.3), (3100, binoculars(), 0)]
+        held = [(t0 + t, dict({c: v for c, v in p.items() if c not in ARM_CHANNELS}, gazeX=g)) for t, p, g in stops]
+        hands = [(t0 + max(0, t - ahead) if 0 < t < 3100 else t0 + t,
+                  {c: v for c, v in p.items() if c in ARM_CHANNELS}) for t, p, g in stops]
+        layered(a, t0, t0 + 3100, [held, hands])
         return t0 + 3100
 
     def bring_up(a, t0):
