@@ -1161,12 +1161,14 @@ def build():
 
     # -- flying --
 
-    def fly(name, dx, dy, lean, lead, gather=None, home=None):
+    def fly(name, dx, dy, lean, lead, gather=None, home=None, punch=None):
         a = add(Anim(name))
         tx, ty = (dx > 0) - (dx < 0), (dy > 0) - (dy < 0)
         # Gather, dart off with streaks behind, hover there, glide home.
         a.at(300, pose(gather or {}), bodyX=-dx * 0.12, bodyY=-dy * 0.12, scale=0.97, bodyRotation=-lean * 0.3,
              browLeft=-0.5, browRight=-0.5, smile=0.5)
+        if punch:
+            a.via(470, punch)
         a.at(800, pose(lead), ease='out', bodyX=dx, bodyY=dy, scale=1, bodyRotation=lean, trailX=tx,
              trailY=ty, tailSwing=-tx * 1.0 if tx else 0.6, mouthOpen=0.3, mouthWidth=-0.5)
         a.at(1300, bodyX=dx * 1.05, bodyY=dy * 1.05, trailX=tx * 0.3, trailY=ty * 0.3, bodyRotation=lean * 0.6,
@@ -1187,7 +1189,9 @@ def build():
                                      headTurn=0.6, gazeX=1), home=arms(right=(28, -28, 'down')))
     # The fist is cocked at the side first, elbow out, so it punches up past the shoulder.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
-                                  headNod=-0.4, gazeY=-1), gather=arms(right=(32, -14, True), rh=FIST))
+                                  headNod=-0.4, gazeY=-1), gather=arms(right=(32, -14, True), rh=FIST),
+        # The fist passes up inside the elbow, over the shoulder, rather than swinging out level.
+        punch={'rightShoulder': 113, 'rightElbow': -168})
 
     # -- feelings --
 
