@@ -1077,10 +1077,9 @@ def build():
             cups = shapes((1350, {hand: CUP}), (2600, {hand: OPEN}))
             layered(a, 0, end, [faces, bodies, tails, hands, cups])
         elif d == 'Up':
-            # Shading the eyes with the right hand, the chest lifting on a breath as he cranes up.
-            visor = lambda dx=0.0: dict(arm_to('r', 17 + dx, -59, True), rightWrist=-35)
-            side = dict(SIDE_WAY, rightWrist=0)
-            hang = {'rightShoulder': 0, 'rightElbow': 0, 'rightWrist': 0}
+            # The hands clasp before the chest, the chest lifting on a breath as he cranes up.
+            clasp = lambda dy=0.0: arms(left=(-5, -13 + dy, True), right=(5, -13 + dy, True))
+            hang = dict(ZEROED_ARMS)
             end = 3000
             faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
                           (1600, dict(gazeX=-0.35)), (2300, dict(gazeX=0.45, headTilt=face['headTilt'] + 2)),
@@ -1090,9 +1089,10 @@ def build():
                            (2300, dict(bow=-6.5, bodyY=-1.2, scale=1.0, bodyRotation=1)), (end, body))
             tails = track((0, {}), (700, dict(tailSwing=arrive.get('tailSwing', 0))), (1500, dict(tailSwing=0.2)),
                           (2300, dict(tailSwing=-0.25)), (end, dict(tailSwing=tail)))
-            hands = track((0, hang), (650, hang), (900, side, 'in'), (1150, visor(), 'out'), (1700, visor(-2)),
-                          (2300, visor(1)), (2550, side, 'in'), (2800, hang, 'out'), (end, hang))
-            layered(a, 0, end, [faces, bodies, tails, hands])
+            hands = track((0, hang), (600, hang), (1150, clasp()), (1700, clasp(-1.5)),
+                          (2300, clasp(0.5)), (2850, hang), (end, hang))
+            laced = shapes((880, {'leftHand': CUP, 'rightHand': CUP}), (2580, {'leftHand': OPEN, 'rightHand': OPEN}))
+            layered(a, 0, end, [faces, bodies, tails, hands, laced])
         else:
             # Fists on the hips, elbows out, leaning over to peer down; the weight shifts as the
             # eyes search the floor.
@@ -1241,7 +1241,8 @@ def build():
     # -- spinning into a cloud --
 
     def conjure(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0):
-        """Working the cloud: the figure turns from side to side (never edge-on), leaning into each
+        """Working the cloud: the figure turns from side to side (never near edge-on, where it looks
+        thin), leaning into each
         turn, the head leading; the hands circle at the wrists above the cloud."""
         def f(t):
             u = (t - t0) / (t1 - t0)
@@ -1250,7 +1251,7 @@ def build():
             swirl = 2 * ph
             out = pose(arms(left=(-30 + 2.5 * math.cos(swirl), -42 + 2.5 * math.sin(swirl)),
                             right=(30 + 2.5 * math.cos(swirl + math.pi), -42 + 2.5 * math.sin(swirl + math.pi))),
-                       scaleX=1 - 0.55 * side * side,
+                       scaleX=1 - 0.4 * side * side,
                        headTurn=0.75 * side, bodyRotation=5 * side, gazeX=0.8 * side,
                        leftWrist=18 * math.sin(swirl), rightWrist=18 * math.sin(swirl + math.pi),
                        tailSwing=-0.4 * math.sin(ph - 0.6))
