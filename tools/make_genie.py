@@ -567,12 +567,15 @@ def build():
     def elbow_leads(sh=85, el=109, left=True, right=True):
         return passing(sh, el, left, right)
 
+    # Over the top of the fold: the elbow high, the hand above the shoulder, the forearm turning in.
+    def over_top(left=True, right=True):
+        return passing(108, 172, left, right)
+
     a = add(Anim('Alert'))
     # Startled: forearms snap up with the palms out, the body recoils back, then settles watchful.
     guard = lambda dx, dy: arms(left=(-32 - dx, -40 + dy, True), right=(32 + dx, -40 + dy, True))
     a.via(180, elbow_leads())
-    # Over the top of the fold, the hand above the shoulder.
-    a.via(290, passing(108, 172), ease='inOut')
+    a.via(290, over_top(), ease='inOut')
     a.at(430, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), ease='inOut', bodyY=-6, scale=1.05, bow=-5,
          browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1)
     a.at(520, guard(2, 1), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2)
@@ -581,7 +584,7 @@ def build():
     a.at(1050, ears=0.55, gazeX=0.1)
     blink(a, 1100)
     a.at(1350, guard(1, 1), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
-    a.via(1450, passing(108, 172))
+    a.via(1450, over_top())
     a.via(1570, elbow_leads())
     a.rest(1850, ease='out')
 
@@ -606,14 +609,16 @@ def build():
     a = add(Anim('Confused'))
     # Fingers curled, the wrist and forearm doing the scratching.
     scratch = lambda dx: arms(right=(15 + dx, -60, True), rh=CUP)
-    a.via(230, passing(45, -130, left=False))
-    a.at(500, pose(scratch(0)), ease='out', rightWrist=0, headTilt=10, browLeft=0.9, browRight=-0.7, worry=0.4, smile=-0.3,
+    a.via(190, elbow_leads(left=False))
+    a.via(320, over_top(left=False), ease='inOut')
+    a.at(500, pose(scratch(0)), ease='inOut', rightWrist=0, headTilt=10, browLeft=0.9, browRight=-0.7, worry=0.4, smile=-0.3,
          mouthWidth=-0.5, gazeX=0.5, gazeY=-0.8)
     for i in range(4):
         a.at(600 + i * 260, scratch(3), rightWrist=12)
         a.at(730 + i * 260, scratch(-3), rightWrist=-12)
     a.at(1800, rightWrist=0, headTilt=7, gazeX=-0.2, gazeY=-0.3)
-    a.via(2065, passing(45, -130, left=False))
+    a.via(1990, over_top(left=False))
+    a.via(2150, elbow_leads(left=False))
     a.rest(2400, ease='out')
 
     a = add(Anim('Congratulate'))
@@ -650,8 +655,9 @@ def build():
 
     a = add(Anim('Decline'))
     hands_up = arms(left=(-27, -36, True), right=(27, -36, True), lh=OPEN, rh=OPEN)
-    a.via(320, passing(45, -130))
-    a.at(480, pose(hands_up), ease='out', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
+    a.via(260, elbow_leads())
+    a.via(360, over_top(), ease='inOut')
+    a.at(500, pose(hands_up), ease='inOut', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2, bodyY=2)
     # A wide shake, the body countering the head and the hand on that side pushing out.
     for i, turn in enumerate((-0.8, 0.8, -0.75, 0.6, 0)):
@@ -666,8 +672,9 @@ def build():
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The left hand goes up round the outside, clear of the face.
     a.via(345, elbow_leads(75, 95))
-    a.at(500, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
-         ease='out')
+    a.via(420, over_top(), ease='inOut')
+    a.at(560, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
+         ease='inOut')
     a.at(1000, pose(MAGIC, sparkles=1.0))
     # Little flourishes of the fingers while the spell gathers, the sparkles pulsing with them.
     a.at(1130, leftWrist=14, rightWrist=-12, sparkles=1.35, leftHand=CUP)
@@ -775,8 +782,9 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    a.via(220, passing(50, -135))
-    a.at(400, pose(ATTENTION), ease='back')
+    a.via(170, elbow_leads())
+    a.via(280, over_top(), ease='inOut')
+    a.at(410, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
     a = add(Anim('GetAttentionContinued', returns_to='GetAttentionReturn'))
@@ -1018,8 +1026,9 @@ def build():
     # The fists come up beside the shoulders, elbows leading out, then push up: nothing crosses
     # the chest or the face on the way.
     lift = arms(left=(-27, -36, True), right=(27, -36, True), lh=FIST, rh=FIST)
-    a.via(250, passing(45, -130))
-    a.at(360, pose(lift), ease='out', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
+    a.via(190, elbow_leads())
+    a.via(290, over_top(), ease='inOut')
+    a.at(420, pose(lift), ease='inOut', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
     a.at(700, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.6, headTilt=-4, lidLeft=0.7,
          lidRight=0.7, mouthOpen=0.5, mouthWidth=-0.2)
