@@ -1435,20 +1435,46 @@ def build():
     a.via(2150, SIDE_WAY, rightHand=OPEN)
     a.at(2400, pose(REST, lightbulb=0, sparkles=0))
 
+    def pondering(a, t0, t1, looks, rubs, blink_at):
+        """Holding the thinking pose: the eyes and the head wander through looks, the knuckles rub
+        the chin now and then, the chest rises and falls and the weight shifts with the tail
+        swinging after it; everything is back on THINK at t1."""
+        face = ('gazeX', 'gazeY', 'headTilt', 'headNod', 'browLeft', 'browRight')
+        start = {c: THINK.get(c, REST[c]) for c in face}
+        n = len(looks) + 1
+        faces = track((t0, start), *[(t0 + (t1 - t0) * (i + 1) // n, look) for i, look in enumerate(looks)],
+                      (t1, start))
+        b = t0 + blink_at
+        lids = track((t0, dict(lidLeft=0, lidRight=0)), (b, {}), (b + 80, dict(lidLeft=1, lidRight=1), 'in'),
+                     (b + 140, {}), (b + 260, dict(lidLeft=0, lidRight=0), 'out'), (t1, {}))
+        span = t1 - t0
+        bodies = track((t0, dict(bodyY=0, scale=1, bodyRotation=0, bodyX=0)),
+                       (t0 + span * 35 // 100, dict(bodyY=-0.9, scale=1.012, bodyRotation=-1.5, bodyX=-0.6)),
+                       (t0 + span * 75 // 100, dict(bodyY=0.2, scale=1.0, bodyRotation=-0.4, bodyX=0.3)),
+                       (t1, dict(bodyY=0, scale=1, bodyRotation=0, bodyX=0)))
+        tails = track((t0, dict(tailSwing=0)), (t0 + span * 40 // 100, dict(tailSwing=0.3)),
+                      (t0 + span * 80 // 100, dict(tailSwing=-0.2)), (t1, dict(tailSwing=0)))
+        wrist = [(t0, dict(rightWrist=THINK['rightWrist']))]
+        for start_rub, count in rubs:
+            for k in range(count):
+                wrist.append((t0 + start_rub + k * 180 + 90, dict(rightWrist=THINK['rightWrist'] + (10 if k % 2 else -10))))
+            wrist.append((t0 + start_rub + count * 180 + 90, dict(rightWrist=THINK['rightWrist'])))
+        wrist.append((t1, dict(rightWrist=THINK['rightWrist'])))
+        layered(a, t0, t1, [faces, lids, bodies, tails, wrist])
+
     a = add(Anim('Think'))
     a.at(700, pose(THINK))
-    a.at(1400, pose(THINK, gazeX=-0.2, headTilt=-8))
-    a.at(2100, pose(THINK, gazeX=-0.7, headTilt=-5))
-    a.at(2600, pose(THINK))
-    a.rest(3200)
+    pondering(a, 700, 2700, [dict(gazeX=-0.2, headTilt=-8, browRight=0.3), dict(gazeX=-0.75, gazeY=-0.85, headTilt=-5),
+                             dict(gazeX=-0.45, gazeY=-1.0, headTilt=-7, browRight=0.1)],
+              rubs=[(450, 4)], blink_at=1150)
+    a.rest(3300)
 
     # The knuckles rub the chin as the thought goes round.
     a = add(Anim('Thinking', loop_from=700))
     a.at(700, pose(THINK))
-    a.at(1400, pose(THINK, gazeX=-0.1, headTilt=-8, browRight=0.4, rightWrist=-8))
-    blink(a, 1700, shut=80, hold=60, reopen=120)
-    a.at(2400, pose(THINK, gazeX=-0.7, headTilt=-5, rightWrist=-30))
-    a.at(3000, pose(THINK))
+    pondering(a, 700, 3000, [dict(gazeX=-0.1, headTilt=-8, browRight=0.4), dict(gazeX=-0.7, headTilt=-5, gazeY=-0.8),
+                             dict(gazeX=-0.3, headTilt=-7, gazeY=-1.0, browRight=0.2)],
+              rubs=[(300, 4), (1500, 3)], blink_at=1000)
 
     a = add(Anim('Wave'))
     up = arms(right=(36, -58, True), rh=OPEN)
