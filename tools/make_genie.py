@@ -917,13 +917,27 @@ def build():
 
     # -- idle moments --
 
+    # A deep breath: the chin lifts first, the shoulders and the chest rise after it, held a moment;
+    # then a contented sigh out, the shoulders dropping a touch below rest and the head dipping, the
+    # tail swinging through after the body.
     a = add(Anim('Idle1_1'))
-    a.at(900, {'leftShoulder': 6, 'rightShoulder': 6, 'leftElbow': -6, 'rightElbow': -6}, bodyY=-3, scale=1.035, lidLeft=0.4, lidRight=0.4,
-         headNod=-0.2, mouthOpen=0.1, mouthWidth=-0.6)
-    a.at(1200, bodyY=-3, scale=1.035)
-    a.at(2000, pose(REST, lidLeft=0.15, lidRight=0.15, bodyY=1, smile=0.2))
-    blink(a, 2050, base=0.15, shut=80, hold=50, reopen=120)
-    a.rest(2400)
+    sh = lambda up, el: {'leftShoulder': up, 'rightShoulder': up, 'leftElbow': el, 'rightElbow': el}
+    heads = track((0, dict(headNod=0, headTilt=0)), (750, dict(headNod=-0.25, headTilt=-2)),
+                  (1300, dict(headNod=-0.2, headTilt=-1)), (2000, dict(headNod=0.15, headTilt=1.5)),
+                  (2600, dict(headNod=0, headTilt=0)))
+    faces = track((0, dict(lidLeft=0, lidRight=0, mouthOpen=0, mouthWidth=0, smile=0)),
+                  (800, dict(lidLeft=0.4, lidRight=0.4, mouthOpen=0.1, mouthWidth=-0.6)),
+                  (1300, {}), (1900, dict(lidLeft=0.5, lidRight=0.5, mouthOpen=0.12, mouthWidth=-0.2, smile=0.2)),
+                  (2050, dict(lidLeft=1, lidRight=1), 'in'), (2150, {}),
+                  (2350, dict(lidLeft=0.15, lidRight=0.15, mouthOpen=0, mouthWidth=0), 'out'),
+                  (2600, dict(lidLeft=0, lidRight=0, smile=0)))
+    bodies = track((0, dict(bodyY=0, scale=1, bow=0)), (1000, dict(bodyY=-3, scale=1.035, bow=-2)),
+                   (1350, dict(bodyY=-3.2, scale=1.037)), (2050, dict(bodyY=1, scale=0.995, bow=2.5)),
+                   (2600, dict(bodyY=0, scale=1, bow=0)))
+    shoulders = track((0, sh(0, 0)), (1050, sh(6, -6)), (1400, sh(6.5, -7)), (2100, sh(-3, 4)), (2600, sh(0, 0)))
+    tails = track((0, dict(tailSwing=0)), (1150, dict(tailSwing=0.25)), (1800, dict(tailSwing=-0.3)),
+                  (2600, dict(tailSwing=0)))
+    layered(a, 0, 2600, [heads, faces, bodies, shoulders, tails])
 
     # Small glances while at rest, each with its own pace and a touch of its own: the head leads,
     # the weight and the shoulders follow, the tail swings through, and a hand does something small.
