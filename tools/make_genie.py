@@ -738,31 +738,38 @@ def build():
     a.at(1500, arms(right=(45, 9, True)), rightWrist=-27, headNod=0.5)
     a.rest(2000)
 
-    # The genie's own right: the viewer's left.
-    a = add(Anim('GestureRight'))
-    a.at(500, pose(arms(left=(-54, -30, True), right=(18, -2, True), lh=POINT, rh=FIST)), ease='back',
-         headTurn=-0.7, gazeX=-1, bodyRotation=-5, browLeft=0.6, browRight=0.6, smile=0.5, bodyX=-3)
-    a.at(850, pose(arms(left=(-56, -32, True))))
-    a.at(1300, pose(arms(left=(-54, -29, True))))
-    a.at(1500)
-    a.rest(2000)
-
-    a = add(Anim('GestureLeft'))
-    a.at(500, pose(arms(right=(54, -30, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
-         headTurn=0.7, gazeX=1, bodyRotation=5, browLeft=0.6, browRight=0.6, smile=0.5, bodyX=3)
-    a.at(850, pose(arms(right=(56, -32, True))))
-    a.at(1300, pose(arms(right=(54, -29, True))))
-    a.at(1500)
-    a.rest(2000)
+    # The genie's own right: the viewer's left. Pointing, he leans after the finger, glances back at
+    # the viewer ("there!") and back along the arm, the tail swinging behind.
+    for name, m in (('GestureRight', OWN_RIGHT), ('GestureLeft', OWN_LEFT)):
+        a = add(Anim(name))
+        pointing, tucked = (m * 54, -30, True), (-m * 18, -2, True)
+        near = arms(right=pointing, left=tucked, rh=POINT, lh=FIST) if m > 0 else \
+            arms(left=pointing, right=tucked, lh=POINT, rh=FIST)
+        at = lambda x, y: arms(**{('right' if m > 0 else 'left'): (m * x, y, True)})
+        a.at(500, pose(near), ease='back', headTurn=0.7 * m, gazeX=m, bodyRotation=5 * m, browLeft=0.6, browRight=0.6,
+             smile=0.5, bodyX=3 * m, tailSwing=-0.3 * m)
+        a.at(850, pose(at(56, -32)), bodyRotation=6.5 * m, bodyX=3.5 * m, bodyY=-1, tailSwing=-0.1 * m)
+        # The glance back at the viewer, brows up.
+        a.at(1100, headTurn=0.2 * m, gazeX=0, browLeft=0.9, browRight=0.9, smile=0.75, headTilt=3 * m,
+             bodyRotation=5.5 * m, bodyY=-1.5, tailSwing=0.15 * m)
+        a.at(1400, pose(at(54, -29)), headTurn=0.7 * m, gazeX=m, browLeft=0.6, browRight=0.6, smile=0.55, headTilt=0,
+             bodyRotation=5 * m, bodyY=-0.5, tailSwing=-0.2 * m)
+        a.at(1550, tailSwing=-0.15 * m)
+        a.rest(2050)
 
     a = add(Anim('GestureUp'))
     a.via(230, SIDE_WAY)
     a.at(500, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
-         headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3)
-    a.at(850, pose(arms(right=(23, -66, True))))
-    a.at(1300, pose(arms(right=(25, -63, True))))
+         headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3, tailSwing=0.2)
+    a.at(850, pose(arms(right=(23, -66, True))), bodyY=-3.5, tailSwing=-0.1)
+    # A glance down at the viewer under the raised finger, then up again.
+    a.at(1100, headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1, browRight=1, smile=0.7, headTilt=-3, bodyY=-3,
+         tailSwing=0.15)
+    a.at(1350, pose(arms(right=(25, -63, True))), headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8,
+         smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.05)
     a.at(1500)
-    a.via(1750, SIDE_WAY)
+    # The finger opens before the hand comes down, so it does not point at anything on the way.
+    a.via(1750, SIDE_WAY, rightHand=OPEN)
     a.rest(2000)
 
     # -- getting attention --
