@@ -594,10 +594,13 @@ def build():
     a.via(200, SIDE_WAY)
     a.at(450, pose(arms(right=(30, -60, True), left=(-36, -10, False), lh=PALM_UP, rh=OPEN)), ease='back',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
-         gazeY=-0.4)
-    a.at(900, pose(arms(right=(31, -62, True), left=(-38, -12, False))), mouthOpen=0.2)
-    a.at(1400, pose(arms(right=(29, -59, True), left=(-36, -9, False))), mouthOpen=0.45)
-    a.at(1700)
+         gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
+    # Proclaiming: the chest swells, the head sweeps the crowd, the tail swings behind.
+    a.at(900, pose(arms(right=(31, -62, True), left=(-38, -12, False))), mouthOpen=0.2, bodyY=-5, scale=1.015,
+         headTurn=-0.15, gazeX=-0.3, tailSwing=0.2, bodyRotation=-0.5)
+    a.at(1400, pose(arms(right=(29, -59, True), left=(-36, -9, False))), mouthOpen=0.45, bodyY=-4.2, scale=1.0,
+         headTurn=0.15, gazeX=0.3, tailSwing=-0.15, bodyRotation=-2)
+    a.at(1700, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1)
     a.via(1950, SIDE_WAY)
     a.rest(2200)
 
@@ -1025,9 +1028,11 @@ def build():
 
     a = add(Anim('Idle2_1'))
     a.at(300, gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.5)
+    # The loose arms swing after the body as it sways.
     for i, sw in enumerate((1, -1, 1, -1, 0.6)):
-        a.at(500 + i * 480, tailSwing=sw, bodyX=sw * 1.5, gazeX=0.2 + sw * 0.3)
-    a.at(3000, tailSwing=0, bodyX=0)
+        a.at(500 + i * 480, tailSwing=sw, bodyX=sw * 1.5, gazeX=0.2 + sw * 0.3, bodyRotation=sw * 1.2,
+             leftShoulder=3.5 * sw, rightShoulder=-3.5 * sw, leftElbow=2 * sw, rightElbow=-2 * sw)
+    a.at(3000, tailSwing=0, bodyX=0, bodyRotation=0, leftShoulder=0, rightShoulder=0, leftElbow=0, rightElbow=0)
     a.rest(3400)
 
     a = add(Anim('Idle2_2'))
