@@ -882,16 +882,17 @@ def build():
                     bodyRotation=3 * m, tailSwing=-0.2 * m)
         a.at(600, **held)
         if beat == 'nod':
-            a.at(1000, headTurn=0.85 * m, headTilt=5 * m, ears=0.75, bodyRotation=4 * m)
-            a.at(1150, headNod=0.35, lidLeft=1, lidRight=1)
-            a.at(1300, headNod=0, lidLeft=0, lidRight=0, smile=0.3)
-            a.at(1420, headNod=0.25)
-            a.at(1600, headNod=0, tailSwing=0.1 * m)
+            # The breath and the weight go with the nods.
+            a.at(1000, headTurn=0.85 * m, headTilt=5 * m, ears=0.75, bodyRotation=4 * m, bodyY=-0.8, scale=1.01)
+            a.at(1150, headNod=0.35, lidLeft=1, lidRight=1, bodyY=0.4, scale=1.004)
+            a.at(1300, headNod=0, lidLeft=0, lidRight=0, smile=0.3, bodyY=-0.3, scale=1.008)
+            a.at(1420, headNod=0.25, bodyY=0.5, scale=1.003)
+            a.at(1600, headNod=0, tailSwing=0.1 * m, bodyY=0.2, scale=1.0)
         else:
             a.at(1000, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35, browLeft=0.8,
-                 browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3)
-            a.at(1500, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m)
-        a.at(2000, **dict(held, headNod=0, lidLeft=0, lidRight=0, smile=0, mouthWidth=0))
+                 browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3, bodyY=-0.9, scale=1.012, bodyX=0.8 * m)
+            a.at(1500, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m, bodyY=0.3, scale=1.0, bodyX=0.3 * m)
+        a.at(2000, **dict(held, headNod=0, lidLeft=0, lidRight=0, smile=0, mouthWidth=0, bodyY=0, scale=1, bodyX=0))
 
     # -- appearing and vanishing --
 
@@ -1258,7 +1259,9 @@ def build():
     a = add(Anim('Surprised'))
     a.at(100, bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
          ears=0.3)
-    a.at(400, pose(arms(left=(-31, -44, True), right=(31, -44, True), lh=OPEN, rh=OPEN)),
+    a.via(200, elbow_leads())
+    a.via(300, over_top(), ease='inOut')
+    a.at(430, pose(arms(left=(-31, -44, True), right=(31, -44, True), lh=OPEN, rh=OPEN)),
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
