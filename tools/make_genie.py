@@ -567,6 +567,11 @@ def build():
     def elbow_leads(sh=85, el=109, left=True, right=True):
         return passing(sh, el, left, right)
 
+    # Higher still, for a fold that has little time: the hand is above the shoulder before the
+    # forearm comes near level.
+    def elbow_high(left=True, right=True):
+        return passing(113, 127, left, right)
+
     # Over the top of the fold: the elbow high, the hand above the shoulder, the forearm turning in.
     def over_top(left=True, right=True):
         return passing(108, 172, left, right)
@@ -1063,7 +1068,9 @@ def build():
          mouthWidth=-0.1, browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4)
     a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.75, headTilt=-5)
     a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7)
-    a.at(2450, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
+    a.via(2220, over_top())
+    a.via(2340, elbow_high())
+    a.at(2470, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
     a.rest(3050)
 
     a = add(Anim('Idle3_2', loop_from=1800))
@@ -1203,15 +1210,15 @@ def build():
         # Gather, dart off with streaks behind, hover there, glide home.
         a.at(300, pose(gather or {}), bodyX=-dx * 0.12, bodyY=-dy * 0.12, scale=0.97, bodyRotation=-lean * 0.3,
              browLeft=-0.5, browRight=-0.5, smile=0.5)
-        if punch:
-            a.via(470, punch)
+        for t, v in (punch or ()):
+            a.via(t, v, ease='inOut')
         a.at(800, pose(lead), ease='out', bodyX=dx, bodyY=dy, scale=1, bodyRotation=lean, trailX=tx,
              trailY=ty, tailSwing=-tx * 1.0 if tx else 0.6, mouthOpen=0.3, mouthWidth=-0.5)
         a.at(1300, bodyX=dx * 1.05, bodyY=dy * 1.05, trailX=tx * 0.3, trailY=ty * 0.3, bodyRotation=lean * 0.6,
              tailSwing=-tx * 0.6 if tx else -0.6, mouthOpen=0, smile=0.7)
         a.at(1700, trailX=0, trailY=0, bodyX=dx, bodyY=dy, tailSwing=0)
-        if home:
-            a.via(2150, home)
+        for t, v in (home or ()):
+            a.via(t, v)
         a.rest(2600)
 
     # Diving: the arms swept down and out, head first.
@@ -1220,14 +1227,18 @@ def build():
     # Home again, the leading fist drops to the shoulder, elbow down, before the arm hangs.
     # The leading fist stays well inside the stage at the far end of the flight.
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
-                                      headTurn=-0.6, gazeX=-1), home=arms(left=(-28, -28, 'down')))
+                                      headTurn=-0.6, gazeX=-1), home=[(2150, arms(left=(-28, -28, 'down'))),
+                                                                      (2330, elbow_leads(right=False))],
+        punch=[(520, over_top(right=False))])
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
-                                     headTurn=0.6, gazeX=1), home=arms(right=(28, -28, 'down')))
+                                     headTurn=0.6, gazeX=1), home=[(2150, arms(right=(28, -28, 'down'))),
+                                                                   (2330, elbow_leads(left=False))],
+        punch=[(520, over_top(left=False))])
     # The fist is cocked at the side first, elbow out, so it punches up past the shoulder.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
                                   headNod=-0.4, gazeY=-1), gather=arms(right=(32, -14, True), rh=FIST),
         # The fist passes up inside the elbow, over the shoulder, rather than swinging out level.
-        punch={'rightShoulder': 113, 'rightElbow': -168})
+        punch=[(470, over_top(left=False))], home=[(2120, over_top(left=False)), (2300, elbow_leads(left=False))])
 
     # -- feelings --
 
@@ -1266,6 +1277,8 @@ def build():
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
+    a.via(1600, over_top())
+    a.via(1760, elbow_leads())
     a.rest(1950)
 
     # Its own right brow: the viewer's left.
