@@ -352,7 +352,8 @@ def track(*points, start=None):
     names = set()
     for p in points:
         names |= set(p[1])
-    carried = {c: (start or REST).get(c, REST.get(c, 0)) for c in names}
+    # In channel order: the file must come out the same on every run.
+    carried = {c: (start or REST).get(c, REST.get(c, 0)) for c in sorted(names, key=CHANNELS.index)}
     out = []
     for p in points:
         carried = dict(carried, **p[1])
@@ -962,10 +963,11 @@ def build():
         a = add(Anim(name))
         drift = drift or {}
         t_drift = min(t_blink + 500, t_back - 150)
-        faces = track((0, {c: REST[c] for c in set(look) | set(drift) if c not in ('tailSwing',)}),
+        moved = [c for c in CHANNELS if (c in look or c in drift) and c != 'tailSwing']
+        faces = track((0, {c: REST[c] for c in moved}),
                       (t_look, {c: v for c, v in look.items() if c != 'tailSwing'}),
                       (t_drift, {c: v for c, v in drift.items() if c != 'tailSwing'}),
-                      (t_back, {}), (t_end, {c: REST[c] for c in set(look) | set(drift) if c != 'tailSwing'}))
+                      (t_back, {}), (t_end, {c: REST[c] for c in moved}))
         lids, b = look.get('lidLeft', 0.0), t_blink
         kw = dict(dict(shut=70, hold=60, reopen=110), **(blink_kw or {}))
         shut = dict(lidLeft=1, lidRight=1)
