@@ -836,24 +836,24 @@ def build():
 
     # Leans toward the sound with a hand cupped behind the ear on that side, the head tipped to it;
     # the chest rises and falls, the brows flick once a cycle and the tail sways behind.
-    a = add(Anim('Hearing_1', loop_from=700))
+    a = add(Anim('Hearing_1', loop_from=500))
     cupped = lambda **h: dict(arm_to('r', *cup_behind_ear(headTilt=h['headTilt'], headTurn=h['headTurn'],
                                                           bow=h['bow'])), rightWrist=CUP_WRIST)
     heard = dict(headTilt=8, headTurn=0.2, bow=5, headNod=0)
-    a.via(260, SIDE_WAY)
-    a.at(700, pose(cupped(**heard), rightHand=CUP), ears=1, gazeX=0.45, gazeY=-0.1, browLeft=0.5, browRight=0.6,
+    a.via(230, SIDE_WAY)
+    a.at(500, pose(cupped(**heard), rightHand=CUP), ears=1, gazeX=0.45, gazeY=-0.1, browLeft=0.5, browRight=0.6,
          bodyRotation=3, smile=0.2, **heard)
     leaning = dict(heard, headTilt=10.5, bow=7, headNod=0.05)
-    heads = track((700, dict(heard, gazeX=0.45)), (1150, dict(leaning, gazeX=0.6)),
-                  (1700, dict(heard, headTilt=9, gazeX=0.35)), (2200, dict(leaning, headTilt=9.5, bow=6, gazeX=0.5)),
-                  (2700, dict(heard, gazeX=0.45)))
+    heads = track((500, dict(heard, gazeX=0.45)), (850, dict(leaning, gazeX=0.6)),
+                  (1300, dict(heard, headTilt=9, gazeX=0.35)), (1700, dict(leaning, headTilt=9.5, bow=6, gazeX=0.5)),
+                  (2100, dict(heard, gazeX=0.45)))
     hand = [(t, cupped(**{k: v for k, v in h.items() if k in ('headTilt', 'headTurn', 'bow')})) for t, h in heads]
-    brows = track((700, dict(browLeft=0.5, browRight=0.6, ears=1)), (1250, dict(browLeft=0.9, browRight=1.05, ears=0.8)),
-                  (1550, dict(browLeft=0.5, browRight=0.6, ears=1)), (2700, {}))
-    body = track((700, dict(bodyRotation=3, bodyY=0, scale=1)), (1300, dict(bodyRotation=4, bodyY=-0.9, scale=1.012)),
-                 (2100, dict(bodyRotation=3.2, bodyY=0.3, scale=1.0)), (2700, dict(bodyRotation=3, bodyY=0, scale=1)))
-    tail = track((700, dict(tailSwing=0)), (1350, dict(tailSwing=-0.3)), (2050, dict(tailSwing=0.2)), (2700, dict(tailSwing=0)))
-    layered(a, 700, 2700, [heads, hand, brows, body, tail])
+    brows = track((500, dict(browLeft=0.5, browRight=0.6, ears=1)), (950, dict(browLeft=0.9, browRight=1.05, ears=0.8)),
+                  (1200, dict(browLeft=0.5, browRight=0.6, ears=1)), (2100, {}))
+    body = track((500, dict(bodyRotation=3, bodyY=0, scale=1)), (1000, dict(bodyRotation=4, bodyY=-0.9, scale=1.012)),
+                 (1650, dict(bodyRotation=3.2, bodyY=0.3, scale=1.0)), (2100, dict(bodyRotation=3, bodyY=0, scale=1)))
+    tail = track((500, dict(tailSwing=0)), (1050, dict(tailSwing=-0.3)), (1600, dict(tailSwing=0.2)), (2100, dict(tailSwing=0)))
+    layered(a, 500, 2100, [heads, hand, brows, body, tail])
 
     # Head tipped well over to its own left, a fist on the far hip; the other hand, hanging, taps in
     # time to what it hears, and the weight rocks with it.
