@@ -864,7 +864,7 @@ def build():
     tipped = dict(headTilt=16 * m, ears=0.6, gazeX=0.5 * m, gazeY=-0.2, browRight=0.6, bodyRotation=3 * m)
     a.at(700, pose(hip(), tap(0), leftHand=FIST, rightHand=OPEN), **tipped)
     beats = [(700, tap(0))]
-    for i, t in enumerate(range(900, 2300, 280)):
+    for t in range(900, 2300, 280):
         beats += [(t, tap(1)), (t + 140, tap(0))]
     beats.append((2700, tap(0)))
     heads = track((700, dict(headTilt=16 * m, gazeX=0.5 * m, gazeY=-0.2)),
@@ -1100,11 +1100,9 @@ def build():
             m = OWN_LEFT if d == 'Left' else OWN_RIGHT
             # The hand on the far side strokes the goatee: it stays clear of the turned face.
             side = 'l' if m > 0 else 'r'
-            hand = 'leftHand' if side == 'l' else 'rightHand'
-            wrist = 'leftWrist' if side == 'l' else 'rightWrist'
-            chin = lambda dy=0.0: dict(arm_to(side, 2.5 * m, -27.0 + dy, 'down'), **{wrist: 15})
-            out = dict(arm_to(side, -m * 24, -14, 'down'), **{wrist: 5})
-            hang = {side.replace('l', 'left').replace('r', 'right') + c: 0 for c in ('Shoulder', 'Elbow', 'Wrist')}
+            arm = 'left' if side == 'l' else 'right'
+            chin = lambda dy=0.0: dict(arm_to(side, 2.5 * m, -27.0 + dy, 'down'), **{arm + 'Wrist': 15})
+            hang = {arm + c: 0 for c in ('Shoulder', 'Elbow', 'Wrist')}
             end = 3200
             faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
                           (1500, dict(gazeX=face['gazeX'] * 0.8, gazeY=0.25, headTilt=face['headTilt'] + m)),
@@ -1119,7 +1117,7 @@ def build():
             hands = track((0, hang), (800, hang), (1500, chin()), (1750, chin(3.0)),
                           (2000, chin()), (2250, chin(3.0)), (2450, chin()),
                           (3100, hang, 'out'), (end, hang))
-            cups = shapes((1350, {hand: CUP}), (2600, {hand: OPEN}))
+            cups = shapes((1350, {arm + 'Hand': CUP}), (2600, {arm + 'Hand': OPEN}))
             layered(a, 0, end, [faces, bodies, tails, hands, cups])
         elif d == 'Up':
             # The hands clasp before the chest, the chest lifting on a breath as he cranes up.
