@@ -389,6 +389,15 @@ def settle_layers(end, base, t0, blink_at, gaze, head, lids):
     lids.append((end, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']}))
 
 
+def breathing(t0, t1):
+    """A layer for a long task held in the hands: one slow breath in and out over it, the weight
+    easing a little to one side and back with the tail swinging after it."""
+    still = dict(bodyY=0.0, scale=1.0, bodyX=0.0, tailSwing=0.0)
+    span = t1 - t0
+    return [(t0, still), (t0 + span * 2 // 5, dict(bodyY=-0.9, scale=1.012, bodyX=0.5, tailSwing=-0.2)),
+            (t0 + span * 4 // 5, dict(bodyY=0.2, scale=1.0, bodyX=-0.3, tailSwing=0.15)), (t1, still)]
+
+
 def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
     """Eyes run along each line and flick back; the head follows a little behind and dips a touch
     further down the page; one blink; a page turned on (the scroll rolled in and out again)."""
@@ -414,7 +423,7 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
                   (p + 220, dict(scroll_arms(dy=READ_LIFT - 2.0, width=37.2, rdy=-1.0), scroll=0.78)),
                   (p + 480, dict(READ_ARMS, scroll=1.0))]
     hands.append((end, dict(READ_ARMS, scroll=1.0)))
-    return end, [gaze, head, lids, arm_layer(hands)]
+    return end, [gaze, head, lids, arm_layer(hands), breathing(t0, end)]
 
 
 def write_layers(t0, lines, base, dip_after=None, blink_at=None):
@@ -456,7 +465,7 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
     end = t + 260
     hand.append((end, at(bx, by)))
     settle_layers(end, base, t0, blink_at, gaze, head, lids)
-    return end, [arm_layer(hand), gaze, head, lids]
+    return end, [arm_layer(hand), gaze, head, lids, breathing(t0, end)]
 
 
 def tuck_quill(a, t0):
