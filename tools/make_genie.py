@@ -914,7 +914,9 @@ def build():
     # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
-    a.at(300, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='out', smile=0.6,
+    a.via(110, elbow_leads())
+    a.via(200, over_top(), ease='inOut')
+    a.at(300, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
     a.at(450, ease='out', smoke=1)
     a.at(450, ease='hold', opacity=0, scale=0.5)
