@@ -1463,6 +1463,8 @@ def build():
     # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
+    a.via(180, elbow_leads())
+    a.via(270, over_top(), ease='inOut')
     a.at(450, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
          lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
     for i, tilt in enumerate((-5, 5, -4, 3)):
