@@ -1482,10 +1482,14 @@ def build():
     a.via(225, SIDE_WAY)
     a.at(400, pose(arms(right=(28, -56, True), rh=POINT)), browLeft=1, browRight=1, mouthOpen=0.3, smile=0.8,
          gazeY=-0.6, gazeX=0.3, headNod=-0.2)
-    a.at(600, ease='back', lightbulb=1, sparkles=0.8)
-    a.at(1000, lightbulb=1.05, sparkles=1.2, mouthOpen=0.5, teeth=0.8)
-    a.at(1500, lightbulb=0.97, sparkles=1.6)
-    a.at(1900, lightbulb=1, sparkles=1.9, mouthOpen=0.2)
+    # The idea lifts him: up on the pop, a glance from the bulb to the viewer and back, the tail
+    # flicking after each.
+    a.at(600, ease='back', lightbulb=1, sparkles=0.8, bodyY=-3, scale=1.02, tailSwing=-0.3)
+    a.at(1000, lightbulb=1.05, sparkles=1.2, mouthOpen=0.5, teeth=0.8, bodyY=-2, scale=1.015, tailSwing=0.2,
+         gazeY=0, gazeX=-0.1, headNod=0, headTilt=4)
+    a.at(1500, lightbulb=0.97, sparkles=1.6, bodyY=-2.6, scale=1.01, tailSwing=-0.1, gazeY=-0.6, gazeX=0.3,
+         headNod=-0.2, headTilt=0)
+    a.at(1900, lightbulb=1, sparkles=1.9, mouthOpen=0.2, bodyY=-1.5, scale=1.0, tailSwing=0)
     # The finger opens before the hand comes down, so it does not point at anything on the way.
     a.via(2150, SIDE_WAY, rightHand=OPEN)
     a.at(2400, pose(REST, lightbulb=0, sparkles=0))
