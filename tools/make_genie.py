@@ -724,20 +724,21 @@ def build():
     a.rest(2200)
 
     a = add(Anim('Explain'))
-    # Elbows at the ribs, the forearms forward and out, palms up; one hand beats the points.
+    # Elbows at the ribs, the forearms forward and out and a little up, palms up; one hand beats
+    # the points.
     ex = lambda ls, le, rs, re: {'leftShoulder': ls, 'leftElbow': le, 'rightShoulder': rs, 'rightElbow': re}
     a.via(200, passing(12, -45))
-    a.at(550, pose(ex(8, -100, 8, -100), leftHand=PALM_UP, rightHand=PALM_UP),
+    a.at(550, pose(ex(8, -114, 8, -114), leftHand=PALM_UP, rightHand=PALM_UP),
          ease='back', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
     # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
-    a.at(850, ex(6, -95, 16, -140), rightWrist=-20, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
-    a.at(1000, ex(8, -100, 2, -55), rightWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
+    a.at(850, ex(6, -108, 16, -140), rightWrist=-20, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
+    a.at(1000, ex(8, -114, 2, -55), rightWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
          bodyY=-1.5, bodyRotation=2)
-    a.at(1250, ex(16, -140, 8, -105), leftWrist=-20, rightWrist=0, mouthOpen=0.1, headNod=0, headTilt=-1,
+    a.at(1250, ex(16, -140, 8, -118), leftWrist=-20, rightWrist=0, mouthOpen=0.1, headNod=0, headTilt=-1,
          bodyY=-2.5, bodyRotation=0)
-    a.at(1450, ex(2, -55, 10, -105), leftWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
+    a.at(1450, ex(2, -55, 10, -118), leftWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
-    a.at(1750, ex(8, -100, 8, -100), leftWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
+    a.at(1750, ex(8, -114, 8, -114), leftWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
     a.via(1950, passing(12, -45))
     a.rest(2250, ease='out')
