@@ -1076,12 +1076,15 @@ def build():
     a.via(290, over_top(), ease='inOut')
     a.at(420, pose(lift), ease='inOut', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
+    # The whole upper body arches back into it, so the tipped-back head reads at 1x.
     a.at(700, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.6, headTilt=-4, lidLeft=0.7,
-         lidRight=0.7, mouthOpen=0.5, mouthWidth=-0.2)
+         lidRight=0.7, mouthOpen=0.5, mouthWidth=-0.2, bow=-4, tailSwing=0.2)
     a.at(1300, pose(stretch), headNod=-0.85, headTilt=-6, lidLeft=1, lidRight=1, mouthOpen=1,
-         mouthWidth=-0.1, browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4)
-    a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.75, headTilt=-5)
-    a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7)
+         mouthWidth=-0.1, browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4, bow=-8, bodyRotation=-2, tailSwing=-0.2)
+    a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.75, headTilt=-5, bow=-7, bodyRotation=1.5,
+         tailSwing=0.15)
+    a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7, bow=0,
+         bodyRotation=0, tailSwing=0)
     a.via(2220, over_top())
     a.via(2340, elbow_high())
     a.at(2470, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
