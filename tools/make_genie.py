@@ -455,7 +455,8 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
             # Up to the ink and back: two dips, the head nodding along.
             hand += [(t + 220, at(15, -17)), (t + 330, at(15.5, -14)), (t + 440, at(15, -17)),
                      (t + 540, at(15.5, -14.5)), (t + 700, at(12, -16))]
-            gaze.append((t + 260, {'gazeX': 0.5, 'gazeY': 0.3}))
+            # The eyes go to the ink first and the hand follows them.
+            gaze.append((t + 150, {'gazeX': 0.5, 'gazeY': 0.3}))
             head += [(t + 260, {'headTurn': 0.1, 'headNod': base['headNod'] - 0.1}),
                      (t + 420, {'headTurn': 0.11, 'headNod': base['headNod'] + 0.02}),
                      (t + 620, {'headTurn': 0.1, 'headNod': base['headNod'] - 0.05})]
