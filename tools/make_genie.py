@@ -718,9 +718,14 @@ def build():
          lidLeft=0.45, lidRight=0.5, browLeft=-0.8, browRight=-0.6, smile=-0.6, mouthOpen=0.12, mouthWidth=0.3,
          gazeX=0.7, bodyRotation=6, **head)
     head = dict(headTilt=15, headTurn=-0.2, bow=12)
-    a.at(900, pose(arms(right=cup_behind_ear(**head))), bodyRotation=7, **head)
+    a.at(900, pose(arms(right=cup_behind_ear(**head))), bodyRotation=7, tailSwing=-0.3, bodyY=-0.6, **head)
+    # A puzzled shake of the head while still straining to hear.
+    head = dict(headTilt=14, headTurn=-0.1, bow=11.5)
+    a.at(1150, pose(arms(right=cup_behind_ear(**head))), tailSwing=0.1, **head)
+    head = dict(headTilt=13, headTurn=-0.28, bow=11)
+    a.at(1380, pose(arms(right=cup_behind_ear(**head))), tailSwing=-0.15, bodyY=0, **head)
     head = dict(headTilt=13, headTurn=-0.2, bow=11)
-    a.at(1600, pose(arms(right=cup_behind_ear(**head))), mouthOpen=0.05, **head)
+    a.at(1600, pose(arms(right=cup_behind_ear(**head))), mouthOpen=0.05, tailSwing=0, **head)
     a.via(1900, SIDE_WAY)
     a.rest(2200)
 
@@ -1459,9 +1464,12 @@ def build():
     a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=1, gazeX=0.5,
          gazeY=-0.2, browLeft=0.3, browRight=0.8, smile=0.45, bodyRotation=3, **head)
     head = dict(headTilt=11, headTurn=-0.15, bow=7)
-    a.at(1000, pose(arms(right=cup_behind_ear(**head))), ears=0.85, **head)
+    # Leaning in on a breath, the tail swinging after the lean.
+    a.at(1000, pose(arms(right=cup_behind_ear(**head))), ears=0.85, bodyY=-0.9, scale=1.012, bodyRotation=4,
+         tailSwing=-0.25, **head)
     head = dict(headTilt=9, headTurn=-0.15, bow=6)
-    a.at(1500, pose(arms(right=cup_behind_ear(**head))), ears=1, **head)
+    a.at(1500, pose(arms(right=cup_behind_ear(**head))), ears=1, bodyY=0.2, scale=1.0, bodyRotation=3,
+         tailSwing=0.15, **head)
     a.via(1800, SIDE_WAY)
     a.rest(2100)
 
