@@ -64,6 +64,8 @@ const QSet<QString> kHandsOver = {
 constexpr qint64 kStepMs = 40;
 // Half size is plenty to see a figure move or touch the border, at a quarter of the cost.
 constexpr qreal kScale = 0.5;
+// How close the figure may come to the window's left or right side, in logical px.
+constexpr qreal kSideMarginPx = 10.0;
 const QString kLooping = QStringLiteral("(*looping animation)");
 
 // What goes to one side in a directional animation.
@@ -203,6 +205,10 @@ void TestAnimations::playsWithinTheFrame()
         const qint64 when = std::min(t, until);
         const QImage image = at(when);
         QVERIFY2(borderClear(image), qPrintable(QStringLiteral("leaves the frame at %1 ms").arg(when)));
+        // Inside is not enough: a fist that grazes the window's side looks cut off.
+        const int clear = sideClearance(image);
+        QVERIFY2(clear >= kSideMarginPx * kScale,
+                 qPrintable(QStringLiteral("comes within %1 px of the side at %2 ms").arg(clear / kScale).arg(when)));
         mostChanged = std::max(mostChanged, differingPixels(image, rest));
     }
     QVERIFY2(mostChanged > 10,

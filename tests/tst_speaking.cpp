@@ -409,8 +409,8 @@ void TestSpeaking::floatsWhileSpeaking_data()
     QTest::newRow("by a voice running late") << qint64(300);
 }
 
-// A long line floats the figure as an animation would, smoothly, and leaves it exactly at rest
-// once the line's sounds are over.
+// A long line floats the figure as an animation would and keeps the head moving, smoothly, and
+// leaves it exactly at rest once the line's sounds are over.
 void TestSpeaking::floatsWhileSpeaking()
 {
     QFETCH(qint64, voiceLagMs);
@@ -429,6 +429,14 @@ void TestSpeaking::floatsWhileSpeaking()
 
     performer.enqueue(Request::Kind::Speak, kWelcome);
     float low = restY, high = restY, last = restY;
+    // The head: how far each channel may change in 10 ms without a visible snap, and its range.
+    struct Head
+    {
+        Channel channel;
+        float step;
+        float low = 0, high = 0, last = 0;
+    };
+    Head head[] = {{Channel::HeadNod, 0.025f}, {Channel::HeadTilt, 0.2f}};
     for (qint64 t = 0; performer.isBusy(); t += 10) {
         QVERIFY(t < 60000);
         clock.setMs(t);
@@ -441,8 +449,24 @@ void TestSpeaking::floatsWhileSpeaking()
             QCOMPARE(y, restY);
         low = std::min(low, y);
         high = std::max(high, y);
+        for (Head &h : head) {
+            const float v = performer.pose()[h.channel];
+            QVERIFY2(std::abs(v - h.last) < h.step, qPrintable(QStringLiteral("%1 at %2 ms: %3 after %4")
+                                                                   .arg(Pose::channelName(h.channel))
+                                                                   .arg(t)
+                                                                   .arg(v)
+                                                                   .arg(h.last)));
+            if (lineMs == 0 || lineMs >= u.durationMs)
+                QCOMPARE(v, Pose::rest()[h.channel]);
+            h.last = v;
+            h.low = std::min(h.low, v);
+            h.high = std::max(h.high, v);
+        }
     }
     QVERIFY2(high - low > 1.5f * Timeline::kFloatPx, qPrintable(QStringLiteral("%1 .. %2").arg(low).arg(high)));
+    // Enough to see at 1x: a few px of nod, a couple of degrees of lean either way.
+    QVERIFY2(head[0].high - head[0].low > 0.15f, qPrintable(QStringLiteral("nod %1 .. %2").arg(head[0].low).arg(head[0].high)));
+    QVERIFY2(head[1].high - head[1].low > 3.0f, qPrintable(QStringLiteral("tilt %1 .. %2").arg(head[1].low).arg(head[1].high)));
     QCOMPARE(performer.pose(), Pose::rest());
 }
 

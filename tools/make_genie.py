@@ -287,19 +287,27 @@ SCROLL_Y = -1.0
 SCROLL_L = (-20.5, SCROLL_Y, True)
 
 
+# Read, the scroll comes up to the chest, so that the face and the page show together and the
+# head only tips to it; written on, it stays low, a desk at the waist.
+READ_LIFT = -10.0
+
+
 def scroll_arms(dy=0.0, width=40.0, rdy=0.0):
     return arms(left=(SCROLL_L[0], SCROLL_Y + dy, True),
                 right=(SCROLL_L[0] + width, SCROLL_Y + dy + rdy, True), lh=FIST, rh=FIST)
 
 
 SCROLL_ARMS = scroll_arms()
-READING = pose(SCROLL_ARMS, scroll=1, headNod=0.35, gazeY=0.9, gazeX=-0.5, lidLeft=0.2, lidRight=0.2, headTurn=-0.08)
-READ_UP = pose(SCROLL_ARMS, scroll=1, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLeft=0, lidRight=0,
+READ_ARMS = scroll_arms(dy=READ_LIFT)
+READING = pose(READ_ARMS, scroll=1, headNod=0.3, gazeY=0.9, gazeX=-0.5, lidLeft=0.2, lidRight=0.2, headTurn=-0.08,
+               headTilt=-3)
+READ_UP = pose(READ_ARMS, scroll=1, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLeft=0, lidRight=0,
                browLeft=0.5, browRight=0.5, smile=0.3, headTurn=0.05)
 
 # Writing: the left hand holds the scroll, the right one the quill.
 WRITE_ARMS_AT = lambda x, y: arms(left=SCROLL_L, right=(x, y, True), lh=FIST, rh=FIST)
-WRITING = pose(WRITE_ARMS_AT(4, -9), scroll=1, quill=1, headNod=0.35, gazeY=0.9, gazeX=0.1,
+# The nib rests on the parchment: the hand sits below the top roller's edge.
+WRITING = pose(WRITE_ARMS_AT(4, -4), scroll=1, quill=1, headNod=0.35, gazeY=0.9, gazeX=0.1,
                lidLeft=0.2, lidRight=0.2, mouthWidth=-0.3, headTurn=0.02)
 WRITE_UP = pose(WRITE_ARMS_AT(14, -14), scroll=1, quill=1, headNod=-0.15, gazeY=-0.4, gazeX=-0.3,
                 lidLeft=0, lidRight=0, browLeft=0.5, browRight=0.5, smile=0.3, mouthWidth=0,
@@ -319,9 +327,13 @@ def layered(a, t0, t1, layers, step=60):
     def value(points, t):
         if t <= points[0][0]:
             return points[0][1]
-        for (ta, va), (tb, vb) in zip(points, points[1:]):
+        for pa, pb in zip(points, points[1:]):
+            ta, va, tb, vb = pa[0], pa[1], pb[0], pb[1]
             if t <= tb:
-                u = smoother((t - ta) / max(1, tb - ta))
+                # A point may name the easing that arrives at it: a hand passing a breakdown keeps
+                # moving instead of stopping there.
+                x = min(1.0, max(0.0, (t - ta) / max(1, tb - ta)))
+                u = EASE_AT[pb[2]](x) if len(pb) > 2 else smoother(x)
                 return {c: va[c] + (vb[c] - va[c]) * u for c in va}
         return points[-1][1]
     times = list(range(t0 + step, t1, step)) + [t1]
@@ -333,9 +345,37 @@ def layered(a, t0, t1, layers, step=60):
     return t1
 
 
+def track(*points, start=None):
+    """One layer for layered(): points (t, {channel: value}[, ease]) where each point names only
+    what it changes and the rest carries over from the point before (the first from start, or
+    rest)."""
+    names = set()
+    for p in points:
+        names |= set(p[1])
+    # In channel order: the file must come out the same on every run.
+    carried = {c: (start or REST).get(c, REST.get(c, 0)) for c in sorted(names, key=CHANNELS.index)}
+    out = []
+    for p in points:
+        carried = dict(carried, **p[1])
+        out.append((p[0], dict(carried)) + tuple(p[2:]))
+    return out
+
+
+def shapes(*changes):
+    """A hand-shape layer for layered(): (t, {'leftHand': CUP}) steps, each taking hold at its
+    time (a shape is never blended)."""
+    def at(t):
+        now = {}
+        for tc, v in changes:
+            if t >= tc:
+                now.update(v)
+        return now
+    return at
+
+
 def arm_layer(points):
     """An arm layer: (t, arms(...)) with the hand shapes dropped (they are keyed separately)."""
-    return [(t, {c: v for c, v in p.items() if not c.endswith('Hand')}) for t, p in points]
+    return [(p[0], {c: v for c, v in p[1].items() if not c.endswith('Hand')}) + tuple(p[2:]) for p in points]
 
 
 def settle_layers(end, base, t0, blink_at, gaze, head, lids):
@@ -349,13 +389,22 @@ def settle_layers(end, base, t0, blink_at, gaze, head, lids):
     lids.append((end, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']}))
 
 
+def breathing(t0, t1):
+    """A layer for a long task held in the hands: one slow breath in and out over it, the weight
+    easing a little to one side and back with the tail swinging after it."""
+    still = dict(bodyY=0.0, scale=1.0, bodyX=0.0, tailSwing=0.0)
+    span = t1 - t0
+    return [(t0, still), (t0 + span * 2 // 5, dict(bodyY=-0.9, scale=1.012, bodyX=0.5, tailSwing=-0.2)),
+            (t0 + span * 4 // 5, dict(bodyY=0.2, scale=1.0, bodyX=-0.3, tailSwing=0.15)), (t1, still)]
+
+
 def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
     """Eyes run along each line and flick back; the head follows a little behind and dips a touch
     further down the page; one blink; a page turned on (the scroll rolled in and out again)."""
     gaze, head, lids, hands = [(t0, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']})], \
         [(t0, {'headTurn': base['headTurn'], 'headNod': base['headNod']})], \
         [(t0, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']})], \
-        [(t0, dict(scroll_arms(), scroll=1.0))]
+        [(t0, dict(READ_ARMS, scroll=1.0))]
     t = t0
     lengths = [line_ms, line_ms - 90, line_ms + 80, line_ms - 40]
     for i in range(lines):
@@ -370,11 +419,11 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
     if page_at is not None:
         p = t0 + page_at
         # The right roller rolls in a little and out again; both fists lift the page to the eyes.
-        hands += [(p, dict(scroll_arms(), scroll=1.0)),
-                  (p + 220, dict(scroll_arms(dy=-2.0, width=37.2, rdy=-1.0), scroll=0.78)),
-                  (p + 480, dict(scroll_arms(), scroll=1.0))]
-    hands.append((end, dict(scroll_arms(), scroll=1.0)))
-    return end, [gaze, head, lids, arm_layer(hands)]
+        hands += [(p, dict(READ_ARMS, scroll=1.0)),
+                  (p + 220, dict(scroll_arms(dy=READ_LIFT - 2.0, width=37.2, rdy=-1.0), scroll=0.78)),
+                  (p + 480, dict(READ_ARMS, scroll=1.0))]
+    hands.append((end, dict(READ_ARMS, scroll=1.0)))
+    return end, [gaze, head, lids, arm_layer(hands), breathing(t0, end)]
 
 
 def write_layers(t0, lines, base, dip_after=None, blink_at=None):
@@ -383,7 +432,7 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
     twice as if into ink while the head nods; one blink."""
     def at(x, y):
         return WRITE_ARMS_AT(x, y)
-    bx, by = 4.0, -9.0
+    bx, by = 4.0, -4.0
     hand = [(t0, at(bx, by))]
     gaze = [(t0, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']})]
     head = [(t0, {'headTurn': base['headTurn'], 'headNod': base['headNod']})]
@@ -391,7 +440,7 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
     t = t0
     strokes = [(4.0, 170), (6.0, 230), (3.0, 140), (5.5, 210), (4.5, 190)]
     for i in range(lines):
-        y = -11.0 + 3.2 * i
+        y = -5.5 + 3.0 * i
         x = -6.0
         hand.append((t + 200, at(x, y)))
         t += 200
@@ -406,7 +455,8 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
             # Up to the ink and back: two dips, the head nodding along.
             hand += [(t + 220, at(15, -17)), (t + 330, at(15.5, -14)), (t + 440, at(15, -17)),
                      (t + 540, at(15.5, -14.5)), (t + 700, at(12, -16))]
-            gaze.append((t + 260, {'gazeX': 0.5, 'gazeY': 0.3}))
+            # The eyes go to the ink first and the hand follows them.
+            gaze.append((t + 150, {'gazeX': 0.5, 'gazeY': 0.3}))
             head += [(t + 260, {'headTurn': 0.1, 'headNod': base['headNod'] - 0.1}),
                      (t + 420, {'headTurn': 0.11, 'headNod': base['headNod'] + 0.02}),
                      (t + 620, {'headTurn': 0.1, 'headNod': base['headNod'] - 0.05})]
@@ -416,7 +466,7 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
     end = t + 260
     hand.append((end, at(bx, by)))
     settle_layers(end, base, t0, blink_at, gaze, head, lids)
-    return end, [arm_layer(hand), gaze, head, lids]
+    return end, [arm_layer(hand), gaze, head, lids, breathing(t0, end)]
 
 
 def tuck_quill(a, t0):
@@ -443,13 +493,13 @@ def take_out_scroll(a, t0, quill=False):
     return t0 + 920
 
 
-def roll_up_and_tuck(a, t0):
+def roll_up_and_tuck(a, t0, lift=0.0):
     """Rolls the scroll closed between the hands at the chest; the right hand lets go and drops on
     its own side while the left carries the roll down and pushes it into the sash at its hip."""
-    a.at(t0 + 200, pose(scroll_arms(dy=-1, width=22.6), scroll=0.55), headNod=0.3, gazeY=0.8,
+    a.at(t0 + 200, pose(scroll_arms(dy=lift - 1, width=22.6), scroll=0.55), headNod=0.3, gazeY=0.8, headTilt=0,
          gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2, browLeft=0, browRight=0,
          mouthWidth=0)
-    a.at(t0 + 400, pose(arms(left=(-9, -5, True), right=(-3.8, -5, True))), scroll=0.1)
+    a.at(t0 + 400, pose(arms(left=(-9, -5 + lift * 0.6, True), right=(-3.8, -5 + lift * 0.6, True))), scroll=0.1)
     a.at(t0 + 680, pose(arms(left=(-17, -1, True), right=(21, 8, True), rh=OPEN)), scroll=0.1,
          headNod=0.35, gazeX=-0.4, gazeY=0.9)
     a.at(t0 + 900, pose(arms(left=(-17, 2, True))), ease='in', scroll=0.0, rightShoulder=0,
@@ -465,7 +515,7 @@ MAGIC = pose(arms(left=(-20, -64), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.
 # Looking through the binoculars, held from below with the elbows out; the hands go where the
 # turning head takes them.
 def binoculars(turn=0.0, lean=0.0):
-    dx = 8.0 * turn
+    dx = 11.0 * turn
     return pose(arms(left=(-11 + dx, -36, True), right=(11 + dx, -36, True), lh=FIST, rh=FIST),
                 leftWrist=-40, rightWrist=-40, binoculars=1, headTurn=turn, bodyRotation=lean,
                 scaleX=1 - 0.1 * abs(turn))
@@ -480,6 +530,7 @@ THINK = pose(CHIN_FIST, arms(left=(9, -11, 'down'), lh=FIST), headNod=-0.3,
              headTilt=-6, gazeX=-0.6, gazeY=-1.0, browLeft=0.8, browRight=0.1, smile=-0.2,
              mouthWidth=-0.4)
 
+ARM_CHANNELS = ('leftShoulder', 'leftElbow', 'rightShoulder', 'rightElbow', 'leftWrist', 'rightWrist')
 ZEROED_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0}
 
 
@@ -521,11 +572,27 @@ def build():
             v.update(rightShoulder=sh, rightElbow=el)
         return v
 
+    # The other way past the change of bend: the elbow leads out and up while the forearm still
+    # hangs in beside the body, and the arm folds through on its way up (or down) instead of
+    # straightening out level.
+    def elbow_leads(sh=85, el=109, left=True, right=True):
+        return passing(sh, el, left, right)
+
+    # Higher still, for a fold that has little time: the hand is above the shoulder before the
+    # forearm comes near level.
+    def elbow_high(left=True, right=True):
+        return passing(113, 127, left, right)
+
+    # Over the top of the fold: the elbow high, the hand above the shoulder, the forearm turning in.
+    def over_top(left=True, right=True):
+        return passing(108, 172, left, right)
+
     a = add(Anim('Alert'))
     # Startled: forearms snap up with the palms out, the body recoils back, then settles watchful.
     guard = lambda dx, dy: arms(left=(-32 - dx, -40 + dy, True), right=(32 + dx, -40 + dy, True))
-    a.via(230, passing())
-    a.at(330, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), ease='out', bodyY=-6, scale=1.05, bow=-5,
+    a.via(180, elbow_leads())
+    a.via(290, over_top(), ease='inOut')
+    a.at(430, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), ease='inOut', bodyY=-6, scale=1.05, bow=-5,
          browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1)
     a.at(520, guard(2, 1), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2)
     a.at(780, guard(0, 0), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3)
@@ -533,7 +600,8 @@ def build():
     a.at(1050, ears=0.55, gazeX=0.1)
     blink(a, 1100)
     a.at(1350, guard(1, 1), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
-    a.via(1495, passing(42, -95))
+    a.via(1450, over_top())
+    a.via(1570, elbow_leads())
     a.rest(1850, ease='out')
 
     a = add(Anim('Announce'))
@@ -542,10 +610,13 @@ def build():
     a.via(200, SIDE_WAY)
     a.at(450, pose(arms(right=(30, -60, True), left=(-36, -10, False), lh=PALM_UP, rh=OPEN)), ease='back',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
-         gazeY=-0.4)
-    a.at(900, pose(arms(right=(31, -62, True), left=(-38, -12, False))), mouthOpen=0.2)
-    a.at(1400, pose(arms(right=(29, -59, True), left=(-36, -9, False))), mouthOpen=0.45)
-    a.at(1700)
+         gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
+    # Proclaiming: the chest swells, the head sweeps the crowd, the tail swings behind.
+    a.at(900, pose(arms(right=(31, -62, True), left=(-38, -12, False))), mouthOpen=0.2, bodyY=-5, scale=1.015,
+         headTurn=-0.15, gazeX=-0.3, tailSwing=0.2, bodyRotation=-0.5)
+    a.at(1400, pose(arms(right=(29, -59, True), left=(-36, -9, False))), mouthOpen=0.45, bodyY=-4.2, scale=1.0,
+         headTurn=0.15, gazeX=0.3, tailSwing=-0.15, bodyRotation=-2)
+    a.at(1700, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1)
     a.via(1950, SIDE_WAY)
     a.rest(2200)
 
@@ -557,14 +628,16 @@ def build():
     a = add(Anim('Confused'))
     # Fingers curled, the wrist and forearm doing the scratching.
     scratch = lambda dx: arms(right=(15 + dx, -60, True), rh=CUP)
-    a.via(230, passing(45, -130, left=False))
-    a.at(500, pose(scratch(0)), ease='out', rightWrist=0, headTilt=10, browLeft=0.9, browRight=-0.7, worry=0.4, smile=-0.3,
+    a.via(190, elbow_leads(left=False))
+    a.via(320, over_top(left=False), ease='inOut')
+    a.at(500, pose(scratch(0)), ease='inOut', rightWrist=0, headTilt=10, browLeft=0.9, browRight=-0.7, worry=0.4, smile=-0.3,
          mouthWidth=-0.5, gazeX=0.5, gazeY=-0.8)
     for i in range(4):
         a.at(600 + i * 260, scratch(3), rightWrist=12)
         a.at(730 + i * 260, scratch(-3), rightWrist=-12)
     a.at(1800, rightWrist=0, headTilt=7, gazeX=-0.2, gazeY=-0.3)
-    a.via(2065, passing(45, -130, left=False))
+    a.via(1990, over_top(left=False))
+    a.via(2150, elbow_leads(left=False))
     a.rest(2400, ease='out')
 
     a = add(Anim('Congratulate'))
@@ -601,8 +674,9 @@ def build():
 
     a = add(Anim('Decline'))
     hands_up = arms(left=(-27, -36, True), right=(27, -36, True), lh=OPEN, rh=OPEN)
-    a.via(320, passing(45, -130))
-    a.at(480, pose(hands_up), ease='out', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
+    a.via(260, elbow_leads())
+    a.via(360, over_top(), ease='inOut')
+    a.at(500, pose(hands_up), ease='inOut', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2, bodyY=2)
     # A wide shake, the body countering the head and the hand on that side pushing out.
     for i, turn in enumerate((-0.8, 0.8, -0.75, 0.6, 0)):
@@ -611,14 +685,15 @@ def build():
                                  right=(27 + push(1), -36 + push(1) * 0.5, True)),
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
-    a.via(2155, passing(45, -130))
+    a.via(2155, elbow_leads(50, 80))
     a.rest(2500, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The left hand goes up round the outside, clear of the face.
-    a.via(345, passing(40, -140))
-    a.at(500, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
-         ease='out')
+    a.via(345, elbow_leads(75, 95))
+    a.via(420, over_top(), ease='inOut')
+    a.at(560, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
+         ease='inOut')
     a.at(1000, pose(MAGIC, sparkles=1.0))
     # Little flourishes of the fingers while the spell gathers, the sparkles pulsing with them.
     a.at(1130, leftWrist=14, rightWrist=-12, sparkles=1.35, leftHand=CUP)
@@ -643,27 +718,33 @@ def build():
          lidLeft=0.45, lidRight=0.5, browLeft=-0.8, browRight=-0.6, smile=-0.6, mouthOpen=0.12, mouthWidth=0.3,
          gazeX=0.7, bodyRotation=6, **head)
     head = dict(headTilt=15, headTurn=-0.2, bow=12)
-    a.at(900, pose(arms(right=cup_behind_ear(**head))), bodyRotation=7, **head)
+    a.at(900, pose(arms(right=cup_behind_ear(**head))), bodyRotation=7, tailSwing=-0.3, bodyY=-0.6, **head)
+    # A puzzled shake of the head while still straining to hear.
+    head = dict(headTilt=14, headTurn=-0.1, bow=11.5)
+    a.at(1150, pose(arms(right=cup_behind_ear(**head))), tailSwing=0.1, **head)
+    head = dict(headTilt=13, headTurn=-0.28, bow=11)
+    a.at(1380, pose(arms(right=cup_behind_ear(**head))), tailSwing=-0.15, bodyY=0, **head)
     head = dict(headTilt=13, headTurn=-0.2, bow=11)
-    a.at(1600, pose(arms(right=cup_behind_ear(**head))), mouthOpen=0.05, **head)
+    a.at(1600, pose(arms(right=cup_behind_ear(**head))), mouthOpen=0.05, tailSwing=0, **head)
     a.via(1900, SIDE_WAY)
     a.rest(2200)
 
     a = add(Anim('Explain'))
-    # Elbows at the ribs, the forearms forward and out, palms up; one hand beats the points.
+    # Elbows at the ribs, the forearms forward and out and a little up, palms up; one hand beats
+    # the points.
     ex = lambda ls, le, rs, re: {'leftShoulder': ls, 'leftElbow': le, 'rightShoulder': rs, 'rightElbow': re}
     a.via(200, passing(12, -45))
-    a.at(550, pose(ex(8, -100, 8, -100), leftHand=PALM_UP, rightHand=PALM_UP),
+    a.at(550, pose(ex(8, -114, 8, -114), leftHand=PALM_UP, rightHand=PALM_UP),
          ease='back', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
     # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
-    a.at(850, ex(6, -95, 16, -140), rightWrist=-20, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
-    a.at(1000, ex(8, -100, 2, -55), rightWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
+    a.at(850, ex(6, -108, 16, -140), rightWrist=-20, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
+    a.at(1000, ex(8, -114, 2, -55), rightWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
          bodyY=-1.5, bodyRotation=2)
-    a.at(1250, ex(16, -140, 8, -105), leftWrist=-20, rightWrist=0, mouthOpen=0.1, headNod=0, headTilt=-1,
+    a.at(1250, ex(16, -140, 8, -118), leftWrist=-20, rightWrist=0, mouthOpen=0.1, headNod=0, headTilt=-1,
          bodyY=-2.5, bodyRotation=0)
-    a.at(1450, ex(2, -55, 10, -105), leftWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
+    a.at(1450, ex(2, -55, 10, -118), leftWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
-    a.at(1750, ex(8, -100, 8, -100), leftWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
+    a.at(1750, ex(8, -114, 8, -114), leftWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
     a.via(1950, passing(12, -45))
     a.rest(2250, ease='out')
@@ -682,31 +763,38 @@ def build():
     a.at(1500, arms(right=(45, 9, True)), rightWrist=-27, headNod=0.5)
     a.rest(2000)
 
-    # The genie's own right: the viewer's left.
-    a = add(Anim('GestureRight'))
-    a.at(500, pose(arms(left=(-54, -30, True), right=(18, -2, True), lh=POINT, rh=FIST)), ease='back',
-         headTurn=-0.7, gazeX=-1, bodyRotation=-5, browLeft=0.6, browRight=0.6, smile=0.5, bodyX=-3)
-    a.at(850, pose(arms(left=(-56, -32, True))))
-    a.at(1300, pose(arms(left=(-54, -29, True))))
-    a.at(1500)
-    a.rest(2000)
-
-    a = add(Anim('GestureLeft'))
-    a.at(500, pose(arms(right=(54, -30, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
-         headTurn=0.7, gazeX=1, bodyRotation=5, browLeft=0.6, browRight=0.6, smile=0.5, bodyX=3)
-    a.at(850, pose(arms(right=(56, -32, True))))
-    a.at(1300, pose(arms(right=(54, -29, True))))
-    a.at(1500)
-    a.rest(2000)
+    # The genie's own right: the viewer's left. Pointing, he leans after the finger, glances back at
+    # the viewer ("there!") and back along the arm, the tail swinging behind.
+    for name, m in (('GestureRight', OWN_RIGHT), ('GestureLeft', OWN_LEFT)):
+        a = add(Anim(name))
+        pointing, tucked = (m * 54, -30, True), (-m * 18, -2, True)
+        near = arms(right=pointing, left=tucked, rh=POINT, lh=FIST) if m > 0 else \
+            arms(left=pointing, right=tucked, lh=POINT, rh=FIST)
+        at = lambda x, y: arms(**{('right' if m > 0 else 'left'): (m * x, y, True)})
+        a.at(500, pose(near), ease='back', headTurn=0.7 * m, gazeX=m, bodyRotation=5 * m, browLeft=0.6, browRight=0.6,
+             smile=0.5, bodyX=3 * m, tailSwing=-0.3 * m)
+        a.at(850, pose(at(56, -32)), bodyRotation=6.5 * m, bodyX=3.5 * m, bodyY=-1, tailSwing=-0.1 * m)
+        # The glance back at the viewer, brows up.
+        a.at(1100, headTurn=0.2 * m, gazeX=0, browLeft=0.9, browRight=0.9, smile=0.75, headTilt=3 * m,
+             bodyRotation=5.5 * m, bodyY=-1.5, tailSwing=0.15 * m)
+        a.at(1400, pose(at(54, -29)), headTurn=0.7 * m, gazeX=m, browLeft=0.6, browRight=0.6, smile=0.55, headTilt=0,
+             bodyRotation=5 * m, bodyY=-0.5, tailSwing=-0.2 * m)
+        a.at(1550, tailSwing=-0.15 * m)
+        a.rest(2050)
 
     a = add(Anim('GestureUp'))
     a.via(230, SIDE_WAY)
     a.at(500, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
-         headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3)
-    a.at(850, pose(arms(right=(23, -66, True))))
-    a.at(1300, pose(arms(right=(25, -63, True))))
+         headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3, tailSwing=0.2)
+    a.at(850, pose(arms(right=(23, -66, True))), bodyY=-3.5, tailSwing=-0.1)
+    # A glance down at the viewer under the raised finger, then up again.
+    a.at(1100, headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1, browRight=1, smile=0.7, headTilt=-3, bodyY=-3,
+         tailSwing=0.15)
+    a.at(1350, pose(arms(right=(25, -63, True))), headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8,
+         smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.05)
     a.at(1500)
-    a.via(1750, SIDE_WAY)
+    # The finger opens before the hand comes down, so it does not point at anything on the way.
+    a.via(1750, SIDE_WAY, rightHand=OPEN)
     a.rest(2000)
 
     # -- getting attention --
@@ -726,8 +814,9 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    a.via(220, passing(50, -135))
-    a.at(400, pose(ATTENTION), ease='back')
+    a.via(170, elbow_leads())
+    a.via(280, over_top(), ease='inOut')
+    a.at(410, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
     a = add(Anim('GetAttentionContinued', returns_to='GetAttentionReturn'))
@@ -740,7 +829,7 @@ def build():
     a.at(0, pose(ATTENTION))
     a.at(250, pose(passing(60, -140)), browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0,
          bodyY=-1.5, ears=0.1)
-    a.at(480, pose(passing(22, -45)), bodyY=-0.5)
+    a.at(480, pose(elbow_leads(80, 100)), bodyY=-0.5)
     a.rest(800)
 
     # A courtly bow: one hand to the heart, the other sweeping out and down, palm up.
@@ -761,22 +850,51 @@ def build():
 
     # -- listening (loops) --
 
-    # Leans a little toward the sound, the head turned with the eyes; the brows flick once a cycle.
+    # Leans toward the sound with a hand cupped behind the ear on that side, the head tipped to it;
+    # the chest rises and falls, the brows flick once a cycle and the tail sways behind.
     a = add(Anim('Hearing_1', loop_from=500))
-    heard = dict(ears=1, gazeX=0.4, browLeft=0.5, browRight=0.5, headTilt=3, headTurn=0.2,
-                 bodyRotation=2)
-    a.at(500, ease='back', **heard)
-    a.at(900, ears=0.8, headTilt=2, bodyRotation=3, headTurn=0.25)
-    a.at(1050, browLeft=0.9, browRight=1.0, ears=0.9, headTilt=2.5, bodyRotation=3, headTurn=0.26)
-    a.at(1300, ears=1, headTilt=3.5, browLeft=0.5, browRight=0.5, bodyRotation=3, headTurn=0.25)
-    a.at(1700, ears=0.85, gazeX=0.2, headTurn=0.15, bodyRotation=2.5, headTilt=2.5)
-    a.at(2100, **heard)
+    cupped = lambda **h: dict(arm_to('r', *cup_behind_ear(headTilt=h['headTilt'], headTurn=h['headTurn'],
+                                                          bow=h['bow'])), rightWrist=CUP_WRIST)
+    heard = dict(headTilt=8, headTurn=0.2, bow=5, headNod=0)
+    a.via(230, SIDE_WAY)
+    a.at(500, pose(cupped(**heard), rightHand=CUP), ears=1, gazeX=0.45, gazeY=-0.1, browLeft=0.5, browRight=0.6,
+         bodyRotation=3, smile=0.2, **heard)
+    leaning = dict(heard, headTilt=10.5, bow=7, headNod=0.05)
+    heads = track((500, dict(heard, gazeX=0.45)), (850, dict(leaning, gazeX=0.6)),
+                  (1300, dict(heard, headTilt=9, gazeX=0.35)), (1700, dict(leaning, headTilt=9.5, bow=6, gazeX=0.5)),
+                  (2100, dict(heard, gazeX=0.45)))
+    hand = [(t, cupped(**{k: v for k, v in h.items() if k in ('headTilt', 'headTurn', 'bow')})) for t, h in heads]
+    brows = track((500, dict(browLeft=0.5, browRight=0.6, ears=1)), (950, dict(browLeft=0.9, browRight=1.05, ears=0.8)),
+                  (1200, dict(browLeft=0.5, browRight=0.6, ears=1)), (2100, {}))
+    body = track((500, dict(bodyRotation=3, bodyY=0, scale=1)), (1000, dict(bodyRotation=4, bodyY=-0.9, scale=1.012)),
+                 (1650, dict(bodyRotation=3.2, bodyY=0.3, scale=1.0)), (2100, dict(bodyRotation=3, bodyY=0, scale=1)))
+    tail = track((500, dict(tailSwing=0)), (1050, dict(tailSwing=-0.3)), (1600, dict(tailSwing=0.2)), (2100, dict(tailSwing=0)))
+    layered(a, 500, 2100, [heads, hand, brows, body, tail])
 
-    a = add(Anim('Hearing_2', loop_from=600))
+    # Head tipped well over to its own left, a fist on the far hip; the other hand, hanging, taps in
+    # time to what it hears, and the weight rocks with it.
+    a = add(Anim('Hearing_2', loop_from=700))
     m = OWN_LEFT
-    a.at(600, headTilt=16 * m, ears=0.6, gazeX=0.5 * m, gazeY=-0.2, browRight=0.6, bodyRotation=3 * m)
-    a.at(1300, headTilt=19 * m, gazeX=0.7 * m)
-    a.at(2000, headTilt=16 * m, gazeX=0.5 * m)
+    hip = lambda dy=0.0: dict(arm_to('l', -21, 1 + dy, True), leftWrist=-10)
+    tap = lambda up: dict(rightShoulder=4, rightElbow=10 + 12 * up, rightWrist=12 + 22 * up)
+    tipped = dict(headTilt=16 * m, ears=0.6, gazeX=0.5 * m, gazeY=-0.2, browRight=0.6, bodyRotation=3 * m)
+    a.at(700, pose(hip(), tap(0), leftHand=FIST, rightHand=OPEN), **tipped)
+    beats = [(700, tap(0))]
+    for t in range(900, 2300, 280):
+        beats += [(t, tap(1)), (t + 140, tap(0))]
+    beats.append((2700, tap(0)))
+    heads = track((700, dict(headTilt=16 * m, gazeX=0.5 * m, gazeY=-0.2)),
+                  (1400, dict(headTilt=19 * m, gazeX=0.7 * m, gazeY=-0.1)),
+                  (2050, dict(headTilt=17 * m, gazeX=0.4 * m, gazeY=-0.25)),
+                  (2700, dict(headTilt=16 * m, gazeX=0.5 * m, gazeY=-0.2)))
+    body = track((700, dict(bodyRotation=3 * m, bodyX=0, bodyY=0, scale=1)),
+                 (1300, dict(bodyRotation=4 * m, bodyX=0.9 * m, bodyY=-0.8, scale=1.01)),
+                 (2000, dict(bodyRotation=2.5 * m, bodyX=-0.4 * m, bodyY=0.2, scale=1.0)),
+                 (2700, dict(bodyRotation=3 * m, bodyX=0, bodyY=0, scale=1)))
+    hips = track((700, hip()), (1300, hip(-1)), (2000, hip(0.5)), (2700, hip()))
+    tail = track((700, dict(tailSwing=0)), (1400, dict(tailSwing=-0.35 * m)), (2100, dict(tailSwing=0.25 * m)),
+                 (2700, dict(tailSwing=0)))
+    layered(a, 700, 2700, [beats, heads, body, hips, tail])
 
     # Turned toward the sound and leaning in; within each cycle one blinks and nods "mm-hm",
     # the other narrows its eyes and tips its head further, so the two are told apart.
@@ -786,23 +904,26 @@ def build():
                     bodyRotation=3 * m, tailSwing=-0.2 * m)
         a.at(600, **held)
         if beat == 'nod':
-            a.at(1000, headTurn=0.85 * m, headTilt=5 * m, ears=0.75, bodyRotation=4 * m)
-            a.at(1150, headNod=0.35, lidLeft=1, lidRight=1)
-            a.at(1300, headNod=0, lidLeft=0, lidRight=0, smile=0.3)
-            a.at(1420, headNod=0.25)
-            a.at(1600, headNod=0, tailSwing=0.1 * m)
+            # The breath and the weight go with the nods.
+            a.at(1000, headTurn=0.85 * m, headTilt=5 * m, ears=0.75, bodyRotation=4 * m, bodyY=-0.8, scale=1.01)
+            a.at(1150, headNod=0.35, lidLeft=1, lidRight=1, bodyY=0.4, scale=1.004)
+            a.at(1300, headNod=0, lidLeft=0, lidRight=0, smile=0.3, bodyY=-0.3, scale=1.008)
+            a.at(1420, headNod=0.25, bodyY=0.5, scale=1.003)
+            a.at(1600, headNod=0, tailSwing=0.1 * m, bodyY=0.2, scale=1.0)
         else:
             a.at(1000, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35, browLeft=0.8,
-                 browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3)
-            a.at(1500, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m)
-        a.at(2000, **dict(held, headNod=0, lidLeft=0, lidRight=0, smile=0, mouthWidth=0))
+                 browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3, bodyY=-0.9, scale=1.012, bodyX=0.8 * m)
+            a.at(1500, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m, bodyY=0.3, scale=1.0, bodyX=0.3 * m)
+        a.at(2000, **dict(held, headNod=0, lidLeft=0, lidRight=0, smile=0, mouthWidth=0, bodyY=0, scale=1, bodyX=0))
 
     # -- appearing and vanishing --
 
     # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
-    a.at(300, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='out', smile=0.6,
+    a.via(110, elbow_leads())
+    a.via(200, over_top(), ease='inOut')
+    a.at(300, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
     a.at(450, ease='out', smoke=1)
     a.at(450, ease='hold', opacity=0, scale=0.5)
@@ -831,55 +952,120 @@ def build():
 
     # -- idle moments --
 
+    # A deep breath: the chin lifts first, the shoulders and the chest rise after it, held a moment;
+    # then a contented sigh out, the shoulders dropping a touch below rest and the head dipping, the
+    # tail swinging through after the body.
     a = add(Anim('Idle1_1'))
-    a.at(900, {'leftShoulder': 6, 'rightShoulder': 6, 'leftElbow': -6, 'rightElbow': -6}, bodyY=-3, scale=1.035, lidLeft=0.4, lidRight=0.4,
-         headNod=-0.2, mouthOpen=0.1, mouthWidth=-0.6)
-    a.at(1200, bodyY=-3, scale=1.035)
-    a.at(2000, pose(REST, lidLeft=0.15, lidRight=0.15, bodyY=1, smile=0.2))
-    blink(a, 2050, base=0.15, shut=80, hold=50, reopen=120)
-    a.rest(2400)
+    sh = lambda up, el: {'leftShoulder': up, 'rightShoulder': up, 'leftElbow': el, 'rightElbow': el}
+    heads = track((0, dict(headNod=0, headTilt=0)), (750, dict(headNod=-0.25, headTilt=-2)),
+                  (1300, dict(headNod=-0.2, headTilt=-1)), (2000, dict(headNod=0.15, headTilt=1.5)),
+                  (2600, dict(headNod=0, headTilt=0)))
+    faces = track((0, dict(lidLeft=0, lidRight=0, mouthOpen=0, mouthWidth=0, smile=0)),
+                  (800, dict(lidLeft=0.4, lidRight=0.4, mouthOpen=0.1, mouthWidth=-0.6)),
+                  (1300, {}), (1900, dict(lidLeft=0.5, lidRight=0.5, mouthOpen=0.12, mouthWidth=-0.2, smile=0.2)),
+                  (2050, dict(lidLeft=1, lidRight=1), 'in'), (2150, {}),
+                  (2350, dict(lidLeft=0.15, lidRight=0.15, mouthOpen=0, mouthWidth=0), 'out'),
+                  (2600, dict(lidLeft=0, lidRight=0, smile=0)))
+    bodies = track((0, dict(bodyY=0, scale=1, bow=0)), (1000, dict(bodyY=-3, scale=1.035, bow=-2)),
+                   (1350, dict(bodyY=-3.2, scale=1.037)), (2050, dict(bodyY=1, scale=0.995, bow=2.5)),
+                   (2600, dict(bodyY=0, scale=1, bow=0)))
+    shoulders = track((0, sh(0, 0)), (1050, sh(6, -6)), (1400, sh(6.5, -7)), (2100, sh(-3, 4)), (2600, sh(0, 0)))
+    tails = track((0, dict(tailSwing=0)), (1150, dict(tailSwing=0.25)), (1800, dict(tailSwing=-0.3)),
+                  (2600, dict(tailSwing=0)))
+    layered(a, 0, 2600, [heads, faces, bodies, shoulders, tails])
 
-    # Small glances while at rest, each with its own pace and a touch of its own.
-    def glance(name, look, t_look, t_blink, t_back, t_end, drift=None, blink_kw=None):
+    # Small glances while at rest, each with its own pace and a touch of its own: the head leads,
+    # the weight and the shoulders follow, the tail swings through, and a hand does something small.
+    def glance(name, look, t_look, t_blink, t_back, t_end, drift=None, blink_kw=None, lean=None, hand=None,
+               stroke=None, shape=None):
         a = add(Anim(name))
-        a.at(t_look, **look)
-        held = dict(look)
-        lids = look.get('lidLeft', 0.0)
-        blink(a, t_blink, base=lids, **(blink_kw or {}))
-        if drift:
-            a.at(t_blink + 500 if t_blink + 500 < t_back - 150 else t_back - 150, **dict(held, **drift))
-            held = dict(held, **drift)
-        a.at(t_back, **held)
-        a.rest(t_end)
+        drift = drift or {}
+        t_drift = min(t_blink + 500, t_back - 150)
+        moved = [c for c in CHANNELS if (c in look or c in drift) and c != 'tailSwing']
+        faces = track((0, {c: REST[c] for c in moved}),
+                      (t_look, {c: v for c, v in look.items() if c != 'tailSwing'}),
+                      (t_drift, {c: v for c, v in drift.items() if c != 'tailSwing'}),
+                      (t_back, {}), (t_end, {c: REST[c] for c in moved}))
+        lids, b = look.get('lidLeft', 0.0), t_blink
+        kw = dict(dict(shut=70, hold=60, reopen=110), **(blink_kw or {}))
+        shut = dict(lidLeft=1, lidRight=1)
+        lidded = track((0, dict(lidLeft=0, lidRight=0)), (t_look, dict(lidLeft=lids, lidRight=lids)),
+                       (b, {}), (b + kw['shut'], shut, 'in'), (b + kw['shut'] + kw['hold'], shut),
+                       (b + kw['shut'] + kw['hold'] + kw['reopen'], dict(lidLeft=lids, lidRight=lids), 'out'),
+                       (t_back, {}), (t_end, dict(lidLeft=0, lidRight=0)))
+        faces = [(t, {c: v for c, v in f.items() if c not in ('lidLeft', 'lidRight')}) for t, f in faces]
+        lean = lean or {}
+        mid = (t_look + t_back) // 2
+        bodies = track((0, dict(bodyRotation=0, bodyX=0, bodyY=0, scale=1)),
+                       (t_look + 180, lean, 'out'),
+                       (mid, dict(bodyY=lean.get('bodyY', 0) - 0.9, scale=1.012)),
+                       (t_back + 80, dict(bodyY=lean.get('bodyY', 0) + 0.2, scale=1.0)),
+                       (t_end, dict(bodyRotation=0, bodyX=0, bodyY=0, scale=1)))
+        swing = look.get('tailSwing', -0.25 * (lean.get('bodyRotation', 0) > 0) + 0.25 * (lean.get('bodyRotation', 0) < 0))
+        tails = track((0, dict(tailSwing=0)), (t_look + 130, dict(tailSwing=swing)),
+                      (t_drift + 130, dict(tailSwing=drift.get('tailSwing', -0.5 * swing))),
+                      (t_back + 130, dict(tailSwing=0.3 * swing)), (t_end, dict(tailSwing=0)))
+        layers = [faces, lidded, bodies, tails]
+        if hand:
+            hang = {c: 0 for c in hand}
+            up, down = t_look + 150, t_back - 50
+            points = [(0, hang), (t_look - 200, hang), (up + 300, hand)]
+            t, k = up + 300, 0
+            while stroke and t + 260 < down:
+                t += 260
+                points.append((t, stroke if k % 2 == 0 else hand))
+                k += 1
+            points += [(t + 100, hand), (t_end, hang)]
+            layers.append(track(*points))
+            names = [c for c in ('leftHand', 'rightHand') if c.replace('Hand', 'Shoulder') in hand]
+            layers.append(shapes((t_look, {c: shape for c in names}), (t_end - 200, {c: OPEN for c in names})))
+        layered(a, 0, t_end, layers)
 
-    # Its own right, a brow lifting on that side.
-    glance('Idle1_2', dict(gazeX=OWN_RIGHT, headTurn=0.3 * OWN_RIGHT, browLeft=0.35), 300, 650, 1250, 1550)
-    # Its own left, slower, with the corner of a smile.
+    # Its own right, a brow lifting on that side; the weight goes onto that side with a fist on
+    # that hip.
+    glance('Idle1_2', dict(gazeX=OWN_RIGHT, headTurn=0.3 * OWN_RIGHT, browLeft=0.35), 400, 900, 1800, 2300,
+           lean=dict(bodyRotation=2.5 * OWN_RIGHT, bodyX=1.2 * OWN_RIGHT),
+           hand=dict(arm_to('l', -21, 1, True), leftWrist=-10), shape=FIST)
+    # Its own left, slower, with the corner of a smile, stroking the goatee.
     glance('Idle1_3', dict(gazeX=OWN_LEFT, headTurn=0.3 * OWN_LEFT, headTilt=3 * OWN_LEFT, smile=0.35,
-                           mouthWidth=0.2), 450, 1050, 1500, 1900, blink_kw=dict(shut=90, hold=70, reopen=140))
-    # Up to its own right, head turned and tipped, curious.
+                           mouthWidth=0.2), 550, 1250, 2300, 2850, blink_kw=dict(shut=90, hold=70, reopen=140),
+           lean=dict(bodyRotation=2 * OWN_LEFT, bodyX=0.8 * OWN_LEFT),
+           hand=dict(arm_to('l', 2.0, -27.0, 'down'), leftWrist=15),
+           stroke=dict(arm_to('l', 2.0, -24.0, 'down'), leftWrist=15), shape=CUP)
+    # Up to its own right, head turned and tipped, curious, a finger tapping the lips.
     glance('Idle1_4', dict(gazeX=0.8 * OWN_RIGHT, gazeY=-0.8, headTurn=0.35 * OWN_RIGHT, headTilt=-4 * OWN_RIGHT,
-                           headNod=-0.2, browLeft=0.5, browRight=0.3), 400, 900, 1400, 1800)
-    # Down at the floor, the eyes wandering across it, a slow heavy blink.
+                           headNod=-0.2, browLeft=0.5, browRight=0.3), 500, 1100, 2100, 2600,
+           lean=dict(bodyRotation=1.5 * OWN_RIGHT, bodyY=-1),
+           hand=dict(arm_to('r', 1.0, -30.0, 'down'), rightWrist=25),
+           stroke=dict(arm_to('r', 1.5, -28.5, 'down'), rightWrist=35), shape=POINT)
+    # Down at the floor, the eyes wandering across it, a slow heavy blink; the hands clasped low,
+    # the weight rocking after the eyes.
     glance('Idle1_5', dict(gazeX=0.3, gazeY=1, headNod=0.55, bow=3, headTurn=0.12, lidLeft=0.2, lidRight=0.2,
-                           tailSwing=0.2), 350, 1000, 1650,
-           2000, drift=dict(gazeX=-0.3, headTurn=-0.12, tailSwing=-0.2), blink_kw=dict(shut=110, hold=90, reopen=160))
-    # Straight up, chin raised, ears pricked, the lips pursed; the eyes roam across before coming back.
+                           tailSwing=0.2), 450, 1100, 2000,
+           2500, drift=dict(gazeX=-0.3, headTurn=-0.12, tailSwing=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160),
+           lean=dict(bodyX=0.8, bodyRotation=1),
+           hand=dict(arms(left=(-5, -3, True), right=(5, -3, True))), shape=CUP)
+    # Straight up, chin raised, ears pricked, the lips pursed, thumbs hooked in the sash and rising
+    # on a breath; the eyes roam across before coming back.
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
-           280, 520, 1350, 1700, drift=dict(gazeX=0.35, ears=0.25))
+           380, 650, 1800, 2300, drift=dict(gazeX=0.35, ears=0.25),
+           lean=dict(bodyY=-2),
+           hand=dict(arms(left=(-12, -1, True), right=(12, -1, True)), leftWrist=-20, rightWrist=-20), shape=FIST)
 
     a = add(Anim('Idle2_1'))
     a.at(300, gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.5)
+    # The loose arms swing after the body as it sways.
     for i, sw in enumerate((1, -1, 1, -1, 0.6)):
-        a.at(500 + i * 480, tailSwing=sw, bodyX=sw * 1.5, gazeX=0.2 + sw * 0.3)
-    a.at(3000, tailSwing=0, bodyX=0)
+        a.at(500 + i * 480, tailSwing=sw, bodyX=sw * 1.5, gazeX=0.2 + sw * 0.3, bodyRotation=sw * 1.2,
+             leftShoulder=3.5 * sw, rightShoulder=-3.5 * sw, leftElbow=2 * sw, rightElbow=-2 * sw)
+    a.at(3000, tailSwing=0, bodyX=0, bodyRotation=0, leftShoulder=0, rightShoulder=0, leftElbow=0, rightElbow=0)
     a.rest(3400)
 
     a = add(Anim('Idle2_2'))
     t = take_out_scroll(a, 0)
     a.at(t, pose(READING))
     t = layered(a, t, *read_layers(t, 3, READING, page_at=1300, blink_at=650))
-    roll_up_and_tuck(a, t)
+    roll_up_and_tuck(a, t, READ_LIFT)
 
     a = add(Anim('Idle2_3'))
     t = take_out_scroll(a, 0, quill=True)
@@ -892,16 +1078,22 @@ def build():
     # The fists come up beside the shoulders, elbows leading out, then push up: nothing crosses
     # the chest or the face on the way.
     lift = arms(left=(-27, -36, True), right=(27, -36, True), lh=FIST, rh=FIST)
-    a.via(250, passing(45, -130))
-    a.at(360, pose(lift), ease='out', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
+    a.via(190, elbow_leads())
+    a.via(290, over_top(), ease='inOut')
+    a.at(420, pose(lift), ease='inOut', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
+    # The whole upper body arches back into it, so the tipped-back head reads at 1x.
     a.at(700, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.6, headTilt=-4, lidLeft=0.7,
-         lidRight=0.7, mouthOpen=0.5, mouthWidth=-0.2)
+         lidRight=0.7, mouthOpen=0.5, mouthWidth=-0.2, bow=-4, tailSwing=0.2)
     a.at(1300, pose(stretch), headNod=-0.85, headTilt=-6, lidLeft=1, lidRight=1, mouthOpen=1,
-         mouthWidth=-0.1, browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4)
-    a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.75, headTilt=-5)
-    a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7)
-    a.at(2450, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
+         mouthWidth=-0.1, browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4, bow=-8, bodyRotation=-2, tailSwing=-0.2)
+    a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.75, headTilt=-5, bow=-7, bodyRotation=1.5,
+         tailSwing=0.15)
+    a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7, bow=0,
+         bodyRotation=0, tailSwing=0)
+    a.via(2220, over_top())
+    a.via(2340, elbow_high())
+    a.at(2470, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
     a.rest(3050)
 
     a = add(Anim('Idle3_2', loop_from=1800))
@@ -913,6 +1105,77 @@ def build():
     a.at(4200, ease='inOut', sleep=2, scale=1.0, bodyY=3, mouthOpen=0.15, tailSwing=0.2)
 
     # -- looking about --
+
+    FACE_CHANNELS = ('headTurn', 'headTilt', 'headNod', 'gazeX', 'gazeY', 'lidLeft', 'lidRight', 'browLeft',
+                     'browRight', 'smile')
+    BODY_CHANNELS = ('bodyRotation', 'bodyX', 'bodyY', 'scale', 'bow')
+    only = lambda values, names, **more: dict({c: values.get(c, REST[c]) for c in names}, **more)
+
+    def look_hold(a, d, arrive, held):
+        """A long look: the head arrives first, the shoulders and the weight follow it, the tail
+        swings through; a slow breath; one hand finds something to do and goes back down before
+        the look is handed on, so that ...Blink and ...Return take it up from the same pose."""
+        face, body = only(held, FACE_CHANNELS), only(held, BODY_CHANNELS)
+        tail = held.get('tailSwing', 0)
+        if d in ('Left', 'Right'):
+            m = OWN_LEFT if d == 'Left' else OWN_RIGHT
+            # The hand on the far side strokes the goatee: it stays clear of the turned face.
+            side = 'l' if m > 0 else 'r'
+            arm = 'left' if side == 'l' else 'right'
+            chin = lambda dy=0.0: dict(arm_to(side, 2.5 * m, -27.0 + dy, 'down'), **{arm + 'Wrist': 15})
+            hang = {arm + c: 0 for c in ('Shoulder', 'Elbow', 'Wrist')}
+            end = 3200
+            faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
+                          (1500, dict(gazeX=face['gazeX'] * 0.8, gazeY=0.25, headTilt=face['headTilt'] + m)),
+                          (2200, dict(gazeX=face['gazeX'], gazeY=-0.1, headTilt=face['headTilt'] + 2 * m,
+                                      browLeft=0.3, browRight=0.3)),
+                          (end, face))
+            bodies = track((0, {}), (850, dict(bodyRotation=1.4 * body['bodyRotation'], bodyX=1.2 * m), 'out'),
+                           (1500, dict(bodyRotation=body['bodyRotation'], bodyY=-0.9, scale=1.012, bodyX=0.8 * m)),
+                           (2300, dict(bodyY=0.2, scale=1.0, bodyX=0.4 * m)), (end, body))
+            tails = track((0, {}), (750, dict(tailSwing=-0.45 * m)), (1400, dict(tailSwing=0.05 * m)),
+                          (2100, dict(tailSwing=-0.2 * m)), (end, dict(tailSwing=tail)))
+            hands = track((0, hang), (800, hang), (1500, chin()), (1750, chin(3.0)),
+                          (2000, chin()), (2250, chin(3.0)), (2450, chin()),
+                          (3100, hang, 'out'), (end, hang))
+            cups = shapes((1350, {arm + 'Hand': CUP}), (2600, {arm + 'Hand': OPEN}))
+            layered(a, 0, end, [faces, bodies, tails, hands, cups])
+        elif d == 'Up':
+            # The hands clasp before the chest, the chest lifting on a breath as he cranes up.
+            clasp = lambda dy=0.0: arms(left=(-5, -13 + dy, True), right=(5, -13 + dy, True))
+            hang = dict(ZEROED_ARMS)
+            end = 3000
+            faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
+                          (1600, dict(gazeX=-0.35)), (2300, dict(gazeX=0.45, headTilt=face['headTilt'] + 2)),
+                          (end, face))
+            bodies = track((0, {}), (800, only(arrive, BODY_CHANNELS, bodyY=-1.8), 'out'),
+                           (1500, dict(bow=-8, bodyY=-2.4, scale=1.015, bodyRotation=-1.5)),
+                           (2300, dict(bow=-6.5, bodyY=-1.2, scale=1.0, bodyRotation=1)), (end, body))
+            tails = track((0, {}), (700, dict(tailSwing=arrive.get('tailSwing', 0))), (1500, dict(tailSwing=0.2)),
+                          (2300, dict(tailSwing=-0.25)), (end, dict(tailSwing=tail)))
+            hands = track((0, hang), (600, hang), (1150, clasp()), (1700, clasp(-1.5)),
+                          (2300, clasp(0.5)), (2850, hang), (end, hang))
+            laced = shapes((880, {'leftHand': CUP, 'rightHand': CUP}), (2580, {'leftHand': OPEN, 'rightHand': OPEN}))
+            layered(a, 0, end, [faces, bodies, tails, hands, laced])
+        else:
+            # Fists on the hips, elbows out, leaning over to peer down; the weight shifts as the
+            # eyes search the floor.
+            hips = lambda dy=0.0: dict(arms(left=(-21, 1 + dy, True), right=(21, 1 + dy, True)), leftWrist=-10,
+                                       rightWrist=-10)
+            hang = dict(ZEROED_ARMS, leftWrist=0, rightWrist=0)
+            end = 3000
+            faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
+                          (1600, dict(gazeX=-0.5, headTurn=-0.12)), (2300, dict(gazeX=0.5, headTurn=0.12)),
+                          (end, face))
+            bodies = track((0, {}), (800, only(arrive, BODY_CHANNELS), 'out'), (1100, body),
+                           (1700, dict(bow=12, bodyX=-1.2, bodyRotation=-1.5, bodyY=0.8)),
+                           (2400, dict(bow=11, bodyX=1.2, bodyRotation=1.5, bodyY=0.4)), (end, body))
+            tails = track((0, {}), (800, dict(tailSwing=arrive.get('tailSwing', 0))),
+                          (1800, dict(tailSwing=0.3)), (2500, dict(tailSwing=-0.3)), (end, dict(tailSwing=tail)))
+            hands = track((0, hang), (350, hang), (800, hips(), 'out'), (1700, hips(-1)), (2400, hips()),
+                          (2850, hang), (end, hang))
+            fists = shapes((580, {'leftHand': FIST, 'rightHand': FIST}), (2620, {'leftHand': OPEN, 'rightHand': OPEN}))
+            layered(a, 0, end, [faces, bodies, tails, hands, fists])
 
     # The look arrives with the tail swinging against it, then drifts a little in the hold. Its
     # end pose ("held") is where the ...Blink and ...Return of the family start and the ...Blink
@@ -933,19 +1196,19 @@ def build():
         arrive = dict(values, **LOOK_ARRIVE[d])
         held = dict(arrive, **LOOK_HELD[d])
         a = add(Anim('Look' + d, returns_to='Look%sReturn' % d))
-        a.at(600, arrive, ease='out')
-        a.at(1000, held)
+        look_hold(a, d, arrive, held)
 
-        # The head dips a little with the blink.
+        # The head dips a little with the blink, and the chest lifts and falls once on a breath.
         a = add(Anim('Look%sBlink' % d, returns_to='Look%sReturn' % d))
         a.at(0, held)
         lids = held.get('lidLeft', 0)
         nod = held.get('headNod', 0)
-        a.at(200, held)
-        a.at(270, ease='in', lidLeft=1, lidRight=1, headNod=nod + 0.08)
-        a.at(330, lidLeft=1, lidRight=1, headNod=nod + 0.12)
-        a.at(440, ease='out', lidLeft=lids, lidRight=lids, headNod=nod + 0.08)
-        a.at(740, dict(held, headNod=nod, lidLeft=lids, lidRight=lids))
+        y = held.get('bodyY', 0)
+        a.at(200, held, scale=1.003, bodyY=y - 0.2)
+        a.at(270, ease='in', lidLeft=1, lidRight=1, headNod=nod + 0.08, scale=1.006, bodyY=y - 0.45)
+        a.at(330, lidLeft=1, lidRight=1, headNod=nod + 0.12, scale=1.009, bodyY=y - 0.7)
+        a.at(440, ease='out', lidLeft=lids, lidRight=lids, headNod=nod + 0.08, scale=1.01, bodyY=y - 0.8)
+        a.at(740, dict(held, headNod=nod, lidLeft=lids, lidRight=lids, scale=1, bodyY=y))
 
         # The eyes lead home; the head follows quickly and settles, rather than creeping in.
         a = add(Anim('Look%sReturn' % d))
@@ -962,32 +1225,41 @@ def build():
 
     # -- flying --
 
-    def fly(name, dx, dy, lean, lead, gather=None, home=None):
+    def fly(name, dx, dy, lean, lead, gather=None, home=None, punch=None):
         a = add(Anim(name))
         tx, ty = (dx > 0) - (dx < 0), (dy > 0) - (dy < 0)
         # Gather, dart off with streaks behind, hover there, glide home.
         a.at(300, pose(gather or {}), bodyX=-dx * 0.12, bodyY=-dy * 0.12, scale=0.97, bodyRotation=-lean * 0.3,
              browLeft=-0.5, browRight=-0.5, smile=0.5)
+        for t, v in (punch or ()):
+            a.via(t, v, ease='inOut')
         a.at(800, pose(lead), ease='out', bodyX=dx, bodyY=dy, scale=1, bodyRotation=lean, trailX=tx,
              trailY=ty, tailSwing=-tx * 1.0 if tx else 0.6, mouthOpen=0.3, mouthWidth=-0.5)
         a.at(1300, bodyX=dx * 1.05, bodyY=dy * 1.05, trailX=tx * 0.3, trailY=ty * 0.3, bodyRotation=lean * 0.6,
              tailSwing=-tx * 0.6 if tx else -0.6, mouthOpen=0, smile=0.7)
         a.at(1700, trailX=0, trailY=0, bodyX=dx, bodyY=dy, tailSwing=0)
-        if home:
-            a.via(2150, home)
+        for t, v in (home or ()):
+            a.via(t, v)
         a.rest(2600)
 
     # Diving: the arms swept down and out, head first.
     fly('MoveDown', 0, 40, 0, pose(arms(left=(-36, -4), right=(36, -4), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
                                    gazeY=1, bow=10))
     # Home again, the leading fist drops to the shoulder, elbow down, before the arm hangs.
-    fly('MoveLeft', -32, 0, -18, pose(arms(left=(-32, -44, True), right=(26, 0), lh=FIST, rh=OPEN),
-                                      headTurn=-0.6, gazeX=-1), home=arms(left=(-28, -28, 'down')))
-    fly('MoveRight', 32, 0, 18, pose(arms(right=(32, -44, True), left=(-26, 0), rh=FIST, lh=OPEN),
-                                     headTurn=0.6, gazeX=1), home=arms(right=(28, -28, 'down')))
+    # The leading fist stays well inside the stage at the far end of the flight.
+    fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
+                                      headTurn=-0.6, gazeX=-1), home=[(2150, arms(left=(-28, -28, 'down'))),
+                                                                      (2330, elbow_leads(right=False))],
+        punch=[(520, over_top(right=False))])
+    fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
+                                     headTurn=0.6, gazeX=1), home=[(2150, arms(right=(28, -28, 'down'))),
+                                                                   (2330, elbow_leads(left=False))],
+        punch=[(520, over_top(left=False))])
     # The fist is cocked at the side first, elbow out, so it punches up past the shoulder.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
-                                  headNod=-0.4, gazeY=-1), gather=arms(right=(32, -14, True), rh=FIST))
+                                  headNod=-0.4, gazeY=-1), gather=arms(right=(32, -14, True), rh=FIST),
+        # The fist passes up inside the elbow, over the shoulder, rather than swinging out level.
+        punch=[(470, over_top(left=False))], home=[(2120, over_top(left=False)), (2300, elbow_leads(left=False))])
 
     # -- feelings --
 
@@ -1019,11 +1291,15 @@ def build():
     a = add(Anim('Surprised'))
     a.at(100, bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
          ears=0.3)
-    a.at(400, pose(arms(left=(-31, -44, True), right=(31, -44, True), lh=OPEN, rh=OPEN)),
+    a.via(200, elbow_leads())
+    a.via(300, over_top(), ease='inOut')
+    a.at(430, pose(arms(left=(-31, -44, True), right=(31, -44, True), lh=OPEN, rh=OPEN)),
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
+    a.via(1600, over_top())
+    a.via(1760, elbow_leads())
     a.rest(1950)
 
     # Its own right brow: the viewer's left.
@@ -1037,7 +1313,8 @@ def build():
     # -- spinning into a cloud --
 
     def conjure(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0):
-        """Working the cloud: the figure turns from side to side (never edge-on), leaning into each
+        """Working the cloud: the figure turns from side to side (never near edge-on, where it looks
+        thin), leaning into each
         turn, the head leading; the hands circle at the wrists above the cloud."""
         def f(t):
             u = (t - t0) / (t1 - t0)
@@ -1046,7 +1323,7 @@ def build():
             swirl = 2 * ph
             out = pose(arms(left=(-30 + 2.5 * math.cos(swirl), -42 + 2.5 * math.sin(swirl)),
                             right=(30 + 2.5 * math.cos(swirl + math.pi), -42 + 2.5 * math.sin(swirl + math.pi))),
-                       scaleX=1 - 0.55 * side * side,
+                       scaleX=1 - 0.4 * side * side,
                        headTurn=0.75 * side, bodyRotation=5 * side, gazeX=0.8 * side,
                        leftWrist=18 * math.sin(swirl), rightWrist=18 * math.sin(swirl + math.pi),
                        tailSwing=-0.4 * math.sin(ph - 0.6))
@@ -1102,7 +1379,7 @@ def build():
 
     a = add(Anim('ReadReturn'))
     a.at(0, pose(READ_UP, headTilt=0))
-    roll_up_and_tuck(a, 0)
+    roll_up_and_tuck(a, 0, READ_LIFT)
 
     a = add(Anim('Reading', loop_from=920, returns_to='ReadReturn'))
     t = take_out_scroll(a, 0)
@@ -1141,12 +1418,16 @@ def build():
     # -- searching --
 
     def sweep(a, t0):
-        # Head turned fully and a lean held at each side, a little drift so the hold lives.
-        a.at(t0 + 600, binoculars(-1, -9))
-        a.at(t0 + 1200, binoculars(-1, -9.5), gazeX=-0.3)
-        a.at(t0 + 2000, binoculars(1, 9), gazeX=0)
-        a.at(t0 + 2600, binoculars(1, 9.5), gazeX=0.3)
-        a.at(t0 + 3100, binoculars(), gazeX=0)
+        # Head turned fully and a lean held at each side, a little drift so the hold lives. The
+        # player takes the head a little early and the arms a little late; keyed that much ahead,
+        # the fists stay under the barrels all the way round.
+        ahead = 100
+        stops = [(0, binoculars(), 0), (600, binoculars(-1, -9), 0), (1200, binoculars(-1, -9.5), -0.3),
+                 (2000, binoculars(1, 9), 0), (2600, binoculars(1, 9.5), 0.3), (3100, binoculars(), 0)]
+        held = [(t0 + t, dict({c: v for c, v in p.items() if c not in ARM_CHANNELS}, gazeX=g)) for t, p, g in stops]
+        hands = [(t0 + max(0, t - ahead) if 0 < t < 3100 else t0 + t,
+                  {c: v for c, v in p.items() if c in ARM_CHANNELS}) for t, p, g in stops]
+        layered(a, t0, t0 + 3100, [held, hands])
         return t0 + 3100
 
     def bring_up(a, t0):
@@ -1183,15 +1464,20 @@ def build():
     a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=1, gazeX=0.5,
          gazeY=-0.2, browLeft=0.3, browRight=0.8, smile=0.45, bodyRotation=3, **head)
     head = dict(headTilt=11, headTurn=-0.15, bow=7)
-    a.at(1000, pose(arms(right=cup_behind_ear(**head))), ears=0.85, **head)
+    # Leaning in on a breath, the tail swinging after the lean.
+    a.at(1000, pose(arms(right=cup_behind_ear(**head))), ears=0.85, bodyY=-0.9, scale=1.012, bodyRotation=4,
+         tailSwing=-0.25, **head)
     head = dict(headTilt=9, headTurn=-0.15, bow=6)
-    a.at(1500, pose(arms(right=cup_behind_ear(**head))), ears=1, **head)
+    a.at(1500, pose(arms(right=cup_behind_ear(**head))), ears=1, bodyY=0.2, scale=1.0, bodyRotation=3,
+         tailSwing=0.15, **head)
     a.via(1800, SIDE_WAY)
     a.rest(2100)
 
     # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
+    a.via(180, elbow_leads())
+    a.via(270, over_top(), ease='inOut')
     a.at(450, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
          lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
     for i, tilt in enumerate((-5, 5, -4, 3)):
@@ -1209,28 +1495,58 @@ def build():
     a.via(225, SIDE_WAY)
     a.at(400, pose(arms(right=(28, -56, True), rh=POINT)), browLeft=1, browRight=1, mouthOpen=0.3, smile=0.8,
          gazeY=-0.6, gazeX=0.3, headNod=-0.2)
-    a.at(600, ease='back', lightbulb=1, sparkles=0.8)
-    a.at(1000, lightbulb=1.05, sparkles=1.2, mouthOpen=0.5, teeth=0.8)
-    a.at(1500, lightbulb=0.97, sparkles=1.6)
-    a.at(1900, lightbulb=1, sparkles=1.9, mouthOpen=0.2)
+    # The idea lifts him: up on the pop, a glance from the bulb to the viewer and back, the tail
+    # flicking after each.
+    a.at(600, ease='back', lightbulb=1, sparkles=0.8, bodyY=-3, scale=1.02, tailSwing=-0.3)
+    a.at(1000, lightbulb=1.05, sparkles=1.2, mouthOpen=0.5, teeth=0.8, bodyY=-2, scale=1.015, tailSwing=0.2,
+         gazeY=0, gazeX=-0.1, headNod=0, headTilt=4)
+    a.at(1500, lightbulb=0.97, sparkles=1.6, bodyY=-2.6, scale=1.01, tailSwing=-0.1, gazeY=-0.6, gazeX=0.3,
+         headNod=-0.2, headTilt=0)
+    a.at(1900, lightbulb=1, sparkles=1.9, mouthOpen=0.2, bodyY=-1.5, scale=1.0, tailSwing=0)
     # The finger opens before the hand comes down, so it does not point at anything on the way.
     a.via(2150, SIDE_WAY, rightHand=OPEN)
     a.at(2400, pose(REST, lightbulb=0, sparkles=0))
 
+    def pondering(a, t0, t1, looks, rubs, blink_at):
+        """Holding the thinking pose: the eyes and the head wander through looks, the knuckles rub
+        the chin now and then, the chest rises and falls and the weight shifts with the tail
+        swinging after it; everything is back on THINK at t1."""
+        face = ('gazeX', 'gazeY', 'headTilt', 'headNod', 'browLeft', 'browRight')
+        start = {c: THINK.get(c, REST[c]) for c in face}
+        n = len(looks) + 1
+        faces = track((t0, start), *[(t0 + (t1 - t0) * (i + 1) // n, look) for i, look in enumerate(looks)],
+                      (t1, start))
+        b = t0 + blink_at
+        lids = track((t0, dict(lidLeft=0, lidRight=0)), (b, {}), (b + 80, dict(lidLeft=1, lidRight=1), 'in'),
+                     (b + 140, {}), (b + 260, dict(lidLeft=0, lidRight=0), 'out'), (t1, {}))
+        span = t1 - t0
+        bodies = track((t0, dict(bodyY=0, scale=1, bodyRotation=0, bodyX=0)),
+                       (t0 + span * 35 // 100, dict(bodyY=-0.9, scale=1.012, bodyRotation=-1.5, bodyX=-0.6)),
+                       (t0 + span * 75 // 100, dict(bodyY=0.2, scale=1.0, bodyRotation=-0.4, bodyX=0.3)),
+                       (t1, dict(bodyY=0, scale=1, bodyRotation=0, bodyX=0)))
+        tails = track((t0, dict(tailSwing=0)), (t0 + span * 40 // 100, dict(tailSwing=0.3)),
+                      (t0 + span * 80 // 100, dict(tailSwing=-0.2)), (t1, dict(tailSwing=0)))
+        wrist = [(t0, dict(rightWrist=THINK['rightWrist']))]
+        for start_rub, count in rubs:
+            for k in range(count):
+                wrist.append((t0 + start_rub + k * 180 + 90, dict(rightWrist=THINK['rightWrist'] + (10 if k % 2 else -10))))
+            wrist.append((t0 + start_rub + count * 180 + 90, dict(rightWrist=THINK['rightWrist'])))
+        wrist.append((t1, dict(rightWrist=THINK['rightWrist'])))
+        layered(a, t0, t1, [faces, lids, bodies, tails, wrist])
+
     a = add(Anim('Think'))
     a.at(700, pose(THINK))
-    a.at(1400, pose(THINK, gazeX=-0.2, headTilt=-8))
-    a.at(2100, pose(THINK, gazeX=-0.7, headTilt=-5))
-    a.at(2600, pose(THINK))
-    a.rest(3200)
+    pondering(a, 700, 2700, [dict(gazeX=-0.2, headTilt=-8, browRight=0.3), dict(gazeX=-0.75, gazeY=-0.85, headTilt=-5),
+                             dict(gazeX=-0.45, gazeY=-1.0, headTilt=-7, browRight=0.1)],
+              rubs=[(450, 4)], blink_at=1150)
+    a.rest(3300)
 
     # The knuckles rub the chin as the thought goes round.
     a = add(Anim('Thinking', loop_from=700))
     a.at(700, pose(THINK))
-    a.at(1400, pose(THINK, gazeX=-0.1, headTilt=-8, browRight=0.4, rightWrist=-8))
-    blink(a, 1700, shut=80, hold=60, reopen=120)
-    a.at(2400, pose(THINK, gazeX=-0.7, headTilt=-5, rightWrist=-30))
-    a.at(3000, pose(THINK))
+    pondering(a, 700, 3000, [dict(gazeX=-0.1, headTilt=-8, browRight=0.4), dict(gazeX=-0.7, headTilt=-5, gazeY=-0.8),
+                             dict(gazeX=-0.3, headTilt=-7, gazeY=-1.0, browRight=0.2)],
+              rubs=[(300, 4), (1500, 3)], blink_at=1000)
 
     a = add(Anim('Wave'))
     up = arms(right=(36, -58, True), rh=OPEN)

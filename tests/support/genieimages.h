@@ -66,6 +66,21 @@ inline int opaquePixels(const QImage &image)
     return count;
 }
 
+// How close the figure itself (pixels at least this opaque, so not a soft glow or a fading
+// streak) comes to the left or right side of the picture, in pixels; the width when nothing is.
+inline int sideClearance(const QImage &image, int minAlpha = 200)
+{
+    int clearance = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(p[x]) >= minAlpha)
+                clearance = std::min({clearance, x, image.width() - 1 - x});
+        }
+    }
+    return clearance;
+}
+
 // True when nothing at all is drawn on the outermost ring of pixels: the figure stayed inside.
 inline bool borderClear(const QImage &image)
 {

@@ -310,6 +310,9 @@ Pose Performer::composePose(qint64 now)
             const qint64 t = speechTime(now);
             applyMouth(target, c.utterance->mouthAt(t));
             target[Channel::BodyY] -= Timeline::floatRise(t, c.utterance->durationMs);
+            const Timeline::TalkingHead head = Timeline::talkingHead(t, c.utterance->durationMs);
+            target[Channel::HeadNod] += head.nod;
+            target[Channel::HeadTilt] += head.tilt;
         }
     }
     if (m_blendStart >= 0) {

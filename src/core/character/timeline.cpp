@@ -133,6 +133,18 @@ float Timeline::floatRise(qint64 t, qint64 durationMs)
     return kFloatPx * amount * std::sin(float(2.0 * M_PI * double(t) / double(kFloatMs)));
 }
 
+Timeline::TalkingHead Timeline::talkingHead(qint64 t, qint64 durationMs)
+{
+    const float amount = std::min(ramp(t, kFloatEaseMs), ramp(durationMs - t, kFloatEaseMs));
+    if (amount <= 0.0f)
+        return {};
+    // Periods that never line up, so the bob does not read as a metronome.
+    const double s = double(t) / 1000.0;
+    const double nod = 0.1 * std::sin(2.0 * M_PI * s / 0.74) + 0.04 * std::sin(2.0 * M_PI * s / 0.31 + 1.3);
+    const double tilt = 2.2 * std::sin(2.0 * M_PI * s / 2.9 + 0.6);
+    return {float(amount * nod), float(amount * tilt)};
+}
+
 Pose Timeline::keyed(const Animation &animation, qint64 t)
 {
     const auto &frames = animation.keyframes;

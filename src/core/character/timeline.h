@@ -38,5 +38,14 @@ inline constexpr qint64 kFloatMs = 2400;
 // How far the figure floats up (px) at t into a one-off that lasts durationMs: grown in from
 // its start and died away before its end. Speech floats this way too.
 float floatRise(qint64 t, qint64 durationMs);
+// Talking, the head is never quite still: it bobs on the beat of the words and leans a little
+// from side to side. Added to the held pose t into a line that lasts durationMs, grown in and
+// died away like the float, so the line starts and ends on the pose it was given.
+struct TalkingHead
+{
+    float nod = 0.0f;  // headNod
+    float tilt = 0.0f; // headTilt, degrees
+};
+TalkingHead talkingHead(qint64 t, qint64 durationMs);
 
 } // namespace Timeline

@@ -72,7 +72,7 @@ void drawCloud(QPainter &p, qreal amount, bool front)
             continue;
         const qreal rx = 24.0 + 4.0 * std::sin(puff.angle * 3.0) - level * 4.0;
         const QPointF c(std::sin(ang) * rx, puff.height + (1.0 - rise) * 14.0 + depth * 3.0);
-        const qreal r = puff.radius * (0.4 + 0.6 * rise) * (1.0 + 0.12 * depth) * (front ? frontShare : 1.0);
+        const qreal r = puff.radius * (0.15 + 0.85 * rise) * (1.0 + 0.12 * depth) * (front ? frontShare : 1.0);
         if (r > 0.05)
             cloud.addEllipse(c, r, r * 0.82);
     }
@@ -80,13 +80,16 @@ void drawCloud(QPainter &p, qreal amount, bool front)
         return;
     const QRectF box = cloud.boundingRect();
     QLinearGradient g(0, box.top(), 0, box.bottom());
-    const qreal alpha = smooth(a / 0.5);
+    // The bank sinks and its puffs shrink away to nothing; thinned to glass instead it would show as
+    // a flat grey film on a dark desktop, so it keeps its shading and outline to the last.
+    const qreal alpha = smooth(a / 0.08);
     g.setColorAt(0, QColor(255, 255, 255, int(250 * alpha)));
     g.setColorAt(0.55, QColor(0xe6, 0xec, 0xfc, int(245 * alpha)));
     g.setColorAt(1, QColor(0xa4, 0xb2, 0xe2, int(240 * alpha)));
     // Outlines under fills rather than a united path: the cloud changes every frame, and uniting
     // two dozen puffs each time costs more than the whole rest of the genie.
-    p.setPen(QPen(QColor(0x5a, 0x68, 0xa8, int(210 * alpha)), 2.4));
+    // The last small puffs would be all outline: it thins with them.
+    p.setPen(QPen(QColor(0x5a, 0x68, 0xa8, int(210 * alpha)), 2.4 * (0.35 + 0.65 * smooth(a / 0.45))));
     p.setBrush(Qt::NoBrush);
     p.drawPath(cloud);
     p.setPen(Qt::NoPen);
