@@ -245,12 +245,18 @@ class Anim:
         if self.returns_to:
             out['returnsTo'] = self.returns_to
         frames = []
+        # A key lists only what changes: the reader carries every other value on from the key
+        # before (from rest at the start), so a repeated value is dropped without changing a frame.
+        carried = dict(REST)
         for f in self.frames:
             k = {'t': f['t']}
             if f['ease'] != 'inOut':
                 k['ease'] = f['ease']
-            if f['pose']:
-                k['pose'] = {n: round(v, 3) if isinstance(v, float) else v for n, v in f['pose'].items()}
+            pose = {n: round(v, 3) if isinstance(v, float) else v for n, v in f['pose'].items()}
+            changed = {n: v for n, v in pose.items() if n not in carried or carried[n] != v}
+            carried.update(pose)
+            if changed:
+                k['pose'] = changed
             frames.append(k)
         out['keyframes'] = frames
         return out
