@@ -343,18 +343,22 @@ void TestStageAgent::idleMotionDrawnWhenItShows()
     QVERIFY2(drawn > 10 && drawn < ticks * 9 / 10,
              qPrintable(QStringLiteral("%1 frames drawn in %2 ticks").arg(drawn).arg(ticks)));
 
-    // A request in the middle of a moment is drawn from its first frame on.
+    // A request in the middle of a moment is drawn by the finer step of what is asked of him, and
+    // ends drawn exactly.
     clock->advance(IdleLife::kMaxGapMs + IdleLife::kFirstAfterMs);
     c->tick();
     QVERIFY(c->performer().isIdling());
     clock->advance(StageCharacter::kFrameMs * 5);
     c->tick();
     c->Play(QStringLiteral("Wave"));
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 1000 && c->performer().isBusy(); ++i) {
         clock->advance(StageCharacter::kFrameMs);
         c->tick();
-        QCOMPARE(c->stage()->pose(), c->performer().pose());
+        QVERIFY(!c->performer().isIdling());
+        QVERIFY(PoseMotion::pixels(c->stage()->pose(), c->performer().pose()) < StageCharacter::kPerformStepPx);
     }
+    QVERIFY(!c->performer().isBusy());
+    QCOMPARE(c->stage()->pose(), c->performer().pose());
 }
 
 void TestStageAgent::programEndsWhenCharacterCannotLoad_data()

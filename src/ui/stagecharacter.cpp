@@ -190,10 +190,12 @@ void StageCharacter::tick()
         if (m_performingObserver)
             m_performingObserver(id);
     }
-    // Idle life moves slowly and for hours on end: a frame is drawn once the change would show.
-    // What is asked of the genie is drawn on every frame.
+    // A frame is drawn once the change would show: idle life, which moves slowly and for hours on
+    // end, by a coarser step. A loop's frames are kept and cost nothing to show again, and the
+    // last pose before he stands still is drawn exactly.
     const Pose &pose = m_performer.pose();
-    if (!m_performer.isIdling() || PoseMotion::pixels(m_stage->pose(), pose) >= kIdleStepPx)
+    const float step = m_performer.isIdling() ? kIdleStepPx : kPerformStepPx;
+    if (m_performer.poseRepeats() || !m_performer.isMoving() || PoseMotion::pixels(m_stage->pose(), pose) >= step)
         m_stage->setPose(pose, m_performer.poseRepeats());
     if (!m_performer.isVisible()) {
         m_showTimer.stop();

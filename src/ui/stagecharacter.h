@@ -73,6 +73,9 @@ public:
     static constexpr int kTickAfterGridMs = 2;
     // Idle motion smaller than this, in logical pixels, waits for the next frame.
     static constexpr float kIdleStepPx = 0.5f;
+    // The same for what is asked of the genie: a breathing hold or a line's float moves less
+    // than this on many frames, and drawing them would cost a frame's work for no change.
+    static constexpr float kPerformStepPx = 0.25f;
 
 Q_SIGNALS:
     // A request has started, and has ended, done or dropped: emitted from inside tick() and Stop().
