@@ -76,6 +76,9 @@ public:
     // The same for what is asked of the genie: a breathing hold or a line's float moves less
     // than this on many frames, and drawing them would cost a frame's work for no change.
     static constexpr float kPerformStepPx = 0.25f;
+    // Except in an animation's first frames: easing out of a pose, they are the answer to whoever
+    // asked, and a click's answer shows at once.
+    static constexpr int kOpeningMs = 100;
 
 Q_SIGNALS:
     // A request has started, and has ended, done or dropped: emitted from inside tick() and Stop().
