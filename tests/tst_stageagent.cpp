@@ -343,8 +343,8 @@ void TestStageAgent::idleMotionDrawnWhenItShows()
     QVERIFY2(drawn > 10 && drawn < ticks * 9 / 10,
              qPrintable(QStringLiteral("%1 frames drawn in %2 ticks").arg(drawn).arg(ticks)));
 
-    // A request in the middle of a moment is drawn by the finer step of what is asked of him, and
-    // ends drawn exactly.
+    // A request in the middle of a moment is drawn by the finer step of what is asked of him, its
+    // opening on every frame, and it ends drawn exactly.
     clock->advance(IdleLife::kMaxGapMs + IdleLife::kFirstAfterMs);
     c->tick();
     QVERIFY(c->performer().isIdling());
@@ -356,6 +356,9 @@ void TestStageAgent::idleMotionDrawnWhenItShows()
         c->tick();
         QVERIFY(!c->performer().isIdling());
         QVERIFY(PoseMotion::pixels(c->stage()->pose(), c->performer().pose()) < StageCharacter::kPerformStepPx);
+        // Its opening, the answer to whoever asked, is drawn frame by frame.
+        if ((i + 1) * StageCharacter::kFrameMs < StageCharacter::kOpeningMs)
+            QCOMPARE(c->stage()->pose(), c->performer().pose());
     }
     QVERIFY(!c->performer().isBusy());
     QCOMPARE(c->stage()->pose(), c->performer().pose());
