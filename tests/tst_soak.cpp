@@ -10,6 +10,8 @@
 #include "core/settings/settingsstore.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <QHash>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -18,6 +20,9 @@
 #include <QTest>
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 // A full sequence played, cut short by Stop and played again, many times over on a fast clock:
 // the queue performs or drops each request exactly once, and memory does not grow. LAMPA_SOAK_ROUNDS
@@ -70,8 +75,13 @@ void countLine(QtMsgType type, const QMessageLogContext &context, const QString 
     }
 }
 
+// Memory the program holds: what the heap keeps free for later is handed back first, so that a
+// round that happened to churn the pool threads' arenas does not read as growth.
 qint64 residentKiB()
 {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
@@ -94,7 +104,7 @@ void TestSoak::playStopRepeat()
     const int rounds = qEnvironmentVariableIsSet("LAMPA_SOAK_ROUNDS")
                            ? qEnvironmentVariableIntValue("LAMPA_SOAK_ROUNDS")
                            : 12;
-    QVERIFY(rounds >= 2);
+    QVERIFY(rounds >= 5);
     QVERIFY(SettingsStore().write(SettingsStore::applicationName(), Introduction::sectionWritten(),
                                   Introduction::key(), QStringLiteral("False")));
     auto *clock = new ManualClock;
@@ -171,15 +181,19 @@ void TestSoak::playStopRepeat()
                 QVERIFY2(tally.asked.contains(it.key()), qPrintable(it.key()));
         QVERIFY2(tally.otherLines == 0, qPrintable(tally.firstOthers.join(u'\n')));
 
+        // A leak raises every round after it; a round that merely holds more at its end (a frame in
+        // flight, a cache filled for a while) does not: the least of the last three rounds counts.
+        const qint64 now = residentKiB();
         if (round == 2)
-            before = residentKiB();
-        after = residentKiB();
+            before = now;
+        if (round > rounds - 3)
+            after = after < 0 ? now : std::min(after, now);
     }
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
     qInfo("%d rounds of %d requests: %d performed, %d dropped; resident %lld KiB after round 2, %lld KiB "
-          "after round %d (%+.2f %%)",
-          rounds, 32767, performed, dropped, before, after, rounds,
+          "after the least of rounds %d to %d (%+.2f %%)",
+          rounds, 32767, performed, dropped, before, after, rounds - 2, rounds,
           100.0 * double(after - before) / double(before));
     QVERIFY(before > 0);
 #if defined(__SANITIZE_ADDRESS__)
