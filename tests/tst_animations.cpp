@@ -207,8 +207,10 @@ void TestAnimations::playsWithinTheFrame()
         QVERIFY2(borderClear(image), qPrintable(QStringLiteral("leaves the frame at %1 ms").arg(when)));
         // Inside is not enough: a fist that grazes the window's side looks cut off.
         const int clear = sideClearance(image);
-        QVERIFY2(clear >= kSideMarginPx * kScale,
-                 qPrintable(QStringLiteral("comes within %1 px of the side at %2 ms").arg(clear / kScale).arg(when)));
+        QVERIFY2(
+            clear >= kSideMarginPx * kScale,
+            qPrintable(
+                QStringLiteral("comes within %1 px of the side at %2 ms").arg(clear / kScale).arg(when)));
         mostChanged = std::max(mostChanged, differingPixels(image, rest));
     }
     QVERIFY2(mostChanged > 10,

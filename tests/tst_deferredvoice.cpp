@@ -49,8 +49,8 @@ void TestDeferredVoice::linesWaitForTheModule_data()
     QTest::addColumn<QString>("module");
     QTest::addColumn<bool>("voiced");
 
-    QTest::newRow("the program's module") << VoiceLoader::modulePath(QCoreApplication::applicationDirPath())
-                                          << true;
+    QTest::newRow("the program's module")
+        << VoiceLoader::modulePath(QCoreApplication::applicationDirPath()) << true;
     QTest::newRow("no module") << m_dir.filePath(QStringLiteral("missing/lampa-voice.so")) << false;
     const QString notLibrary = m_dir.filePath(QStringLiteral("lampa-voice.so"));
     QFile f(notLibrary);
@@ -110,7 +110,8 @@ void TestDeferredVoice::linesWaitForTheModule()
 // A second character made after the module came speaks with it at once.
 void TestDeferredVoice::laterCharactersShareTheModule()
 {
-    auto loader = std::make_shared<VoiceLoader>(VoiceLoader::modulePath(QCoreApplication::applicationDirPath()));
+    auto loader =
+        std::make_shared<VoiceLoader>(VoiceLoader::modulePath(QCoreApplication::applicationDirPath()));
     loader->start();
     QSignalSpy finished(loader.get(), &VoiceLoader::finished);
     QVERIFY(finished.wait(20000));

@@ -111,10 +111,12 @@ void TestInstall::installedFiles()
         QVERIFY(info.isExecutable());
     } else if (kind == u"module") {
         // Where the installed program looks for it, and one of its own build.
-        QCOMPARE(VoiceLoader::modulePath(path(QStringLiteral("bin"))), QDir::cleanPath(info.absoluteFilePath()));
+        QCOMPARE(VoiceLoader::modulePath(path(QStringLiteral("bin"))),
+                 QDir::cleanPath(info.absoluteFilePath()));
         QLibrary module(info.filePath());
         QVERIFY2(module.load(), qPrintable(module.errorString()));
-        const auto revision = reinterpret_cast<VoiceModule::RevisionFn>(module.resolve(VoiceModule::kRevisionSymbol));
+        const auto revision =
+            reinterpret_cast<VoiceModule::RevisionFn>(module.resolve(VoiceModule::kRevisionSymbol));
         QVERIFY(revision);
         QCOMPARE(revision(), VoiceModule::kRevision);
     } else if (kind == u"character") {

@@ -11,13 +11,13 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <QHash>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
 
 #include <unistd.h>
 #ifdef __GLIBC__

@@ -465,8 +465,10 @@ void TestSpeaking::floatsWhileSpeaking()
     }
     QVERIFY2(high - low > 1.5f * Timeline::kFloatPx, qPrintable(QStringLiteral("%1 .. %2").arg(low).arg(high)));
     // Enough to see at 1x: a few px of nod, a couple of degrees of lean either way.
-    QVERIFY2(head[0].high - head[0].low > 0.15f, qPrintable(QStringLiteral("nod %1 .. %2").arg(head[0].low).arg(head[0].high)));
-    QVERIFY2(head[1].high - head[1].low > 3.0f, qPrintable(QStringLiteral("tilt %1 .. %2").arg(head[1].low).arg(head[1].high)));
+    QVERIFY2(head[0].high - head[0].low > 0.15f,
+             qPrintable(QStringLiteral("nod %1 .. %2").arg(head[0].low).arg(head[0].high)));
+    QVERIFY2(head[1].high - head[1].low > 3.0f,
+             qPrintable(QStringLiteral("tilt %1 .. %2").arg(head[1].low).arg(head[1].high)));
     QCOMPARE(performer.pose(), Pose::rest());
 }
 

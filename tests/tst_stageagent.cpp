@@ -355,7 +355,8 @@ void TestStageAgent::idleMotionDrawnWhenItShows()
         clock->advance(StageCharacter::kFrameMs);
         c->tick();
         QVERIFY(!c->performer().isIdling());
-        QVERIFY(PoseMotion::pixels(c->stage()->pose(), c->performer().pose()) < StageCharacter::kPerformStepPx);
+        QVERIFY(PoseMotion::pixels(c->stage()->pose(), c->performer().pose()) <
+                StageCharacter::kPerformStepPx);
         // Its opening, the answer to whoever asked, is drawn frame by frame.
         if ((i + 1) * StageCharacter::kFrameMs < StageCharacter::kOpeningMs)
             QCOMPARE(c->stage()->pose(), c->performer().pose());

@@ -20,13 +20,13 @@ StageAgent::StageAgent(QString programDirectory, ClockFactory clocks, VoiceFacto
     if (!m_voices) {
         m_voices = [this] {
             if (!m_voiceLoader) {
-                m_voiceLoader = std::make_shared<VoiceLoader>(VoiceLoader::modulePath(QCoreApplication::applicationDirPath()));
+                m_voiceLoader = std::make_shared<VoiceLoader>(
+                    VoiceLoader::modulePath(QCoreApplication::applicationDirPath()));
                 if (!m_holdVoices)
                     m_voiceLoader->start();
                 else
-                    QTimer::singleShot(kHoldLimitMs, m_voiceLoader.get(), [loader = m_voiceLoader.get()] {
-                        loader->start();
-                    });
+                    QTimer::singleShot(kHoldLimitMs, m_voiceLoader.get(),
+                                       [loader = m_voiceLoader.get()] { loader->start(); });
             }
             return StageCharacter::Voice{std::make_unique<DeferredSpeech>(m_voiceLoader),
                                          std::make_unique<DeferredOutput>(m_voiceLoader)};

@@ -72,7 +72,8 @@ void drawCloud(QPainter &p, qreal amount, bool front)
             continue;
         const qreal rx = 24.0 + 4.0 * std::sin(puff.angle * 3.0) - level * 4.0;
         const QPointF c(std::sin(ang) * rx, puff.height + (1.0 - rise) * 14.0 + depth * 3.0);
-        const qreal r = puff.radius * (0.15 + 0.85 * rise) * (1.0 + 0.12 * depth) * (front ? frontShare : 1.0);
+        const qreal r =
+            puff.radius * (0.15 + 0.85 * rise) * (1.0 + 0.12 * depth) * (front ? frontShare : 1.0);
         if (r > 0.05)
             cloud.addEllipse(c, r, r * 0.82);
     }

@@ -9,9 +9,9 @@
 #include <QMetaObject>
 #include <QThread>
 
-VoiceLoader::VoiceLoader(QString modulePath, QObject *parent) : QObject(parent), m_modulePath(std::move(modulePath))
-{
-}
+VoiceLoader::VoiceLoader(QString modulePath, QObject *parent)
+    : QObject(parent), m_modulePath(std::move(modulePath))
+{}
 
 VoiceLoader::~VoiceLoader()
 {
@@ -44,9 +44,12 @@ void VoiceLoader::loadHere()
     if (!library.load()) {
         error = library.errorString();
     } else {
-        const auto revision = reinterpret_cast<VoiceModule::RevisionFn>(library.resolve(VoiceModule::kRevisionSymbol));
-        const auto speech = reinterpret_cast<VoiceModule::MakeSpeechFn>(library.resolve(VoiceModule::kSpeechSymbol));
-        const auto output = reinterpret_cast<VoiceModule::MakeOutputFn>(library.resolve(VoiceModule::kOutputSymbol));
+        const auto revision =
+            reinterpret_cast<VoiceModule::RevisionFn>(library.resolve(VoiceModule::kRevisionSymbol));
+        const auto speech =
+            reinterpret_cast<VoiceModule::MakeSpeechFn>(library.resolve(VoiceModule::kSpeechSymbol));
+        const auto output =
+            reinterpret_cast<VoiceModule::MakeOutputFn>(library.resolve(VoiceModule::kOutputSymbol));
         if (!revision || !speech || !output)
             error = QStringLiteral("%1 is not Lampa's voice module").arg(m_modulePath);
         else if (revision() != VoiceModule::kRevision)
@@ -165,9 +168,7 @@ void DeferredSpeech::setLanguageId(qint32 languageId)
     m_languageId = languageId;
 }
 
-DeferredOutput::DeferredOutput(std::shared_ptr<VoiceLoader> loader) : m_loader(std::move(loader))
-{
-}
+DeferredOutput::DeferredOutput(std::shared_ptr<VoiceLoader> loader) : m_loader(std::move(loader)) {}
 
 DeferredOutput::~DeferredOutput() = default;
 
