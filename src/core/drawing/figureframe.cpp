@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -120,21 +121,32 @@ QRegion FigureFrame::shapeOf(const QImage &image)
         for (const auto &[from, to] : bandRuns)
             rects.emplace_back(QPoint(from, bandTop), QPoint(to, bottom));
     };
+    // Each row first becomes one byte per logical pixel, solid or not, in a loop the compiler
+    // widens; the runs are then found with memchr rather than pixel by pixel.
+    std::vector<uchar> solid(size_t(std::max(0, width)) + 1, 0);
+    const bool oneToOne = std::fabs(dpr - 1.0) < 1e-9;
     for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(device(y, argb.height())));
-        runs.clear();
-        int start = -1;
-        for (int x = 0; x < width; ++x) {
-            const bool solid = qAlpha(row[columns[size_t(x)]]) >= 128;
-            if (solid && start < 0)
-                start = x;
-            else if (!solid && start >= 0) {
-                runs.emplace_back(start, x - 1);
-                start = -1;
-            }
+        if (oneToOne) {
+            for (int x = 0; x < width; ++x)
+                solid[size_t(x)] = uchar(row[x] >= 0x80000000u);
+        } else {
+            for (int x = 0; x < width; ++x)
+                solid[size_t(x)] = uchar(row[columns[size_t(x)]] >= 0x80000000u);
         }
-        if (start >= 0)
-            runs.emplace_back(start, width - 1);
+        runs.clear();
+        const uchar *begin = solid.data();
+        const uchar *end = begin + width;
+        const uchar *at = begin;
+        while (at < end) {
+            const auto *from = static_cast<const uchar *>(std::memchr(at, 1, size_t(end - at)));
+            if (!from)
+                break;
+            // The byte past the row is 0, so a run always ends.
+            const auto *to = static_cast<const uchar *>(std::memchr(from, 0, size_t(end - from) + 1));
+            runs.emplace_back(int(from - begin), int(to - begin) - 1);
+            at = to;
+        }
         if (runs != bandRuns) {
             closeBand(y - 1);
             bandRuns.swap(runs);

@@ -40,31 +40,46 @@ void drawFigure(QPainter &p, const Pose &pose, const Skeleton &skeleton)
 constexpr qreal kRimWidth = 2.0;
 constexpr QRgb kRim = qRgba(0xe6, 0xee, 0xff, 225);
 
+// A transparent premultiplied pixel is all zero bits, so a row is clear when its words or together
+// to zero: a loop the compiler widens, where a test per pixel is not.
+bool rowClear(const QRgb *row, int from, int to)
+{
+    QRgb any = 0;
+    for (int x = from; x < to; ++x)
+        any |= row[x];
+    return any == 0;
+}
+
 // The smallest rectangle holding every pixel with any coverage.
 QRect coveredRect(const QImage &image)
 {
-    const auto rowEmpty = [&](int y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        return std::all_of(row, row + image.width(), [](QRgb c) { return qAlpha(c) == 0; });
-    };
+    const int width = image.width();
+    const auto row = [&](int y) { return reinterpret_cast<const QRgb *>(image.constScanLine(y)); };
     int top = 0;
     int bottom = image.height() - 1;
-    while (top <= bottom && rowEmpty(top))
+    while (top <= bottom && rowClear(row(top), 0, width))
         ++top;
-    while (bottom > top && rowEmpty(bottom))
+    while (bottom > top && rowClear(row(bottom), 0, width))
         --bottom;
     if (top > bottom)
         return {};
-    int left = image.width();
+    // Columns by blocks of eight first, then the pixel within the block.
+    constexpr int kBlock = 8;
+    int left = width;
     int right = -1;
     for (int y = top; y <= bottom; ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const QRgb *r = row(y);
         int x = 0;
-        while (x < left && qAlpha(row[x]) == 0)
+        while (x + kBlock <= left && rowClear(r, x, x + kBlock))
+            x += kBlock;
+        while (x < left && r[x] == 0)
             ++x;
         left = std::min(left, x);
-        int last = image.width() - 1;
-        while (last > right && qAlpha(row[last]) == 0)
+        int end = width;
+        while (end - kBlock > right + 1 && rowClear(r, end - kBlock, end))
+            end -= kBlock;
+        int last = end - 1;
+        while (last > right && r[last] == 0)
             --last;
         right = std::max(right, last);
     }
@@ -74,7 +89,8 @@ QRect coveredRect(const QImage &image)
 // Puts the rim under the figure in its own layer, so that both fade together: the figure's
 // coverage grown by the rim's width, filled with the rim colour wherever the figure leaves room.
 // The growing is a max filter over an octagon (a square, one pass each way, then a plus), round
-// enough not to square off the tips of the ears and the topknot.
+// enough not to square off the tips of the ears and the topknot. The passes run over plain bytes of
+// coverage, which the compiler widens to many pixels at a time.
 void addRim(QImage &layer, qreal density)
 {
     const int r = std::max(1, int(std::lround(kRimWidth * density)));
@@ -84,24 +100,37 @@ void addRim(QImage &layer, qreal density)
         return;
     const int w = area.width();
     const int h = area.height();
+    const size_t n = size_t(w) * size_t(h);
     // Kept between frames: a fresh buffer every frame costs more in page faults than the filter.
+    thread_local std::vector<uchar> alpha;
     thread_local std::vector<uchar> across;
     thread_local std::vector<uchar> grown;
-    across.assign(size_t(w) * h, 0);
-    grown.assign(size_t(w) * h, 0);
+    alpha.resize(n);
+    across.resize(n);
+    grown.resize(n);
     for (int y = 0; y < h; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(area.top() + y)) + area.left();
+        uchar *a = &alpha[size_t(y) * w];
+        for (int x = 0; x < w; ++x)
+            a[x] = uchar(row[x] >> 24);
+    }
+    for (int y = 0; y < h; ++y) {
+        const uchar *a = &alpha[size_t(y) * w];
         uchar *out = &across[size_t(y) * w];
-        for (int d = -square; d <= square; ++d) {
-            const int from = std::max(0, -d);
-            const int to = std::min(w, w - d);
-            for (int x = from; x < to; ++x)
-                out[x] = std::max(out[x], uchar(qAlpha(row[x + d])));
+        std::copy(a, a + w, out);
+        for (int d = 1; d <= square && d < w; ++d) {
+            for (int x = 0; x < w - d; ++x)
+                out[x] = std::max(out[x], a[x + d]);
+            for (int x = d; x < w; ++x)
+                out[x] = std::max(out[x], a[x - d]);
         }
     }
     for (int y = 0; y < h; ++y) {
         uchar *out = &grown[size_t(y) * w];
-        for (int k = std::max(0, y - square); k <= std::min(h - 1, y + square); ++k) {
+        const int first = std::max(0, y - square);
+        const int last = std::min(h - 1, y + square);
+        std::copy_n(&across[size_t(first) * w], w, out);
+        for (int k = first + 1; k <= last; ++k) {
             const uchar *in = &across[size_t(k) * w];
             for (int x = 0; x < w; ++x)
                 out[x] = std::max(out[x], in[x]);
@@ -113,18 +142,20 @@ void addRim(QImage &layer, qreal density)
         const uchar *up = &grown[size_t(std::max(0, y - 1)) * w];
         const uchar *down = &grown[size_t(std::min(h - 1, y + 1)) * w];
         uchar *out = &across[size_t(y) * w];
-        out[0] = std::max({mid[0], up[0], down[0], w > 1 ? mid[1] : mid[0]});
-        for (int x = 1; x < w - 1; ++x)
-            out[x] = std::max({mid[x], up[x], down[x], mid[x - 1], mid[x + 1]});
-        if (w > 1)
-            out[w - 1] = std::max({mid[w - 1], up[w - 1], down[w - 1], mid[w - 2]});
+        for (int x = 0; x < w; ++x)
+            out[x] = std::max(mid[x], std::max(up[x], down[x]));
+        for (int x = 1; x < w; ++x)
+            out[x] = std::max(out[x], mid[x - 1]);
+        for (int x = 0; x < w - 1; ++x)
+            out[x] = std::max(out[x], mid[x + 1]);
     }
     const int ra = qAlpha(kRim), rr = qRed(kRim), rg = qGreen(kRim), rb = qBlue(kRim);
     for (int y = 0; y < h; ++y) {
         auto *row = reinterpret_cast<QRgb *>(layer.scanLine(area.top() + y)) + area.left();
         const uchar *g = &across[size_t(y) * w];
+        const uchar *a = &alpha[size_t(y) * w];
         for (int x = 0; x < w; ++x) {
-            const int own = qAlpha(row[x]);
+            const int own = a[x];
             if (g[x] <= own)
                 continue;
             // Rim behind the figure: what the figure leaves uncovered, premultiplied.
