@@ -126,6 +126,55 @@ def arms(left=None, right=None, lh=None, rh=None):
 SIDE_WAY = arms(right=(43, -25, False))
 
 
+def bent(side, upper, fore):
+    """One arm by where its bones point, in degrees from hanging, outward positive: the upper arm
+    and the forearm (180 is straight up). For passing poses the wrist targets cannot pin down."""
+    prefix = 'left' if side == 'l' else 'right'
+    bend = (upper - fore + 180.0) % 360.0 - 180.0
+    return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1), prefix + 'Elbow': round(bend - REST_ELBOW, 1)}
+
+
+def both(upper, fore, left=True, right=True, spread=(0.0, 0.0)):
+    """bent() for both arms; spread adds to the left arm's angles so that the two are not mirrors."""
+    out = {}
+    if left:
+        out.update(bent('l', upper + spread[0], fore + spread[1]))
+    if right:
+        out.update(bent('r', upper, fore))
+    return out
+
+
+# A hand coming down from beside the head: the elbow drops first with the forearm still up, then
+# the forearm swings out and down past the hip, so that nothing folds across the chest.
+ELBOW_DOWN = (26.0, 160.0)
+FOREARM_OUT = (16.0, 35.0)
+
+
+def lower_hands(a, t, left=True, right=True, lag=60, step=110, vary=(4.0, -8.0)):
+    """Breakdowns for hands coming down from beside the head, from t; the genie's left arm (the
+    viewer's right) leads and the other trails it by lag ms, a little wider. The key at rest comes
+    after."""
+    passes = [(0, ELBOW_DOWN, 'in'), (step, FOREARM_OUT, 'linear')]
+    _arm_passes(a, t, passes, left, right, lag, vary)
+
+
+def raise_hands(a, t, left=True, right=True, lag=60, step=110, vary=(4.0, -8.0)):
+    """The same way up: out past the hip with the forearm swinging up, the elbow low, then up."""
+    passes = [(0, FOREARM_OUT, 'in'), (step, ELBOW_DOWN, 'linear')]
+    _arm_passes(a, t, passes, left, right, lag, vary)
+
+
+def _arm_passes(a, t, passes, left, right, lag, vary):
+    keys = []
+    for dt, (up, fore), ease in passes:
+        if right:
+            keys.append((t + dt, both(up, fore, left=False), ease))
+        if left:
+            keys.append((t + dt + lag, both(up, fore, right=False, spread=vary), ease))
+    for when, values, ease in sorted(keys, key=lambda k: k[0]):
+        a.via(when, values, ease=ease)
+
+
 def cup_behind_ear(**head):
     """The right palm's target for a hand cupped just behind the right ear in that head pose:
     up and out from where the ear joins the head, so that the cup shows round the ear (the
@@ -202,30 +251,39 @@ class Anim:
         return self
 
     def _fill_vias(self):
-        keys = [f for f in self.frames if not f.get('via')]
-        full, carried = {}, dict(REST)
+        # Each channel runs from the last frame that names it (a key names every channel, a
+        # breakdown only its own) to the next, so that one arm's breakdowns can fall between the
+        # other's and each still passes through its own.
+        full, carried = [], dict(REST)
         for f in self.frames:
             if not f.get('via'):
                 carried.update(f['pose'])
-                full[id(f)] = dict(carried)
+                full.append(dict(carried))
+            else:
+                full.append(None)
+        named = [set(CHANNELS) if not f.get('via') else set(f['pose']) for f in self.frames]
         for i, f in enumerate(self.frames):
             if not f.get('via'):
                 continue
-            before = [k for k in keys if self.frames.index(k) < i]
-            after = [k for k in keys if self.frames.index(k) > i]
-            if not after:
+            if not any(full[j] is not None for j in range(i + 1, len(self.frames))):
                 raise ValueError('%s: breakdown at %d has no key after it' % (self.name, f['t']))
-            nxt = after[0]
-            t0, p0 = (before[-1]['t'], full[id(before[-1])]) if before else (0, REST)
-            p1 = full[id(nxt)]
-            u = (f['t'] - t0) / max(1, nxt['t'] - t0)
             for c in CHANNELS:
-                if c in f['pose'] or c in ('leftHand', 'rightHand') or p0[c] == p1[c]:
+                if c in named[i] or c in ('leftHand', 'rightHand'):
                     continue
+                j0 = next((j for j in range(i - 1, -1, -1) if c in named[j]), None)
+                j1 = next(j for j in range(i + 1, len(self.frames)) if c in named[j])
+                t0 = self.frames[j0]['t'] if j0 is not None else 0
+                v0 = REST[c] if j0 is None else (full[j0][c] if full[j0] is not None else self.frames[j0]['pose'][c])
+                nxt = self.frames[j1]
+                v1 = full[j1][c] if full[j1] is not None else nxt['pose'][c]
+                if v0 == v1:
+                    continue
+                u = (f['t'] - t0) / max(1, nxt['t'] - t0)
                 if nxt['ease'] == 'hold':
-                    f['pose'][c] = p0[c]
+                    f['pose'][c] = v0
                 else:
-                    f['pose'][c] = p0[c] + (p1[c] - p0[c]) * EASE_AT[nxt['ease']](u)
+                    f['pose'][c] = v0 + (v1 - v0) * EASE_AT[nxt['ease']](u)
+        for f in self.frames:
             f['via'] = False
 
     def rest(self, t, ease='inOut'):
@@ -606,9 +664,8 @@ def build():
     a.at(1050, ears=0.55, gazeX=0.1)
     blink(a, 1100)
     a.at(1350, guard(1, 1), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
-    a.via(1450, over_top())
-    a.via(1570, elbow_leads())
-    a.rest(1850, ease='out')
+    lower_hands(a, 1450)
+    a.rest(1900, ease='out')
 
     a = add(Anim('Announce'))
     # An open palm raised to the crowd, the other hand presenting, palm up. The raised arm's
