@@ -699,9 +699,10 @@ def build():
         a.at(600 + i * 260, scratch(3), rightWrist=12)
         a.at(730 + i * 260, scratch(-3), rightWrist=-12)
     a.at(1800, rightWrist=0, headTilt=7, gazeX=-0.2, gazeY=-0.3)
-    a.via(1990, over_top(left=False))
-    a.via(2150, elbow_leads(left=False))
-    a.rest(2400, ease='out')
+    # Off the top of the head the elbow drops first, then the forearm swings out and down.
+    a.via(1960, arms(right=(28, -40, True)), ease='inOut')
+    lower_hands(a, 2080, left=False)
+    a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
     # Claps at the breastbone, elbows low, the hands opening wide between claps; a hop on each.
@@ -748,8 +749,8 @@ def build():
                                  right=(27 + push(1), -36 + push(1) * 0.5, True)),
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
-    a.via(2155, elbow_leads(50, 80))
-    a.rest(2500, ease='out')
+    lower_hands(a, 2120)
+    a.rest(2520, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The left hand goes up round the outside, clear of the face.
@@ -877,8 +878,7 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    a.via(170, elbow_leads())
-    a.via(280, over_top(), ease='inOut')
+    raise_hands(a, 120, lag=50)
     a.at(410, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
@@ -890,10 +890,12 @@ def build():
     # The hands come down in front of the shoulders, the elbows bending down, then hang.
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    a.at(250, pose(passing(60, -140)), browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0,
-         bodyY=-1.5, ears=0.1)
-    a.at(480, pose(elbow_leads(80, 100)), bodyY=-0.5)
-    a.rest(800)
+    # Down to beside the head first, the elbows dropping, then out and down past the hips.
+    a.at(230, pose(arms(left=(-31, -42, True), right=(32, -44, True))), browLeft=0.4, browRight=0.4,
+         mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1, tailSwing=0.2)
+    lower_hands(a, 330, lag=70)
+    a.via(560, bodyY=0.6, tailSwing=-0.25, ease='inOut')
+    a.rest(960, ease='out')
 
     # A courtly bow: one hand to the heart, the other sweeping out and down, palm up.
     a = add(Anim('Greet'))
@@ -1154,9 +1156,8 @@ def build():
          tailSwing=0.15)
     a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7, bow=0,
          bodyRotation=0, tailSwing=0)
-    a.via(2220, over_top())
-    a.via(2340, elbow_high())
-    a.at(2470, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
+    lower_hands(a, 2230, lag=80, step=160)
+    a.at(2700, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1), ease='out')
     a.rest(3050)
 
     a = add(Anim('Idle3_2', loop_from=1800))
@@ -1361,9 +1362,8 @@ def build():
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
-    a.via(1600, over_top())
-    a.via(1760, elbow_leads())
-    a.rest(1950)
+    lower_hands(a, 1600, lag=70)
+    a.rest(2000, ease='out')
 
     # Its own right brow: the viewer's left.
     a = add(Anim('Uncertain'))
@@ -1548,9 +1548,9 @@ def build():
     a.at(1700, headTilt=0, headTurn=0)
     # Off the ears outward first, then down the sides.
     a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    a.at(2050, pose(arms(left=(-31, -6, True), right=(31, -6, True))), lidLeft=0.35, lidRight=0.35, mouthOpen=0,
-         teeth=0, smile=-0.2, worry=0.3)
-    a.rest(2350)
+    lower_hands(a, 1960, lag=50)
+    a.via(2200, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='inOut')
+    a.rest(2560, ease='out')
 
     # -- ideas and thoughts --
 
