@@ -705,21 +705,31 @@ def build():
     a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
-    # Claps at the breastbone, elbows low, the hands opening wide between claps; a hop on each.
-    # The elbows stay bent the same way throughout, so the arms never fold over.
-    apart = {'leftShoulder': 20, 'leftElbow': 150, 'rightShoulder': 20, 'rightElbow': 150,
-             'leftHand': OPEN, 'rightHand': OPEN}
+    # Claps at the breastbone, elbows low, the hands opening between claps; a hop on each, the head
+    # rocking and the tail flicking after the hops. The genie's right hand opens wider and higher,
+    # so the two arms are not one mirrored.
+    apart = lambda k: {'leftShoulder': 24 + 3 * k, 'leftElbow': 156, 'rightShoulder': 17 - 2 * k,
+                       'rightElbow': 146, 'leftHand': OPEN, 'rightHand': OPEN}
     together = {'leftShoulder': -6, 'leftElbow': 97, 'rightShoulder': -6, 'rightElbow': 97}
-    a.at(350, pose(apart), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4)
+    a.at(350, pose(apart(0)), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4,
+         tailSwing=0.3)
     t = 350
     for i in range(5):
-        a.at(t + 110, together, ease='in', bodyY=-3.5, headNod=0.15)
-        a.at(t + 260, apart, ease='out', bodyY=0, headNod=-0.1, sparkles=0.6 + 0.2 * i)
+        side = 1 if i % 2 else -1
+        a.at(t + 110, together, ease='in', bodyY=-3.5, headNod=0.15, headTilt=3 * side, tailSwing=-0.15 * side)
+        a.at(t + 260, apart(i % 2), ease='out', bodyY=0, headNod=-0.1, sparkles=0.6 + 0.2 * i,
+             tailSwing=0.45 * side)
         t += 260
-    # Then the hands open low and out, presenting the sparkles.
-    a.at(t + 250, {'leftShoulder': 28, 'leftElbow': 12, 'rightShoulder': 28, 'rightElbow': 12},
-         leftWrist=-15, rightWrist=-15, sparkles=1.8, bodyY=-1, headNod=0)
-    a.rest(t + 700)
+    # A last clap held, the clasped hands shaken once, then they drop together in front and part
+    # at the hips; the tail swings through after the body settles.
+    a.at(t + 120, together, ease='in', bodyY=-3, headNod=0.1, headTilt=2, tailSwing=-0.2)
+    a.at(t + 260, arms(left=(-7, -19, 'down'), right=(7, -21, 'down')), bodyY=-4, headTilt=-2, sparkles=1.7,
+         tailSwing=0.3)
+    a.at(t + 400, together, bodyY=-2.5, headTilt=1, tailSwing=0.35)
+    a.at(t + 620, arms(left=(-5, -3, 'down'), right=(6, -1, 'down')), bodyY=0.5, headTilt=0, headNod=0.05,
+         sparkles=1.9, lidLeft=0.4, lidRight=0.4, tailSwing=-0.3)
+    a.via(t + 800, lidLeft=0, lidRight=0, tailSwing=0.15, bodyY=0, ease='inOut')
+    a.rest(t + 1000, ease='out')
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Congratulate_2'))
