@@ -1017,12 +1017,23 @@ def build():
     a.at(600, ease='hold', smoke=0)
     # The "ta-da" is held a moment, then the arms come down round the outside.
     a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5)
-    # Then a lower, open "here I am", palms up, before the hands drop.
-    presenting = arms(left=(-33, -6, 'down'), right=(33, -6, 'down'), lh=PALM_UP, rh=PALM_UP)
-    a.at(1000, pose(presenting), headTilt=0, sparkles=1.6, bodyY=-1)
-    a.at(1200, pose(presenting), sparkles=1.7, headTilt=2)
-    a.at(1400, pose(REST, sparkles=1.8, smile=0.4))
-    a.rest(1550)
+    # Then a lower, open "here I am", palms up, the elbows dropping first and the genie's right
+    # hand a beat behind the other; the hands swing down to rest, a touch past it and back.
+    present = lambda up, fore, lift=0.0: (dict(both(up, fore + lift, left=False)),
+                                          dict(both(up, fore - lift, right=False, spread=(3.0, -6.0))))
+    a.via(860, both(*ELBOW_DOWN, left=False), ease='in')
+    a.via(920, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
+    r, l = present(10, 66)
+    a.via(1040, r, ease='out')
+    a.at(1100, pose(l, leftHand=PALM_UP, rightHand=PALM_UP), headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
+    r, l = present(12, 72, 4)
+    a.via(1260, r, ease='inOut')
+    a.at(1320, l, sparkles=1.7, headTilt=2, bodyY=-1.5, tailSwing=0.1)
+    a.via(1520, both(14, 30, left=False, spread=(0, 0)), ease='in', rightHand=OPEN)
+    a.via(1580, both(14, 30, right=False, spread=(2.0, -5.0)), ease='linear', leftHand=OPEN)
+    a.via(1720, {'leftShoulder': -2, 'leftElbow': 5, 'rightShoulder': -3, 'rightElbow': 7}, ease='out',
+          tailSwing=-0.2, bodyY=0.4, sparkles=1.8, smile=0.4)
+    a.rest(1950)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     # -- idle moments --
