@@ -671,17 +671,19 @@ def build():
     # An open palm raised to the crowd, the other hand presenting, palm up. The raised arm's
     # elbow leads out to the side, so the hand comes up outside the body, not across it.
     a.via(200, SIDE_WAY)
-    a.at(450, pose(arms(right=(30, -60, True), left=(-36, -10, False), lh=PALM_UP, rh=OPEN)), ease='back',
+    a.at(450, pose(arms(right=(30, -60, True), lh=PALM_UP, rh=OPEN), bent('l', 40, 102)), ease='back',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
          gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
     # Proclaiming: the chest swells, the head sweeps the crowd, the tail swings behind.
-    a.at(900, pose(arms(right=(31, -62, True), left=(-38, -12, False))), mouthOpen=0.2, bodyY=-5, scale=1.015,
+    # The presenting arm stays soft at the elbow and drifts with the sweep of the head.
+    a.at(900, pose(arms(right=(31, -62, True)), bent('l', 45, 110)), leftWrist=-8, mouthOpen=0.2, bodyY=-5, scale=1.015,
          headTurn=-0.15, gazeX=-0.3, tailSwing=0.2, bodyRotation=-0.5)
-    a.at(1400, pose(arms(right=(29, -59, True), left=(-36, -9, False))), mouthOpen=0.45, bodyY=-4.2, scale=1.0,
+    a.at(1400, pose(arms(right=(29, -59, True)), bent('l', 36, 94)), leftWrist=6, mouthOpen=0.45, bodyY=-4.2, scale=1.0,
          headTurn=0.15, gazeX=0.3, tailSwing=-0.15, bodyRotation=-2)
-    a.at(1700, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1)
-    a.via(1950, SIDE_WAY)
-    a.rest(2200)
+    a.at(1700, bent('l', 40, 100), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1)
+    a.via(1900, bent('l', 22, 40), ease='in', leftHand=OPEN)
+    a.via(1960, SIDE_WAY, ease='linear')
+    a.rest(2300, ease='out')
 
     a = add(Anim('Blink'))
     blink(a, 100)
@@ -912,16 +914,20 @@ def build():
     heart = (6, -19, True)
     # Bowing brings the chest down to meet the hand.
     heart_bowed = (5, -4, True)
-    a.at(350, pose(arms(left=(-33, -20, False), right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
+    a.at(350, pose(bent('l', 45, 110), arms(right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
                    browLeft=0.4, browRight=0.4))
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
-    a.at(900, pose(arms(left=(-40, -2, False), right=heart_bowed), bow=44, headNod=0.9, lidLeft=0.6,
+    a.at(900, pose(bent('l', 38, 78), arms(right=heart_bowed), leftWrist=-10, bow=44, headNod=0.9, lidLeft=0.6,
                    lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5, scale=0.97))
-    a.at(1400, arms(left=(-41, 0, False)), bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
+    a.at(1400, bent('l', 35, 70), leftWrist=5, bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
          tailSwing=-0.35, bodyY=5.5)
-    a.at(1900, pose(arms(left=(-33, -20, False), right=heart), bow=0, headNod=0, lidLeft=0, bodyY=0, scale=1,
+    a.at(1900, pose(bent('l', 44, 104), arms(right=heart), leftWrist=0, bow=0, headNod=0, lidLeft=0, bodyY=0, scale=1,
                     lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
-    a.rest(2500)
+    # The swept hand lets go first and swings down, a touch past rest and back; the hand on the
+    # heart follows it a beat later.
+    a.via(2120, bent('l', 20, 40), ease='in', leftHand=OPEN)
+    a.via(2300, {'leftShoulder': -3, 'leftElbow': 6}, ease='linear', tailSwing=-0.15)
+    a.rest(2650, ease='out')
 
     # -- listening (loops) --
 
