@@ -171,8 +171,9 @@ def _arm_passes(a, t, passes, left, right, lag, vary):
             keys.append((t + dt, both(up, fore, left=False), ease))
         if left:
             keys.append((t + dt + lag, both(up, fore, right=False, spread=vary), ease))
-    for when, values, ease in sorted(keys, key=lambda k: k[0]):
-        a.via(when, values, ease=ease)
+    # Only the first sets off from a stop: a key between one arm's passes carries the other on.
+    for i, (when, values, ease) in enumerate(sorted(keys, key=lambda k: k[0])):
+        a.via(when, values, ease=ease if i == 0 else 'linear')
 
 
 def cup_behind_ear(**head):
@@ -598,6 +599,28 @@ ARM_CHANNELS = ('leftShoulder', 'leftElbow', 'rightShoulder', 'rightElbow', 'lef
 ZEROED_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0}
 
 
+def follow_tail(a, swings):
+    """The tail swinging after the body: (t, tailSwing) points, each past the one before the other
+    way and less, so that it overshoots and settles. Laid over an animation whose keys leave the
+    tail alone: every key takes the tail from the same curve, so none stops it."""
+    end = a.end()
+    points = [(0, 0.0)] + list(swings) + [(end, 0.0)]
+
+    def at(t):
+        for (ta, va), (tb, vb) in zip(points, points[1:]):
+            if t <= tb:
+                return va + (vb - va) * smoother((t - ta) / max(1, tb - ta))
+        return 0.0
+    for f in a.frames:
+        if f['pose'].get('tailSwing', 0) != 0:
+            raise ValueError('%s: the tail is keyed at %d already' % (a.name, f['t']))
+        f['pose']['tailSwing'] = round(at(f['t']), 3)
+    for t, v in swings:
+        i = next(k for k, f in enumerate(a.frames) if f['t'] > t)
+        # In time order among the keys, as a via() in that place would be.
+        a.frames.insert(i, {'t': int(t), 'ease': 'inOut', 'pose': {'tailSwing': v}, 'via': True})
+
+
 def blink(a, t, base=0.0, shut=70, hold=60, reopen=110):
     """A blink starting at t: the lids close and open again within a quarter of a second."""
     a.at(t, lidLeft=base, lidRight=base)
@@ -625,6 +648,7 @@ def build():
     a.at(1050, headNod=-0.05, bow=0, bodyY=0, smile=0.5, lidLeft=0, lidRight=0, leftElbow=0,
          rightElbow=0)
     a.rest(1300)
+    follow_tail(a, [(380, -0.3), (640, 0.25), (880, -0.15), (1130, 0.08)])
 
     def passing(sh=40, el=-100, left=True, right=True):
         # Arms passing between hanging and raised with the elbows bent out: the bend changes side
@@ -654,8 +678,7 @@ def build():
     a = add(Anim('Alert'))
     # Startled: forearms snap up with the palms out, the body recoils back, then settles watchful.
     guard = lambda dx, dy: arms(left=(-32 - dx, -40 + dy, True), right=(32 + dx, -40 + dy, True))
-    a.via(180, elbow_leads())
-    a.via(290, over_top(), ease='inOut')
+    raise_hands(a, 150, lag=50)
     a.at(430, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), ease='inOut', bodyY=-6, scale=1.05, bow=-5,
          browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1)
     a.at(520, guard(2, 1), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2)
@@ -666,6 +689,7 @@ def build():
     a.at(1350, guard(1, 1), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
     lower_hands(a, 1450)
     a.rest(1900, ease='out')
+    follow_tail(a, [(500, 0.55), (680, -0.3), (880, 0.15), (1080, -0.05), (1560, 0.3), (1760, -0.15)])
 
     a = add(Anim('Announce'))
     # An open palm raised to the crowd, the other hand presenting, palm up. The raised arm's
@@ -693,8 +717,8 @@ def build():
     a = add(Anim('Confused'))
     # Fingers curled, the wrist and forearm doing the scratching.
     scratch = lambda dx: arms(right=(15 + dx, -60, True), rh=CUP)
-    a.via(190, elbow_leads(left=False))
-    a.via(320, over_top(left=False), ease='inOut')
+    raise_hands(a, 150, left=False, step=140)
+    a.via(390, arms(right=(28, -48, True)), ease='linear')
     a.at(500, pose(scratch(0)), ease='inOut', rightWrist=0, headTilt=10, browLeft=0.9, browRight=-0.7, worry=0.4, smile=-0.3,
          mouthWidth=-0.5, gazeX=0.5, gazeY=-0.8)
     for i in range(4):
@@ -750,8 +774,7 @@ def build():
 
     a = add(Anim('Decline'))
     hands_up = arms(left=(-27, -36, True), right=(27, -36, True), lh=OPEN, rh=OPEN)
-    a.via(260, elbow_leads())
-    a.via(360, over_top(), ease='inOut')
+    raise_hands(a, 230, lag=60)
     a.at(500, pose(hands_up), ease='inOut', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2, bodyY=2)
     # A wide shake, the body countering the head and the hand on that side pushing out.
@@ -1002,8 +1025,7 @@ def build():
     # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
-    a.via(110, elbow_leads())
-    a.via(200, over_top(), ease='inOut')
+    raise_hands(a, 80, lag=40, step=100)
     a.at(300, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
     a.at(450, ease='out', smoke=1)
@@ -1170,8 +1192,7 @@ def build():
     # The fists come up beside the shoulders, elbows leading out, then push up: nothing crosses
     # the chest or the face on the way.
     lift = arms(left=(-27, -36, True), right=(27, -36, True), lh=FIST, rh=FIST)
-    a.via(190, elbow_leads())
-    a.via(290, over_top(), ease='inOut')
+    raise_hands(a, 150, lag=60)
     a.at(420, pose(lift), ease='inOut', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
     # The whole upper body arches back into it, so the tipped-back head reads at 1x.
@@ -1382,8 +1403,7 @@ def build():
     a = add(Anim('Surprised'))
     a.at(100, bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
          ears=0.3)
-    a.via(200, elbow_leads())
-    a.via(300, over_top(), ease='inOut')
+    raise_hands(a, 170, lag=50)
     a.at(430, pose(arms(left=(-31, -44, True), right=(31, -44, True), lh=OPEN, rh=OPEN)),
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
@@ -1391,14 +1411,24 @@ def build():
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
     lower_hands(a, 1600, lag=70)
     a.rest(2000, ease='out')
+    follow_tail(a, [(180, -0.25), (500, 0.6), (700, -0.35), (920, 0.15), (1150, -0.05), (1700, 0.3), (1880, -0.12)])
 
     # Its own right brow: the viewer's left.
     a = add(Anim('Uncertain'))
     a.at(600, pose(CHIN_FIST, arms(left=(-16, -3, True), lh=FIST), leftWrist=20), browLeft=1.4,
          browRight=-0.7, smile=-0.3, mouthWidth=-0.4, headTilt=7, gazeX=0.6, gazeY=-0.4, worry=0.3)
-    a.at(1200, headTilt=9, gazeX=-0.4, gazeY=-0.5)
-    a.at(1800, headTilt=7, gazeX=0.5)
+    # The weight shifts onto the hip fist, the lips purse and the knuckles rub the chin; a blink.
+    a.via(850, bodyRotation=1.5, bodyX=0.7, mouthWidth=-0.7, rightWrist=-30, ease='inOut')
+    a.via(980, rightWrist=-12, bodyY=-0.8, scale=1.01, ease='inOut')
+    a.via(1100, rightWrist=-28, ease='inOut')
+    a.at(1200, headTilt=9, gazeX=-0.4, gazeY=-0.5, rightWrist=-20, headNod=0.08, bodyRotation=0.5, bodyX=0.3)
+    a.via(1330, lidLeft=0, lidRight=0, ease='inOut')
+    a.via(1400, lidLeft=1, lidRight=1, ease='in')
+    a.via(1450, lidLeft=1, lidRight=1, bodyY=0.3, scale=1.0, mouthWidth=-0.2, headNod=0, ease='inOut')
+    a.via(1560, lidLeft=0, lidRight=0, ease='out')
+    a.at(1800, headTilt=7, gazeX=0.5, bodyRotation=0, bodyX=0, bodyY=0, mouthWidth=-0.4)
     a.rest(2500)
+    follow_tail(a, [(720, -0.3), (1000, 0.25), (1350, -0.15), (1650, 0.2), (2000, -0.15), (2300, 0.05)])
 
     # -- spinning into a cloud --
 
@@ -1566,8 +1596,7 @@ def build():
     # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
-    a.via(180, elbow_leads())
-    a.via(270, over_top(), ease='inOut')
+    raise_hands(a, 150, lag=50)
     a.at(450, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
          lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
     for i, tilt in enumerate((-5, 5, -4, 3)):
