@@ -677,7 +677,7 @@ def build():
 
     a = add(Anim('Alert'))
     # Startled: forearms snap up with the palms out, the body recoils back, then settles watchful.
-    guard = lambda dx, dy: arms(left=(-32 - dx, -40 + dy, True), right=(32 + dx, -40 + dy, True))
+    guard = lambda dx, dy: arms(left=(-33 - dx, -42 + dy * 1.5, True), right=(31 + dx, -39 + dy, True))
     raise_hands(a, 150, lag=50)
     a.at(430, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), ease='inOut', bodyY=-6, scale=1.05, bow=-5,
          browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1)
@@ -773,7 +773,7 @@ def build():
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
-    hands_up = arms(left=(-27, -36, True), right=(27, -36, True), lh=OPEN, rh=OPEN)
+    hands_up = arms(left=(-28, -38, True), right=(27, -35, True), lh=OPEN, rh=OPEN)
     raise_hands(a, 230, lag=60)
     a.at(500, pose(hands_up), ease='inOut', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2, bodyY=2)
@@ -1091,7 +1091,7 @@ def build():
     # Small glances while at rest, each with its own pace and a touch of its own: the head leads,
     # the weight and the shoulders follow, the tail swings through, and a hand does something small.
     def glance(name, look, t_look, t_blink, t_back, t_end, drift=None, blink_kw=None, lean=None, hand=None,
-               stroke=None, shape=None):
+               stroke=None, shape=None, stagger=0):
         a = add(Anim(name))
         drift = drift or {}
         t_drift = min(t_blink + 500, t_back - 150)
@@ -1130,7 +1130,14 @@ def build():
                 points.append((t, stroke if k % 2 == 0 else hand))
                 k += 1
             points += [(t + 100, hand), (t_end, hang)]
-            layers.append(track(*points))
+            if stagger:
+                # Two hands: the genie's right (the viewer's left) a beat behind the other.
+                own = lambda p, side: (p[0], {c: v for c, v in p[1].items() if c.startswith(side)}) + tuple(p[2:])
+                late = lambda p: (p[0] + stagger if 0 < p[0] < t_end else p[0],) + p[1:]
+                layers.append(track(*[own(p, 'right') for p in points]))
+                layers.append(track(*[own(late(p), 'left') for p in points]))
+            else:
+                layers.append(track(*points))
             names = [c for c in ('leftHand', 'rightHand') if c.replace('Hand', 'Shoulder') in hand]
             layers.append(shapes((t_look, {c: shape for c in names}), (t_end - 200, {c: OPEN for c in names})))
         layered(a, 0, t_end, layers)
@@ -1164,7 +1171,8 @@ def build():
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
            380, 650, 1800, 2300, drift=dict(gazeX=0.35, ears=0.25),
            lean=dict(bodyY=-2),
-           hand=dict(arms(left=(-12, -1, True), right=(12, -1, True)), leftWrist=-20, rightWrist=-20), shape=FIST)
+           hand=dict(arms(left=(-12, -1, True), right=(12.5, -2.5, True)), leftWrist=-20, rightWrist=-14), shape=FIST,
+           stagger=70)
 
     a = add(Anim('Idle2_1'))
     a.at(300, gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.5)
@@ -1188,10 +1196,10 @@ def build():
     roll_up_and_tuck(a, tuck_quill(a, t))
 
     a = add(Anim('Idle3_1'))
-    stretch = arms(left=(-20, -64), right=(20, -64), lh=FIST, rh=FIST)
+    stretch = arms(left=(-18, -66), right=(22, -62), lh=FIST, rh=FIST)
     # The fists come up beside the shoulders, elbows leading out, then push up: nothing crosses
     # the chest or the face on the way.
-    lift = arms(left=(-27, -36, True), right=(27, -36, True), lh=FIST, rh=FIST)
+    lift = arms(left=(-28, -38, True), right=(27, -35, True), lh=FIST, rh=FIST)
     raise_hands(a, 150, lag=60)
     a.at(420, pose(lift), ease='inOut', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
@@ -1284,10 +1292,16 @@ def build():
                            (2400, dict(bow=11, bodyX=1.2, bodyRotation=1.5, bodyY=0.4)), (end, body))
             tails = track((0, {}), (800, dict(tailSwing=arrive.get('tailSwing', 0))),
                           (1800, dict(tailSwing=0.3)), (2500, dict(tailSwing=-0.3)), (end, dict(tailSwing=tail)))
-            hands = track((0, hang), (350, hang), (800, hips(), 'out'), (1700, hips(-1)), (2400, hips()),
-                          (2850, hang), (end, hang))
+            # The genie's right fist (the viewer's left) finds its hip a beat after the other.
+            side = lambda v, p: {c: x for c, x in v.items() if c.startswith(p)}
+            hands = track((0, side(hang, 'right')), (350, side(hang, 'right')), (800, side(hips(), 'right'), 'out'),
+                          (1700, side(hips(-1), 'right')), (2400, side(hips(), 'right')),
+                          (2850, side(hang, 'right')), (end, side(hang, 'right')))
+            other = track((0, side(hang, 'left')), (420, side(hang, 'left')), (880, side(hips(0.8), 'left'), 'out'),
+                          (1800, side(hips(-0.4), 'left')), (2450, side(hips(0.8), 'left')),
+                          (2900, side(hang, 'left')), (end, side(hang, 'left')))
             fists = shapes((580, {'leftHand': FIST, 'rightHand': FIST}), (2620, {'leftHand': OPEN, 'rightHand': OPEN}))
-            layered(a, 0, end, [faces, bodies, tails, hands, fists])
+            layered(a, 0, end, [faces, bodies, tails, hands, other, fists])
 
     # The look arrives with the tail swinging against it, then drifts a little in the hold. Its
     # end pose ("held") is where the ...Blink and ...Return of the family start and the ...Blink
@@ -1404,7 +1418,7 @@ def build():
     a.at(100, bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
          ears=0.3)
     raise_hands(a, 170, lag=50)
-    a.at(430, pose(arms(left=(-31, -44, True), right=(31, -44, True), lh=OPEN, rh=OPEN)),
+    a.at(430, pose(arms(left=(-33, -46, True), right=(30, -43, True), lh=OPEN, rh=OPEN)),
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
