@@ -251,6 +251,15 @@ class Anim:
         self.frames[-1]['via'] = True
         return self
 
+    def via_among(self, t, values=None, ease='inOut', **more):
+        """A breakdown laid in among keys already made, in its place in time."""
+        i = next(k for k, f in enumerate(self.frames) if f['t'] > t)
+        self.frames.insert(i, {'t': int(t), 'ease': ease, 'pose': pose(values or {}, **more), 'via': True})
+        return self
+
+    def key_at(self, t):
+        return next(f for f in self.frames if f['t'] == t and not f.get('via'))
+
     def _fill_vias(self):
         # Each channel runs from the last frame that names it (a key names every channel, a
         # breakdown only its own) to the next, so that one arm's breakdowns can fall between the
@@ -616,9 +625,7 @@ def follow_tail(a, swings):
             raise ValueError('%s: the tail is keyed at %d already' % (a.name, f['t']))
         f['pose']['tailSwing'] = round(at(f['t']), 3)
     for t, v in swings:
-        i = next(k for k, f in enumerate(a.frames) if f['t'] > t)
-        # In time order among the keys, as a via() in that place would be.
-        a.frames.insert(i, {'t': int(t), 'ease': 'inOut', 'pose': {'tailSwing': v}, 'via': True})
+        a.via_among(t, tailSwing=v)
 
 
 def blink(a, t, base=0.0, shut=70, hold=60, reopen=110):
@@ -1371,6 +1378,23 @@ def build():
     # Diving: the arms swept down and out, head first.
     fly('MoveDown', 0, 40, 0, pose(arms(left=(-36, -4), right=(36, -4), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
                                    gazeY=1, bow=10))
+    # The arms are not a parachute: they drag. Dropping, the hands float up, the genie's left first
+    # and higher; as the fall stops they swing on down and flutter unevenly while he hovers; rising
+    # home they trail below and float up a little as he stops.
+    a = A['MoveDown']
+    for t, arm in ((300, {'leftShoulder': -3, 'leftElbow': 8, 'rightShoulder': -2, 'rightElbow': 6}),
+                   (800, dict(bent('r', 34, 56), **bent('l', 44, 80))),
+                   (1300, dict(bent('r', 40, 74), **bent('l', 46, 88), bodyRotation=-2)),
+                   (1700, dict(bent('r', 32, 52), **bent('l', 36, 62)))):
+        a.key_at(t)['pose'].update(arm)
+    a.key_at(800)['pose'].update(leftWrist=-10, rightWrist=-24, bodyRotation=2.5)
+    a.via_among(540, bent('r', 62, 118), ease='inOut')
+    a.via_among(610, bent('l', 56, 108), ease='linear')
+    a.via_among(1050, dict(bent('r', 44, 84), **bent('l', 38, 66)), bodyRotation=0.5, headTilt=-3)
+    a.via_among(1500, dict(bent('r', 34, 58), **bent('l', 44, 84)), headTilt=2)
+    a.via_among(1950, dict(bent('r', 12, 4), **bent('l', 15, 8)), ease='in')
+    a.via_among(2250, dict(bent('r', 22, 34), **bent('l', 18, 26)), ease='linear')
+
     # Home again, the leading fist drops to the shoulder, elbow down, before the arm hangs.
     # The leading fist stays well inside the stage at the far end of the flight.
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
