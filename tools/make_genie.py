@@ -586,11 +586,15 @@ MAGIC = pose(arms(left=(-20, -64), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.
              gazeX=1, bodyRotation=6, browLeft=-0.6, browRight=-0.6, smile=0.4, sparkles=1.0,
              tailSwing=-0.5)
 
+BINOCULAR_GRIP_Y = -40.0
+
+
 # Looking through the binoculars, held from below with the elbows out; the hands go where the
 # turning head takes them.
 def binoculars(turn=0.0, lean=0.0):
     dx = 11.0 * turn
-    return pose(arms(left=(-11 + dx, -36, True), right=(11 + dx, -36, True), lh=FIST, rh=FIST),
+    # The fists close on the lower half of the barrels, not under them.
+    return pose(arms(left=(-12 + dx, BINOCULAR_GRIP_Y, True), right=(12 + dx, BINOCULAR_GRIP_Y, True), lh=FIST, rh=FIST),
                 leftWrist=-40, rightWrist=-40, binoculars=1, headTurn=turn, bodyRotation=lean,
                 scaleX=1 - 0.1 * abs(turn))
 
@@ -1599,8 +1603,8 @@ def build():
     def grip(amount):
         # The fists under the binoculars wherever they are on their way up from the chest.
         rise = amount * amount * (3 - 2 * amount)  # the renderer's easing of the rise
-        y = -36 + 26 * (1 - rise)
-        return pose(arms(left=(-11, y, True), right=(11, y, True), lh=FIST, rh=FIST), leftWrist=-40,
+        y = BINOCULAR_GRIP_Y + 26 * (1 - rise)
+        return pose(arms(left=(-12, y, True), right=(12, y, True), lh=FIST, rh=FIST), leftWrist=-40,
                     rightWrist=-40, binoculars=amount, headTurn=0, bodyRotation=0, scaleX=1)
 
     a = add(Anim('Search'))
