@@ -1186,11 +1186,24 @@ def build():
            stagger=70)
 
     a = add(Anim('Idle2_1'))
+    # Swaying idly, he turns up one palm, a pinch of sparkle rises off it to his glance and he
+    # blows it away with a smile; the loose arm swings after the body, the tail behind it.
     a.at(300, gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.5)
-    # The loose arms swing after the body as it sways.
-    for i, sw in enumerate((1, -1, 1, -1, 0.6)):
-        a.at(500 + i * 480, tailSwing=sw, bodyX=sw * 1.5, gazeX=0.2 + sw * 0.3, bodyRotation=sw * 1.2,
-             leftShoulder=3.5 * sw, rightShoulder=-3.5 * sw, leftElbow=2 * sw, rightElbow=-2 * sw)
+    cupped = lambda lift, turn: dict(bent('r', 12 + lift, 100 + 3 * lift), rightWrist=turn)
+    swing = lambda sw: dict(tailSwing=sw, bodyX=sw * 1.5, bodyRotation=sw * 1.2, leftShoulder=3.5 * sw,
+                            leftElbow=2 * sw)
+    a.at(500, swing(1), gazeX=0.5, rightShoulder=-3.5, rightElbow=-2)
+    a.at(980, pose(swing(-1), cupped(0, -10), rightHand=PALM_UP), gazeX=0.6, gazeY=0.5, headNod=0.2,
+         headTilt=3, headTurn=0.25)
+    a.at(1300, ease='back', sparkles=0.6, browLeft=0.4, browRight=0.4, smile=0.7, rightWrist=8)
+    a.at(1460, swing(1), **cupped(2, 14), gazeX=0.55, gazeY=0.1, headNod=0.05)
+    # A breath out over the palm: lips pursed, the sparkle drifting off.
+    a.at(1800, mouthWidth=-0.7, mouthOpen=0.12, smile=0.3, sparkles=0.9, bodyY=0.6, headNod=0.1,
+         rightWrist=-6, **{k: v for k, v in cupped(1, -6).items() if k != 'rightWrist'})
+    a.at(1940, swing(-1), gazeX=-0.1, gazeY=-0.3, headTurn=0.05, mouthWidth=0, mouthOpen=0, smile=0.6, headTilt=-2,
+         sparkles=0.5, bodyY=0)
+    a.at(2420, swing(0.6), rightShoulder=-2, rightElbow=3, rightWrist=0, rightHand=OPEN, gazeX=0.2,
+         gazeY=0.6, headNod=0.2, headTilt=0, headTurn=0, browLeft=0, browRight=0, sparkles=0)
     a.at(3000, tailSwing=0, bodyX=0, bodyRotation=0, leftShoulder=0, rightShoulder=0, leftElbow=0, rightElbow=0)
     a.rest(3400)
 
