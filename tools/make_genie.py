@@ -147,7 +147,7 @@ def both(upper, fore, left=True, right=True, spread=(0.0, 0.0)):
 # A hand coming down from beside the head: the elbow drops first with the forearm still up, then
 # the forearm swings out and down past the hip, so that nothing folds across the chest.
 ELBOW_DOWN = (26.0, 160.0)
-FOREARM_OUT = (16.0, 35.0)
+FOREARM_OUT = (14.0, 50.0)
 
 
 def lower_hands(a, t, left=True, right=True, lag=60, step=110, vary=(4.0, -8.0)):
@@ -613,9 +613,9 @@ ZEROED_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbo
 
 
 def follow_tail(a, swings):
-    """The tail swinging after the body: (t, tailSwing) points, each past the one before the other
-    way and less, so that it overshoots and settles. Laid over an animation whose keys leave the
-    tail alone: every key takes the tail from the same curve, so none stops it."""
+    """The tail swinging after the body (the player takes it a little late): (t, tailSwing) points,
+    each past the one before the other way and less, so that it overshoots and settles; best at
+    the times of frames there are. Laid over an animation whose keys leave the tail alone."""
     end = a.end()
     points = [(0, 0.0)] + list(swings) + [(end, 0.0)]
 
@@ -624,12 +624,11 @@ def follow_tail(a, swings):
             if t <= tb:
                 return va + (vb - va) * smoother((t - ta) / max(1, tb - ta))
         return 0.0
+    # Onto the frames there are, none added: a frame of its own would be a stop for everything else.
     for f in a.frames:
         if f['pose'].get('tailSwing', 0) != 0:
             raise ValueError('%s: the tail is keyed at %d already' % (a.name, f['t']))
         f['pose']['tailSwing'] = round(at(f['t']), 3)
-    for t, v in swings:
-        a.via_among(t, tailSwing=v)
 
 
 def blink(a, t, base=0.0, shut=70, hold=60, reopen=110):
@@ -659,7 +658,7 @@ def build():
     a.at(1050, headNod=-0.05, bow=0, bodyY=0, smile=0.5, lidLeft=0, lidRight=0, leftElbow=0,
          rightElbow=0)
     a.rest(1300)
-    follow_tail(a, [(380, -0.3), (640, 0.25), (880, -0.15), (1130, 0.08)])
+    follow_tail(a, [(280, -0.1), (530, 0.3), (770, -0.25), (1050, 0.12)])
 
     def passing(sh=40, el=-100, left=True, right=True):
         # Arms passing between hanging and raised with the elbows bent out: the bend changes side
@@ -700,7 +699,8 @@ def build():
     a.at(1350, guard(1, 1), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
     lower_hands(a, 1450)
     a.rest(1900, ease='out')
-    follow_tail(a, [(500, 0.55), (680, -0.3), (880, 0.15), (1080, -0.05), (1560, 0.3), (1760, -0.15)])
+    follow_tail(a, [(150, 0), (430, -0.25), (520, 0.5), (780, -0.3), (900, 0.15), (1050, -0.05), (1350, 0),
+                    (1510, 0.25), (1620, -0.1)])
 
     a = add(Anim('Announce'))
     # An open palm raised to the crowd, the other hand presenting, palm up. The raised arm's
@@ -765,7 +765,6 @@ def build():
     a.at(t + 400, together, bodyY=-2.5, headTilt=1, tailSwing=0.35)
     a.at(t + 620, arms(left=(-5, -3, 'down'), right=(6, -1, 'down')), bodyY=0.5, headTilt=0, headNod=0.05,
          sparkles=1.9, lidLeft=0.4, lidRight=0.4, tailSwing=-0.3)
-    a.via(t + 800, lidLeft=0, lidRight=0, tailSwing=0.15, bodyY=0, ease='inOut')
     a.rest(t + 1000, ease='out')
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
@@ -940,7 +939,7 @@ def build():
     a.at(230, pose(arms(left=(-31, -42, True), right=(32, -44, True))), browLeft=0.4, browRight=0.4,
          mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1, tailSwing=0.2)
     lower_hands(a, 330, lag=70)
-    a.via(560, bodyY=0.6, tailSwing=-0.25, ease='inOut')
+    a.via(560, bodyY=0.6, tailSwing=-0.25, ease='linear')
     a.rest(960, ease='out')
 
     # A courtly bow: one hand to the heart, the other sweeping out and down, palm up.
@@ -1466,24 +1465,24 @@ def build():
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
     lower_hands(a, 1600, lag=70)
     a.rest(2000, ease='out')
-    follow_tail(a, [(180, -0.25), (500, 0.6), (700, -0.35), (920, 0.15), (1150, -0.05), (1700, 0.3), (1880, -0.12)])
+    follow_tail(a, [(100, 0.15), (430, -0.4), (950, 0.35), (1350, -0.15), (1600, 0.05), (1780, 0.25)])
 
     # Its own right brow: the viewer's left.
     a = add(Anim('Uncertain'))
     a.at(600, pose(CHIN_FIST, arms(left=(-16, -3, True), lh=FIST), leftWrist=20), browLeft=1.4,
          browRight=-0.7, smile=-0.3, mouthWidth=-0.4, headTilt=7, gazeX=0.6, gazeY=-0.4, worry=0.3)
     # The weight shifts onto the hip fist, the lips purse and the knuckles rub the chin; a blink.
-    a.via(850, bodyRotation=1.5, bodyX=0.7, mouthWidth=-0.7, rightWrist=-30, ease='inOut')
-    a.via(980, rightWrist=-12, bodyY=-0.8, scale=1.01, ease='inOut')
-    a.via(1100, rightWrist=-28, ease='inOut')
+    a.via(850, bodyRotation=1.5, bodyX=0.7, mouthWidth=-0.7, rightWrist=-30, ease='linear')
+    a.via(980, rightWrist=-12, bodyY=-0.8, scale=1.01, ease='linear')
+    a.via(1100, rightWrist=-28, ease='linear')
     a.at(1200, headTilt=9, gazeX=-0.4, gazeY=-0.5, rightWrist=-20, headNod=0.08, bodyRotation=0.5, bodyX=0.3)
-    a.via(1330, lidLeft=0, lidRight=0, ease='inOut')
+    a.via(1330, lidLeft=0, lidRight=0, ease='linear')
     a.via(1400, lidLeft=1, lidRight=1, ease='in')
-    a.via(1450, lidLeft=1, lidRight=1, bodyY=0.3, scale=1.0, mouthWidth=-0.2, headNod=0, ease='inOut')
+    a.via(1450, lidLeft=1, lidRight=1, bodyY=0.3, scale=1.0, mouthWidth=-0.2, headNod=0, ease='linear')
     a.via(1560, lidLeft=0, lidRight=0, ease='out')
     a.at(1800, headTilt=7, gazeX=0.5, bodyRotation=0, bodyX=0, bodyY=0, mouthWidth=-0.4)
     a.rest(2500)
-    follow_tail(a, [(720, -0.3), (1000, 0.25), (1350, -0.15), (1650, 0.2), (2000, -0.15), (2300, 0.05)])
+    follow_tail(a, [(600, -0.2), (850, 0.25), (1100, -0.15), (1450, 0.2), (1800, -0.15)])
 
     # -- spinning into a cloud --
 
@@ -1659,9 +1658,9 @@ def build():
     a.at(1700, headTilt=0, headTurn=0)
     # Off the ears outward first, then down the sides.
     a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    lower_hands(a, 1960, lag=50)
-    a.via(2200, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='inOut')
-    a.rest(2560, ease='out')
+    lower_hands(a, 2000, lag=50)
+    a.via(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
+    a.rest(2600, ease='out')
 
     # -- ideas and thoughts --
 
