@@ -799,8 +799,7 @@ def build():
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The left hand goes up round the outside, clear of the face.
-    a.via(345, elbow_leads(75, 95))
-    a.via(420, over_top(), ease='inOut')
+    raise_hands(a, 300, lag=50, step=100)
     a.at(560, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
          ease='inOut')
     a.at(1000, pose(MAGIC, sparkles=1.0))
@@ -1387,8 +1386,8 @@ def build():
         a.at(1300, bodyX=dx * 1.05, bodyY=dy * 1.05, trailX=tx * 0.3, trailY=ty * 0.3, bodyRotation=lean * 0.6,
              tailSwing=-tx * 0.6 if tx else -0.6, mouthOpen=0, smile=0.7)
         a.at(1700, trailX=0, trailY=0, bodyX=dx, bodyY=dy, tailSwing=0)
-        for t, v in (home or ()):
-            a.via(t, v)
+        for i, (t, v) in enumerate(home or ()):
+            a.via(t, v, ease='in' if i == 0 else 'linear')
         a.rest(2600)
 
     # Diving: the arms swept down and out, head first.
@@ -1414,18 +1413,19 @@ def build():
     # Home again, the leading fist drops to the shoulder, elbow down, before the arm hangs.
     # The leading fist stays well inside the stage at the far end of the flight.
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
-                                      headTurn=-0.6, gazeX=-1), home=[(2150, arms(left=(-28, -28, 'down'))),
-                                                                      (2330, elbow_leads(right=False))],
+                                      headTurn=-0.6, gazeX=-1), home=[(2150, both(*ELBOW_DOWN, right=False)),
+                                                                      (2300, both(*FOREARM_OUT, right=False))],
         punch=[(520, over_top(right=False))])
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
-                                     headTurn=0.6, gazeX=1), home=[(2150, arms(right=(28, -28, 'down'))),
-                                                                   (2330, elbow_leads(left=False))],
+                                     headTurn=0.6, gazeX=1), home=[(2150, both(*ELBOW_DOWN, left=False)),
+                                                                   (2300, both(*FOREARM_OUT, left=False))],
         punch=[(520, over_top(left=False))])
-    # The fist is cocked at the side first, elbow out, so it punches up past the shoulder.
+    # The fist is cocked low at the side, elbow down, and punches straight up past the shoulder,
+    # the elbow rising under it: the forearm never lies level.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
-                                  headNod=-0.4, gazeY=-1), gather=arms(right=(32, -14, True), rh=FIST),
-        # The fist passes up inside the elbow, over the shoulder, rather than swinging out level.
-        punch=[(470, over_top(left=False))], home=[(2120, over_top(left=False)), (2300, elbow_leads(left=False))])
+                                  headNod=-0.4, gazeY=-1), gather=pose(bent('r', 16, 128), rightHand=FIST),
+        punch=[(470, bent('r', 42, 172))], home=[(2150, both(*ELBOW_DOWN, left=False)),
+                                                      (2300, both(*FOREARM_OUT, left=False))])
 
     # -- feelings --
 
