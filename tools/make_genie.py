@@ -742,11 +742,11 @@ def build():
     a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
-    # Claps at the breastbone, elbows low, the hands opening between claps; a hop on each, the head
-    # rocking and the tail flicking after the hops. The genie's right hand opens wider and higher,
-    # so the two arms are not one mirrored.
-    apart = lambda k: {'leftShoulder': 24 + 3 * k, 'leftElbow': 156, 'rightShoulder': 17 - 2 * k,
-                       'rightElbow': 146, 'leftHand': OPEN, 'rightHand': OPEN}
+    # Quick claps at the breastbone, the hands parting a little between them so the elbows stay low
+    # (parted wide, the elbows would pump up and out over the shoulders); a hop on each, the head
+    # rocking and the tail flicking after the hops. The hands part unevenly, in turn, so the two
+    # arms are not one mirrored.
+    apart = lambda k: arms(left=(-14 + k, -18 - k, True), right=(12 + k, -19 + k, True), lh=OPEN, rh=OPEN)
     together = {'leftShoulder': -6, 'leftElbow': 97, 'rightShoulder': -6, 'rightElbow': 97}
     a.at(350, pose(apart(0)), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4,
          tailSwing=0.3)
@@ -1379,8 +1379,9 @@ def build():
         # Gather, dart off with streaks behind, hover there, glide home.
         a.at(300, pose(gather or {}), bodyX=-dx * 0.12, bodyY=-dy * 0.12, scale=0.97, bodyRotation=-lean * 0.3,
              browLeft=-0.5, browRight=-0.5, smile=0.5)
-        for t, v in (punch or ()):
-            a.via(t, v, ease='inOut')
+        punch = punch or ()
+        for i, (t, v) in enumerate(punch):
+            a.via(t, v, ease='inOut' if len(punch) == 1 else 'linear')
         a.at(800, pose(lead), ease='out', bodyX=dx, bodyY=dy, scale=1, bodyRotation=lean, trailX=tx,
              trailY=ty, tailSwing=-tx * 1.0 if tx else 0.6, mouthOpen=0.3, mouthWidth=-0.5)
         a.at(1300, bodyX=dx * 1.05, bodyY=dy * 1.05, trailX=tx * 0.3, trailY=ty * 0.3, bodyRotation=lean * 0.6,
@@ -1415,11 +1416,11 @@ def build():
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1), home=[(2150, both(*ELBOW_DOWN, right=False)),
                                                                       (2300, both(*FOREARM_OUT, right=False))],
-        punch=[(520, over_top(right=False))])
+        punch=[(420, both(*FOREARM_OUT, right=False)), (560, both(*ELBOW_DOWN, right=False))])
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1), home=[(2150, both(*ELBOW_DOWN, left=False)),
                                                                    (2300, both(*FOREARM_OUT, left=False))],
-        punch=[(520, over_top(left=False))])
+        punch=[(420, both(*FOREARM_OUT, left=False)), (560, both(*ELBOW_DOWN, left=False))])
     # The fist is cocked low at the side, elbow down, and punches straight up past the shoulder,
     # the elbow rising under it: the forearm never lies level.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
