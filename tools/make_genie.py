@@ -670,21 +670,6 @@ def build():
             v.update(rightShoulder=sh, rightElbow=el)
         return v
 
-    # The other way past the change of bend: the elbow leads out and up while the forearm still
-    # hangs in beside the body, and the arm folds through on its way up (or down) instead of
-    # straightening out level.
-    def elbow_leads(sh=85, el=109, left=True, right=True):
-        return passing(sh, el, left, right)
-
-    # Higher still, for a fold that has little time: the hand is above the shoulder before the
-    # forearm comes near level.
-    def elbow_high(left=True, right=True):
-        return passing(113, 127, left, right)
-
-    # Over the top of the fold: the elbow high, the hand above the shoulder, the forearm turning in.
-    def over_top(left=True, right=True):
-        return passing(108, 172, left, right)
-
     a = add(Anim('Alert'))
     # Startled: forearms snap up with the palms out, the body recoils back, then settles watchful.
     guard = lambda dx, dy: arms(left=(-33 - dx, -42 + dy * 1.5, True), right=(31 + dx, -39 + dy, True))
