@@ -1000,18 +1000,29 @@ def build():
         a = add(Anim(name, loop_from=600))
         held = dict(headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m,
                     bodyRotation=3 * m, tailSwing=-0.2 * m)
+        # A hand keeps him company: a thumb hooked in the sash for the easy nodder, knuckles at the
+        # chin for the doubtful one.
+        if beat == 'nod':
+            hand = lambda dy=0.0: dict(arm_to('l', -12, -1 + dy, True), leftWrist=-20)
+            held.update(hand(), leftHand=FIST)
+        else:
+            hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
+            held.update(hand(), rightHand=FIST)
+            # Up beside the body, the forearm turning in above the shoulder, not across the chest.
+            a.via(330, bent('r', 10, 150), ease='in')
         a.at(600, **held)
         if beat == 'nod':
             # The breath and the weight go with the nods.
-            a.at(1000, headTurn=0.85 * m, headTilt=5 * m, ears=0.75, bodyRotation=4 * m, bodyY=-0.8, scale=1.01)
+            a.at(1000, hand(-1.2), headTurn=0.85 * m, headTilt=5 * m, ears=0.75, bodyRotation=4 * m, bodyY=-0.8,
+                 scale=1.01)
             a.at(1150, headNod=0.35, lidLeft=1, lidRight=1, bodyY=0.4, scale=1.004)
             a.at(1300, headNod=0, lidLeft=0, lidRight=0, smile=0.3, bodyY=-0.3, scale=1.008)
             a.at(1420, headNod=0.25, bodyY=0.5, scale=1.003)
-            a.at(1600, headNod=0, tailSwing=0.1 * m, bodyY=0.2, scale=1.0)
+            a.at(1600, hand(0.4), headNod=0, tailSwing=0.1 * m, bodyY=0.2, scale=1.0)
         else:
-            a.at(1000, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35, browLeft=0.8,
+            a.at(1000, hand(0.5), rightWrist=26, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35, browLeft=0.8,
                  browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3, bodyY=-0.9, scale=1.012, bodyX=0.8 * m)
-            a.at(1500, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m, bodyY=0.3, scale=1.0, bodyX=0.3 * m)
+            a.at(1500, hand(-0.5), rightWrist=14, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m, bodyY=0.3, scale=1.0, bodyX=0.3 * m)
         a.at(2000, **dict(held, headNod=0, lidLeft=0, lidRight=0, smile=0, mouthWidth=0, bodyY=0, scale=1, bodyX=0))
 
     # -- appearing and vanishing --
