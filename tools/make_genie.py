@@ -1031,7 +1031,7 @@ def build():
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
     raise_hands(a, 80, lag=40, step=100)
-    a.at(300, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
+    a.at(300, pose(arms(left=(-31, -46), right=(29, -43), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
     a.at(450, ease='out', smoke=1)
     a.at(450, ease='hold', opacity=0, scale=0.5)
@@ -1042,14 +1042,14 @@ def build():
     # so a step there would show after the smoke parts). The smoke stands where the figure does:
     # bodyY must not step under it.
     a = add(Anim('Show'))
-    a.at(0, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), opacity=0, scale=0.5,
+    a.at(0, pose(arms(left=(-31, -46), right=(29, -42), lh=OPEN, rh=OPEN)), opacity=0, scale=0.5,
          tailSwing=0.6)
     a.at(150, ease='out', smoke=1)
     a.at(150, ease='hold', opacity=1, scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6)
-    a.at(600, ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2, tailSwing=-0.2)
+    a.at(600, ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2, tailSwing=-0.2, leftWrist=-8, rightWrist=10)
     a.at(600, ease='hold', smoke=0)
     # The "ta-da" is held a moment, then the arms come down round the outside.
-    a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5)
+    a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5, leftWrist=6, rightWrist=-4)
     # Then a lower, open "here I am", palms up, the elbows dropping first and the genie's right
     # hand a beat behind the other; the hands swing down to rest, a touch past it and back.
     present = lambda up, fore, lift=0.0: (dict(both(up, fore + lift, left=False)),
@@ -1058,7 +1058,7 @@ def build():
     a.via(920, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
     r, l = present(10, 66)
     a.via(1040, r, ease='out')
-    a.at(1100, pose(l, leftHand=PALM_UP, rightHand=PALM_UP), headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
+    a.at(1100, pose(l, leftHand=PALM_UP, rightHand=PALM_UP), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
     r, l = present(12, 72, 4)
     a.via(1260, r, ease='inOut')
     a.at(1320, l, sparkles=1.7, headTilt=2, bodyY=-1.5, tailSwing=0.1)
