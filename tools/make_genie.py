@@ -1075,7 +1075,14 @@ def build():
     # then a contented sigh out, the shoulders dropping a touch below rest and the head dipping, the
     # tail swinging through after the body.
     a = add(Anim('Idle1_1'))
-    sh = lambda up, el: {'leftShoulder': up, 'rightShoulder': up, 'leftElbow': el, 'rightElbow': el}
+    # Fists on the hips for it, chest out; the genie's right fist (the viewer's left) a beat late.
+    def hip(side, dy, late=0):
+        x = 21.0 if side == 'r' else -21.0
+        prefix = 'right' if side == 'r' else 'left'
+        hang = {prefix + 'Shoulder': 0, prefix + 'Elbow': 0, prefix + 'Wrist': 0}
+        on = lambda d: dict(arm_to(side, x, 1.0 + d, True), **{prefix + 'Wrist': -10})
+        return track((0, hang), (350 + late, hang), (850 + late, on(dy[0])), (1300 + late, on(dy[1])),
+                     (1900 + late, on(dy[2])), (2450 + late // 2, hang), (2600, hang))
     heads = track((0, dict(headNod=0, headTilt=0)), (750, dict(headNod=-0.25, headTilt=-2)),
                   (1300, dict(headNod=-0.2, headTilt=-1)), (2000, dict(headNod=0.15, headTilt=1.5)),
                   (2600, dict(headNod=0, headTilt=0)))
@@ -1088,10 +1095,11 @@ def build():
     bodies = track((0, dict(bodyY=0, scale=1, bow=0)), (1000, dict(bodyY=-3, scale=1.035, bow=-2)),
                    (1350, dict(bodyY=-3.2, scale=1.037)), (2050, dict(bodyY=1, scale=0.995, bow=2.5)),
                    (2600, dict(bodyY=0, scale=1, bow=0)))
-    shoulders = track((0, sh(0, 0)), (1050, sh(6, -6)), (1400, sh(6.5, -7)), (2100, sh(-3, 4)), (2600, sh(0, 0)))
+    fists = shapes((520, {'rightHand': FIST}), (590, {'leftHand': FIST}), (2250, {'rightHand': OPEN, 'leftHand': OPEN}))
     tails = track((0, dict(tailSwing=0)), (1150, dict(tailSwing=0.25)), (1800, dict(tailSwing=-0.3)),
                   (2600, dict(tailSwing=0)))
-    layered(a, 0, 2600, [heads, faces, bodies, shoulders, tails])
+    layered(a, 0, 2600, [heads, faces, bodies, hip('r', (0, -1.5, 0.5)), hip('l', (0.5, -1.2, 0.8), late=70), fists,
+                         tails])
 
     # Small glances while at rest, each with its own pace and a touch of its own: the head leads,
     # the weight and the shoulders follow, the tail swings through, and a hand does something small.
@@ -1441,12 +1449,13 @@ def build():
 
     # Slumps: a bow, the shoulders rolled forward and the arms hanging loose, then one slow sigh.
     a = add(Anim('Sad'))
-    droop = {'leftShoulder': -5, 'rightShoulder': -5, 'leftElbow': 10, 'rightElbow': 10}
+    # The arms hang unevenly: one shoulder sags further than the other.
+    droop = {'leftShoulder': -6, 'rightShoulder': -4, 'leftElbow': 12, 'rightElbow': 8}
     a.at(700, pose(droop), bow=8, worry=1, smile=-1, headNod=0.55, headTilt=-6, gazeY=0.8, gazeX=-0.3,
          lidLeft=0.45, lidRight=0.45, bodyY=4, scale=0.97, ears=0, tailSwing=-0.25)
-    a.at(1400, {'leftElbow': 14, 'rightElbow': 14}, bow=10, bodyY=6, scale=0.96, headTilt=-8, headNod=0.65,
+    a.at(1400, {'leftElbow': 16, 'rightElbow': 11, 'leftShoulder': -7}, bow=10, bodyY=6, scale=0.96, headTilt=-8, headNod=0.65,
          lidLeft=0.6, lidRight=0.6, mouthOpen=0.15, mouthWidth=-0.3, tailSwing=-0.4)
-    a.at(2100, {'leftElbow': 10, 'rightElbow': 10}, bow=8, bodyY=4, scale=0.97, headNod=0.55,
+    a.at(2100, {'leftElbow': 11, 'rightElbow': 8, 'leftShoulder': -5}, bow=8, bodyY=4, scale=0.97, headNod=0.55,
          lidLeft=0.45, lidRight=0.45, mouthOpen=0, mouthWidth=0, tailSwing=-0.25)
     a.rest(2800)
 
