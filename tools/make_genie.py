@@ -380,8 +380,9 @@ READ_UP = pose(READ_ARMS, scroll=1, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLef
 
 # Writing: the left hand holds the scroll, the right one the quill.
 WRITE_ARMS_AT = lambda x, y: arms(left=SCROLL_L, right=(x, y, True), lh=FIST, rh=FIST)
-# The nib rests on the parchment: the hand sits below the top roller's edge.
-WRITING = pose(WRITE_ARMS_AT(4, -4), scroll=1, quill=1, headNod=0.35, gazeY=0.9, gazeX=0.1,
+# The nib rests on the parchment: the hand sits well below the top roller's edge, on the lines.
+WRITE_Y = 0.0
+WRITING = pose(WRITE_ARMS_AT(4, WRITE_Y), scroll=1, quill=1, headNod=0.35, gazeY=0.9, gazeX=0.1,
                lidLeft=0.2, lidRight=0.2, mouthWidth=-0.3, headTurn=0.02)
 WRITE_UP = pose(WRITE_ARMS_AT(14, -14), scroll=1, quill=1, headNod=-0.15, gazeY=-0.4, gazeX=-0.3,
                 lidLeft=0, lidRight=0, browLeft=0.5, browRight=0.5, smile=0.3, mouthWidth=0,
@@ -506,7 +507,7 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
     twice as if into ink while the head nods; one blink."""
     def at(x, y):
         return WRITE_ARMS_AT(x, y)
-    bx, by = 4.0, -4.0
+    bx, by = 4.0, WRITE_Y
     hand = [(t0, at(bx, by))]
     gaze = [(t0, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']})]
     head = [(t0, {'headTurn': base['headTurn'], 'headNod': base['headNod']})]
@@ -514,7 +515,7 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
     t = t0
     strokes = [(4.0, 170), (6.0, 230), (3.0, 140), (5.5, 210), (4.5, 190)]
     for i in range(lines):
-        y = -5.5 + 3.0 * i
+        y = WRITE_Y - 1.5 + 3.0 * i
         x = -6.0
         hand.append((t + 200, at(x, y)))
         t += 200
