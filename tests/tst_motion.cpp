@@ -133,11 +133,12 @@ bool forearmLevelFromRaisedElbow(const Skeleton &s, const Pose &p, int side)
 {
     const double out = side == 0 ? -1.0 : 1.0;
     const double upper = (p[Skeleton::shoulderChannel(side)] + s.restShoulder) * M_PI / 180.0;
-    const QPointF elbow(out * (s.shoulderX + s.upperArm * std::sin(upper)), s.shoulderY + s.upperArm * std::cos(upper));
+    const QPointF elbow(out * (s.shoulderX + s.upperArm * std::sin(upper)),
+                        s.shoulderY + s.upperArm * std::cos(upper));
     const QPointF fore = s.wristInFigure(p, side) - elbow;
     const double inward = -out * fore.x();
-    return inward > std::cos(35.0 * M_PI / 180.0) * std::hypot(fore.x(), fore.y()) && elbow.y() < s.shoulderY + 6.0 &&
-           out * elbow.x() > s.shoulderX + 6.0;
+    return inward > std::cos(35.0 * M_PI / 180.0) * std::hypot(fore.x(), fore.y()) &&
+           elbow.y() < s.shoulderY + 6.0 && out * elbow.x() > s.shoulderX + 6.0;
 }
 
 enum class Across
@@ -214,7 +215,8 @@ void TestMotion::handsDoNotCrossTheBody()
     const Skeleton &s = m_file->skeleton();
     for (int side = 0; side < 2; ++side) {
         auto across = [&](const Pose &p) {
-            return Across(how) == Across::Chest ? forearmAcrossChest(s, p, side) : forearmLevelFromRaisedElbow(s, p, side);
+            return Across(how) == Across::Chest ? forearmAcrossChest(s, p, side)
+                                                : forearmLevelFromRaisedElbow(s, p, side);
         };
         // Across the chest, a keyed pose is meant; from a raised elbow, only a held one (a key
         // that the next keeps): a passing key there is the fault itself.
@@ -242,7 +244,8 @@ void TestMotion::handsDoNotCrossTheBody()
         if (frames > 1)
             QFAIL(qPrintable(QStringLiteral("the %1 forearm lies across %2 for %3 frames from %4 ms")
                                  .arg(side == 0 ? "left" : "right")
-                                 .arg(Across(how) == Across::Chest ? "the chest" : "the body from a raised elbow")
+                                 .arg(Across(how) == Across::Chest ? "the chest"
+                                                                   : "the body from a raised elbow")
                                  .arg(frames)
                                  .arg(first)));
     }
