@@ -127,6 +127,26 @@ bool forearmAcrossChest(const Skeleton &s, const Pose &p, int side)
            wrist.y() < s.shoulderY + 30.0;
 }
 
+// Pointing inward within 35 degrees of level from an elbow held out at the shoulder's height or
+// above: the bar a hand makes folding over on its way between beside the head and the hip.
+bool forearmLevelFromRaisedElbow(const Skeleton &s, const Pose &p, int side)
+{
+    const double out = side == 0 ? -1.0 : 1.0;
+    const double upper = (p[Skeleton::shoulderChannel(side)] + s.restShoulder) * M_PI / 180.0;
+    const QPointF elbow(out * (s.shoulderX + s.upperArm * std::sin(upper)),
+                        s.shoulderY + s.upperArm * std::cos(upper));
+    const QPointF fore = s.wristInFigure(p, side) - elbow;
+    const double inward = -out * fore.x();
+    return inward > std::cos(35.0 * M_PI / 180.0) * std::hypot(fore.x(), fore.y()) &&
+           elbow.y() < s.shoulderY + 6.0 && out * elbow.x() > s.shoulderX + 6.0;
+}
+
+enum class Across
+{
+    Chest,
+    FromRaisedElbow
+};
+
 } // namespace
 
 void TestMotion::initTestCase()
@@ -176,21 +196,40 @@ void TestMotion::handsStayWithinTheirPoses()
 
 void TestMotion::handsDoNotCrossTheBody_data()
 {
-    addEveryAnimation(*m_file);
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("how");
+    for (const Animation &a : m_file->animations()) {
+        QTest::addRow("%s across the chest", qPrintable(a.name)) << a.name << int(Across::Chest);
+        QTest::addRow("%s from a raised elbow", qPrintable(a.name)) << a.name << int(Across::FromRaisedElbow);
+    }
 }
 
-// The forearm lies level across the chest only where a pose puts it there (arms folded, a clap):
-// a hand on its way up or down goes round the outside, the elbow leading, not across the body.
+// The forearm lies level across the body only where a pose puts it there (arms folded, a clap, a
+// hand cupped behind the ear): a hand on its way up or down goes round the outside, the elbow
+// low and leading, not across the chest nor folded over at the shoulder.
 void TestMotion::handsDoNotCrossTheBody()
 {
     QFETCH(QString, name);
+    QFETCH(int, how);
     const Animation &a = *m_file->find(name);
     const Skeleton &s = m_file->skeleton();
     for (int side = 0; side < 2; ++side) {
-        auto across = [&](const Pose &p) { return forearmAcrossChest(s, p, side); };
-        if (std::any_of(a.keyframes.begin(), a.keyframes.end(), [&](const Keyframe &k) { return across(k.pose); }))
+        auto across = [&](const Pose &p) {
+            return Across(how) == Across::Chest ? forearmAcrossChest(s, p, side)
+                                                : forearmLevelFromRaisedElbow(s, p, side);
+        };
+        // Across the chest, a keyed pose is meant; from a raised elbow, only a held one (a key
+        // that the next keeps): a passing key there is the fault itself.
+        const auto keyed = Across(how) == Across::Chest
+                               ? std::any_of(a.keyframes.begin(), a.keyframes.end(),
+                                             [&](const Keyframe &k) { return across(k.pose); })
+                               : std::adjacent_find(a.keyframes.begin(), a.keyframes.end(),
+                                                    [&](const Keyframe &k, const Keyframe &next) {
+                                                        return across(k.pose) && across(next.pose);
+                                                    }) != a.keyframes.end();
+        if (keyed)
             continue;
-        if (kRisesInFront.contains(name) && side == 1)
+        if (Across(how) == Across::Chest && kRisesInFront.contains(name) && side == 1)
             continue;
         int frames = 0;
         qint64 first = -1;
@@ -203,8 +242,10 @@ void TestMotion::handsDoNotCrossTheBody()
         }
         // One frame in passing is a blur; more is a pose the viewer sees.
         if (frames > 1)
-            QFAIL(qPrintable(QStringLiteral("the %1 forearm lies across the chest for %2 frames from %3 ms")
+            QFAIL(qPrintable(QStringLiteral("the %1 forearm lies across %2 for %3 frames from %4 ms")
                                  .arg(side == 0 ? "left" : "right")
+                                 .arg(Across(how) == Across::Chest ? "the chest"
+                                                                   : "the body from a raised elbow")
                                  .arg(frames)
                                  .arg(first)));
     }

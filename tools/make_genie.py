@@ -126,6 +126,56 @@ def arms(left=None, right=None, lh=None, rh=None):
 SIDE_WAY = arms(right=(43, -25, False))
 
 
+def bent(side, upper, fore):
+    """One arm by where its bones point, in degrees from hanging, outward positive: the upper arm
+    and the forearm (180 is straight up). For passing poses the wrist targets cannot pin down."""
+    prefix = 'left' if side == 'l' else 'right'
+    bend = (upper - fore + 180.0) % 360.0 - 180.0
+    return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1), prefix + 'Elbow': round(bend - REST_ELBOW, 1)}
+
+
+def both(upper, fore, left=True, right=True, spread=(0.0, 0.0)):
+    """bent() for both arms; spread adds to the left arm's angles so that the two are not mirrors."""
+    out = {}
+    if left:
+        out.update(bent('l', upper + spread[0], fore + spread[1]))
+    if right:
+        out.update(bent('r', upper, fore))
+    return out
+
+
+# A hand coming down from beside the head: the elbow drops first with the forearm still up, then
+# the forearm swings out and down past the hip, so that nothing folds across the chest.
+ELBOW_DOWN = (26.0, 160.0)
+FOREARM_OUT = (14.0, 50.0)
+
+
+def lower_hands(a, t, left=True, right=True, lag=60, step=110, vary=(4.0, -8.0)):
+    """Breakdowns for hands coming down from beside the head, from t; the genie's left arm (the
+    viewer's right) leads and the other trails it by lag ms, a little wider. The key at rest comes
+    after."""
+    passes = [(0, ELBOW_DOWN, 'in'), (step, FOREARM_OUT, 'linear')]
+    _arm_passes(a, t, passes, left, right, lag, vary)
+
+
+def raise_hands(a, t, left=True, right=True, lag=60, step=110, vary=(4.0, -8.0)):
+    """The same way up: out past the hip with the forearm swinging up, the elbow low, then up."""
+    passes = [(0, FOREARM_OUT, 'in'), (step, ELBOW_DOWN, 'linear')]
+    _arm_passes(a, t, passes, left, right, lag, vary)
+
+
+def _arm_passes(a, t, passes, left, right, lag, vary):
+    keys = []
+    for dt, (up, fore), ease in passes:
+        if right:
+            keys.append((t + dt, both(up, fore, left=False), ease))
+        if left:
+            keys.append((t + dt + lag, both(up, fore, right=False, spread=vary), ease))
+    # Only the first sets off from a stop: a key between one arm's passes carries the other on.
+    for i, (when, values, ease) in enumerate(sorted(keys, key=lambda k: k[0])):
+        a.via(when, values, ease=ease if i == 0 else 'linear')
+
+
 def cup_behind_ear(**head):
     """The right palm's target for a hand cupped just behind the right ear in that head pose:
     up and out from where the ear joins the head, so that the cup shows round the ear (the
@@ -201,31 +251,49 @@ class Anim:
         self.frames[-1]['via'] = True
         return self
 
+    def via_among(self, t, values=None, ease='inOut', **more):
+        """A breakdown laid in among keys already made, in its place in time."""
+        i = next(k for k, f in enumerate(self.frames) if f['t'] > t)
+        self.frames.insert(i, {'t': int(t), 'ease': ease, 'pose': pose(values or {}, **more), 'via': True})
+        return self
+
+    def key_at(self, t):
+        return next(f for f in self.frames if f['t'] == t and not f.get('via'))
+
     def _fill_vias(self):
-        keys = [f for f in self.frames if not f.get('via')]
-        full, carried = {}, dict(REST)
+        # Each channel runs from the last frame that names it (a key names every channel, a
+        # breakdown only its own) to the next, so that one arm's breakdowns can fall between the
+        # other's and each still passes through its own.
+        full, carried = [], dict(REST)
         for f in self.frames:
             if not f.get('via'):
                 carried.update(f['pose'])
-                full[id(f)] = dict(carried)
+                full.append(dict(carried))
+            else:
+                full.append(None)
+        named = [set(CHANNELS) if not f.get('via') else set(f['pose']) for f in self.frames]
         for i, f in enumerate(self.frames):
             if not f.get('via'):
                 continue
-            before = [k for k in keys if self.frames.index(k) < i]
-            after = [k for k in keys if self.frames.index(k) > i]
-            if not after:
+            if not any(full[j] is not None for j in range(i + 1, len(self.frames))):
                 raise ValueError('%s: breakdown at %d has no key after it' % (self.name, f['t']))
-            nxt = after[0]
-            t0, p0 = (before[-1]['t'], full[id(before[-1])]) if before else (0, REST)
-            p1 = full[id(nxt)]
-            u = (f['t'] - t0) / max(1, nxt['t'] - t0)
             for c in CHANNELS:
-                if c in f['pose'] or c in ('leftHand', 'rightHand') or p0[c] == p1[c]:
+                if c in named[i] or c in ('leftHand', 'rightHand'):
                     continue
+                j0 = next((j for j in range(i - 1, -1, -1) if c in named[j]), None)
+                j1 = next(j for j in range(i + 1, len(self.frames)) if c in named[j])
+                t0 = self.frames[j0]['t'] if j0 is not None else 0
+                v0 = REST[c] if j0 is None else (full[j0][c] if full[j0] is not None else self.frames[j0]['pose'][c])
+                nxt = self.frames[j1]
+                v1 = full[j1][c] if full[j1] is not None else nxt['pose'][c]
+                if v0 == v1:
+                    continue
+                u = (f['t'] - t0) / max(1, nxt['t'] - t0)
                 if nxt['ease'] == 'hold':
-                    f['pose'][c] = p0[c]
+                    f['pose'][c] = v0
                 else:
-                    f['pose'][c] = p0[c] + (p1[c] - p0[c]) * EASE_AT[nxt['ease']](u)
+                    f['pose'][c] = v0 + (v1 - v0) * EASE_AT[nxt['ease']](u)
+        for f in self.frames:
             f['via'] = False
 
     def rest(self, t, ease='inOut'):
@@ -312,8 +380,9 @@ READ_UP = pose(READ_ARMS, scroll=1, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLef
 
 # Writing: the left hand holds the scroll, the right one the quill.
 WRITE_ARMS_AT = lambda x, y: arms(left=SCROLL_L, right=(x, y, True), lh=FIST, rh=FIST)
-# The nib rests on the parchment: the hand sits below the top roller's edge.
-WRITING = pose(WRITE_ARMS_AT(4, -4), scroll=1, quill=1, headNod=0.35, gazeY=0.9, gazeX=0.1,
+# The nib rests on the parchment: the hand sits well below the top roller's edge, on the lines.
+WRITE_Y = 0.0
+WRITING = pose(WRITE_ARMS_AT(4, WRITE_Y), scroll=1, quill=1, headNod=0.35, gazeY=0.9, gazeX=0.1,
                lidLeft=0.2, lidRight=0.2, mouthWidth=-0.3, headTurn=0.02)
 WRITE_UP = pose(WRITE_ARMS_AT(14, -14), scroll=1, quill=1, headNod=-0.15, gazeY=-0.4, gazeX=-0.3,
                 lidLeft=0, lidRight=0, browLeft=0.5, browRight=0.5, smile=0.3, mouthWidth=0,
@@ -438,7 +507,7 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
     twice as if into ink while the head nods; one blink."""
     def at(x, y):
         return WRITE_ARMS_AT(x, y)
-    bx, by = 4.0, -4.0
+    bx, by = 4.0, WRITE_Y
     hand = [(t0, at(bx, by))]
     gaze = [(t0, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']})]
     head = [(t0, {'headTurn': base['headTurn'], 'headNod': base['headNod']})]
@@ -446,7 +515,7 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
     t = t0
     strokes = [(4.0, 170), (6.0, 230), (3.0, 140), (5.5, 210), (4.5, 190)]
     for i in range(lines):
-        y = -5.5 + 3.0 * i
+        y = WRITE_Y - 1.5 + 3.0 * i
         x = -6.0
         hand.append((t + 200, at(x, y)))
         t += 200
@@ -518,11 +587,15 @@ MAGIC = pose(arms(left=(-20, -64), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.
              gazeX=1, bodyRotation=6, browLeft=-0.6, browRight=-0.6, smile=0.4, sparkles=1.0,
              tailSwing=-0.5)
 
+BINOCULAR_GRIP_Y = -40.0
+
+
 # Looking through the binoculars, held from below with the elbows out; the hands go where the
 # turning head takes them.
 def binoculars(turn=0.0, lean=0.0):
     dx = 11.0 * turn
-    return pose(arms(left=(-11 + dx, -36, True), right=(11 + dx, -36, True), lh=FIST, rh=FIST),
+    # The fists close on the lower half of the barrels, not under them.
+    return pose(arms(left=(-12 + dx, BINOCULAR_GRIP_Y, True), right=(12 + dx, BINOCULAR_GRIP_Y, True), lh=FIST, rh=FIST),
                 leftWrist=-40, rightWrist=-40, binoculars=1, headTurn=turn, bodyRotation=lean,
                 scaleX=1 - 0.1 * abs(turn))
 
@@ -538,6 +611,25 @@ THINK = pose(CHIN_FIST, arms(left=(9, -11, 'down'), lh=FIST), headNod=-0.3,
 
 ARM_CHANNELS = ('leftShoulder', 'leftElbow', 'rightShoulder', 'rightElbow', 'leftWrist', 'rightWrist')
 ZEROED_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0}
+
+
+def follow_tail(a, swings):
+    """The tail swinging after the body (the player takes it a little late): (t, tailSwing) points,
+    each past the one before the other way and less, so that it overshoots and settles; best at
+    the times of frames there are. Laid over an animation whose keys leave the tail alone."""
+    end = a.end()
+    points = [(0, 0.0)] + list(swings) + [(end, 0.0)]
+
+    def at(t):
+        for (ta, va), (tb, vb) in zip(points, points[1:]):
+            if t <= tb:
+                return va + (vb - va) * smoother((t - ta) / max(1, tb - ta))
+        return 0.0
+    # Onto the frames there are, none added: a frame of its own would be a stop for everything else.
+    for f in a.frames:
+        if f['pose'].get('tailSwing', 0) != 0:
+            raise ValueError('%s: the tail is keyed at %d already' % (a.name, f['t']))
+        f['pose']['tailSwing'] = round(at(f['t']), 3)
 
 
 def blink(a, t, base=0.0, shut=70, hold=60, reopen=110):
@@ -567,6 +659,7 @@ def build():
     a.at(1050, headNod=-0.05, bow=0, bodyY=0, smile=0.5, lidLeft=0, lidRight=0, leftElbow=0,
          rightElbow=0)
     a.rest(1300)
+    follow_tail(a, [(280, -0.1), (530, 0.3), (770, -0.25), (1050, 0.12)])
 
     def passing(sh=40, el=-100, left=True, right=True):
         # Arms passing between hanging and raised with the elbows bent out: the bend changes side
@@ -578,26 +671,10 @@ def build():
             v.update(rightShoulder=sh, rightElbow=el)
         return v
 
-    # The other way past the change of bend: the elbow leads out and up while the forearm still
-    # hangs in beside the body, and the arm folds through on its way up (or down) instead of
-    # straightening out level.
-    def elbow_leads(sh=85, el=109, left=True, right=True):
-        return passing(sh, el, left, right)
-
-    # Higher still, for a fold that has little time: the hand is above the shoulder before the
-    # forearm comes near level.
-    def elbow_high(left=True, right=True):
-        return passing(113, 127, left, right)
-
-    # Over the top of the fold: the elbow high, the hand above the shoulder, the forearm turning in.
-    def over_top(left=True, right=True):
-        return passing(108, 172, left, right)
-
     a = add(Anim('Alert'))
     # Startled: forearms snap up with the palms out, the body recoils back, then settles watchful.
-    guard = lambda dx, dy: arms(left=(-32 - dx, -40 + dy, True), right=(32 + dx, -40 + dy, True))
-    a.via(180, elbow_leads())
-    a.via(290, over_top(), ease='inOut')
+    guard = lambda dx, dy: arms(left=(-33 - dx, -42 + dy * 1.5, True), right=(31 + dx, -39 + dy, True))
+    raise_hands(a, 150, lag=50)
     a.at(430, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), ease='inOut', bodyY=-6, scale=1.05, bow=-5,
          browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1)
     a.at(520, guard(2, 1), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2)
@@ -606,25 +683,28 @@ def build():
     a.at(1050, ears=0.55, gazeX=0.1)
     blink(a, 1100)
     a.at(1350, guard(1, 1), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
-    a.via(1450, over_top())
-    a.via(1570, elbow_leads())
-    a.rest(1850, ease='out')
+    lower_hands(a, 1450)
+    a.rest(1900, ease='out')
+    follow_tail(a, [(150, 0), (430, -0.25), (520, 0.5), (780, -0.3), (900, 0.15), (1050, -0.05), (1350, 0),
+                    (1510, 0.25), (1620, -0.1)])
 
     a = add(Anim('Announce'))
     # An open palm raised to the crowd, the other hand presenting, palm up. The raised arm's
     # elbow leads out to the side, so the hand comes up outside the body, not across it.
     a.via(200, SIDE_WAY)
-    a.at(450, pose(arms(right=(30, -60, True), left=(-36, -10, False), lh=PALM_UP, rh=OPEN)), ease='back',
+    a.at(450, pose(arms(right=(30, -60, True), lh=PALM_UP, rh=OPEN), bent('l', 40, 102)), ease='back',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
          gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
     # Proclaiming: the chest swells, the head sweeps the crowd, the tail swings behind.
-    a.at(900, pose(arms(right=(31, -62, True), left=(-38, -12, False))), mouthOpen=0.2, bodyY=-5, scale=1.015,
+    # The presenting arm stays soft at the elbow and drifts with the sweep of the head.
+    a.at(900, pose(arms(right=(31, -62, True)), bent('l', 45, 110)), leftWrist=-8, mouthOpen=0.2, bodyY=-5, scale=1.015,
          headTurn=-0.15, gazeX=-0.3, tailSwing=0.2, bodyRotation=-0.5)
-    a.at(1400, pose(arms(right=(29, -59, True), left=(-36, -9, False))), mouthOpen=0.45, bodyY=-4.2, scale=1.0,
+    a.at(1400, pose(arms(right=(29, -59, True)), bent('l', 36, 94)), leftWrist=6, mouthOpen=0.45, bodyY=-4.2, scale=1.0,
          headTurn=0.15, gazeX=0.3, tailSwing=-0.15, bodyRotation=-2)
-    a.at(1700, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1)
-    a.via(1950, SIDE_WAY)
-    a.rest(2200)
+    a.at(1700, bent('l', 40, 100), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1)
+    a.via(1900, bent('l', 22, 40), ease='in', leftHand=OPEN)
+    a.via(1960, SIDE_WAY, ease='linear')
+    a.rest(2300, ease='out')
 
     a = add(Anim('Blink'))
     blink(a, 100)
@@ -634,34 +714,44 @@ def build():
     a = add(Anim('Confused'))
     # Fingers curled, the wrist and forearm doing the scratching.
     scratch = lambda dx: arms(right=(15 + dx, -60, True), rh=CUP)
-    a.via(190, elbow_leads(left=False))
-    a.via(320, over_top(left=False), ease='inOut')
+    raise_hands(a, 150, left=False, step=140)
+    a.via(390, arms(right=(28, -48, True)), ease='linear')
     a.at(500, pose(scratch(0)), ease='inOut', rightWrist=0, headTilt=10, browLeft=0.9, browRight=-0.7, worry=0.4, smile=-0.3,
          mouthWidth=-0.5, gazeX=0.5, gazeY=-0.8)
     for i in range(4):
         a.at(600 + i * 260, scratch(3), rightWrist=12)
         a.at(730 + i * 260, scratch(-3), rightWrist=-12)
     a.at(1800, rightWrist=0, headTilt=7, gazeX=-0.2, gazeY=-0.3)
-    a.via(1990, over_top(left=False))
-    a.via(2150, elbow_leads(left=False))
-    a.rest(2400, ease='out')
+    # Off the top of the head the elbow drops first, then the forearm swings out and down.
+    a.via(1960, arms(right=(28, -40, True)), ease='inOut')
+    lower_hands(a, 2080, left=False)
+    a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
-    # Claps at the breastbone, elbows low, the hands opening wide between claps; a hop on each.
-    # The elbows stay bent the same way throughout, so the arms never fold over.
-    apart = {'leftShoulder': 20, 'leftElbow': 150, 'rightShoulder': 20, 'rightElbow': 150,
-             'leftHand': OPEN, 'rightHand': OPEN}
+    # Quick claps at the breastbone, the hands parting a little between them so the elbows stay low
+    # (parted wide, the elbows would pump up and out over the shoulders); a hop on each, the head
+    # rocking and the tail flicking after the hops. The hands part unevenly, in turn, so the two
+    # arms are not one mirrored.
+    apart = lambda k: arms(left=(-14 + k, -18 - k, True), right=(12 + k, -19 + k, True), lh=OPEN, rh=OPEN)
     together = {'leftShoulder': -6, 'leftElbow': 97, 'rightShoulder': -6, 'rightElbow': 97}
-    a.at(350, pose(apart), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4)
+    a.at(350, pose(apart(0)), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4,
+         tailSwing=0.3)
     t = 350
     for i in range(5):
-        a.at(t + 110, together, ease='in', bodyY=-3.5, headNod=0.15)
-        a.at(t + 260, apart, ease='out', bodyY=0, headNod=-0.1, sparkles=0.6 + 0.2 * i)
+        side = 1 if i % 2 else -1
+        a.at(t + 110, together, ease='in', bodyY=-3.5, headNod=0.15, headTilt=3 * side, tailSwing=-0.15 * side)
+        a.at(t + 260, apart(i % 2), ease='out', bodyY=0, headNod=-0.1, sparkles=0.6 + 0.2 * i,
+             tailSwing=0.45 * side)
         t += 260
-    # Then the hands open low and out, presenting the sparkles.
-    a.at(t + 250, {'leftShoulder': 28, 'leftElbow': 12, 'rightShoulder': 28, 'rightElbow': 12},
-         leftWrist=-15, rightWrist=-15, sparkles=1.8, bodyY=-1, headNod=0)
-    a.rest(t + 700)
+    # A last clap held, the clasped hands shaken once, then they drop together in front and part
+    # at the hips; the tail swings through after the body settles.
+    a.at(t + 120, together, ease='in', bodyY=-3, headNod=0.1, headTilt=2, tailSwing=-0.2)
+    a.at(t + 260, arms(left=(-7, -19, 'down'), right=(7, -21, 'down')), bodyY=-4, headTilt=-2, sparkles=1.7,
+         tailSwing=0.3)
+    a.at(t + 400, together, bodyY=-2.5, headTilt=1, tailSwing=0.35)
+    a.at(t + 620, arms(left=(-5, -3, 'down'), right=(6, -1, 'down')), bodyY=0.5, headTilt=0, headNod=0.05,
+         sparkles=1.9, lidLeft=0.4, lidRight=0.4, tailSwing=-0.3)
+    a.rest(t + 1000, ease='out')
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Congratulate_2'))
@@ -679,9 +769,8 @@ def build():
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
-    hands_up = arms(left=(-27, -36, True), right=(27, -36, True), lh=OPEN, rh=OPEN)
-    a.via(260, elbow_leads())
-    a.via(360, over_top(), ease='inOut')
+    hands_up = arms(left=(-28, -38, True), right=(27, -35, True), lh=OPEN, rh=OPEN)
+    raise_hands(a, 230, lag=60)
     a.at(500, pose(hands_up), ease='inOut', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2, bodyY=2)
     # A wide shake, the body countering the head and the hand on that side pushing out.
@@ -691,13 +780,12 @@ def build():
                                  right=(27 + push(1), -36 + push(1) * 0.5, True)),
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
-    a.via(2155, elbow_leads(50, 80))
-    a.rest(2500, ease='out')
+    lower_hands(a, 2120)
+    a.rest(2520, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The left hand goes up round the outside, clear of the face.
-    a.via(345, elbow_leads(75, 95))
-    a.via(420, over_top(), ease='inOut')
+    raise_hands(a, 300, lag=50, step=100)
     a.at(560, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
          ease='inOut')
     a.at(1000, pose(MAGIC, sparkles=1.0))
@@ -820,8 +908,7 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    a.via(170, elbow_leads())
-    a.via(280, over_top(), ease='inOut')
+    raise_hands(a, 120, lag=50)
     a.at(410, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
@@ -833,26 +920,32 @@ def build():
     # The hands come down in front of the shoulders, the elbows bending down, then hang.
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    a.at(250, pose(passing(60, -140)), browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0,
-         bodyY=-1.5, ears=0.1)
-    a.at(480, pose(elbow_leads(80, 100)), bodyY=-0.5)
-    a.rest(800)
+    # Down to beside the head first, the elbows dropping, then out and down past the hips.
+    a.at(230, pose(arms(left=(-31, -42, True), right=(32, -44, True))), browLeft=0.4, browRight=0.4,
+         mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1, tailSwing=0.2)
+    lower_hands(a, 330, lag=70)
+    a.via(560, bodyY=0.6, tailSwing=-0.25, ease='linear')
+    a.rest(960, ease='out')
 
     # A courtly bow: one hand to the heart, the other sweeping out and down, palm up.
     a = add(Anim('Greet'))
     heart = (6, -19, True)
     # Bowing brings the chest down to meet the hand.
     heart_bowed = (5, -4, True)
-    a.at(350, pose(arms(left=(-33, -20, False), right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
+    a.at(350, pose(bent('l', 42, 118), arms(right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
                    browLeft=0.4, browRight=0.4))
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
-    a.at(900, pose(arms(left=(-40, -2, False), right=heart_bowed), bow=44, headNod=0.9, lidLeft=0.6,
+    a.at(900, pose(bent('l', 36, 86), arms(right=heart_bowed), leftWrist=-10, bow=44, headNod=0.9, lidLeft=0.6,
                    lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5, scale=0.97))
-    a.at(1400, arms(left=(-41, 0, False)), bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
+    a.at(1400, bent('l', 33, 80), leftWrist=5, bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
          tailSwing=-0.35, bodyY=5.5)
-    a.at(1900, pose(arms(left=(-33, -20, False), right=heart), bow=0, headNod=0, lidLeft=0, bodyY=0, scale=1,
+    a.at(1900, pose(bent('l', 42, 114), arms(right=heart), leftWrist=0, bow=0, headNod=0, lidLeft=0, bodyY=0, scale=1,
                     lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
-    a.rest(2500)
+    # The swept hand lets go first and swings down, a touch past rest and back; the hand on the
+    # heart follows it a beat later.
+    a.via(2120, bent('l', 20, 40), ease='in', leftHand=OPEN)
+    a.via(2300, {'leftShoulder': -3, 'leftElbow': 6}, ease='linear', tailSwing=-0.15)
+    a.rest(2650, ease='out')
 
     # -- listening (loops) --
 
@@ -908,18 +1001,29 @@ def build():
         a = add(Anim(name, loop_from=600))
         held = dict(headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m,
                     bodyRotation=3 * m, tailSwing=-0.2 * m)
+        # A hand keeps him company: a thumb hooked in the sash for the easy nodder, knuckles at the
+        # chin for the doubtful one.
+        if beat == 'nod':
+            hand = lambda dy=0.0: dict(arm_to('l', -12, -1 + dy, True), leftWrist=-20)
+            held.update(hand(), leftHand=FIST)
+        else:
+            hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
+            held.update(hand(), rightHand=FIST)
+            # Up beside the body, the forearm turning in above the shoulder, not across the chest.
+            a.via(330, bent('r', 10, 150), ease='in')
         a.at(600, **held)
         if beat == 'nod':
             # The breath and the weight go with the nods.
-            a.at(1000, headTurn=0.85 * m, headTilt=5 * m, ears=0.75, bodyRotation=4 * m, bodyY=-0.8, scale=1.01)
+            a.at(1000, hand(-1.2), headTurn=0.85 * m, headTilt=5 * m, ears=0.75, bodyRotation=4 * m, bodyY=-0.8,
+                 scale=1.01)
             a.at(1150, headNod=0.35, lidLeft=1, lidRight=1, bodyY=0.4, scale=1.004)
             a.at(1300, headNod=0, lidLeft=0, lidRight=0, smile=0.3, bodyY=-0.3, scale=1.008)
             a.at(1420, headNod=0.25, bodyY=0.5, scale=1.003)
-            a.at(1600, headNod=0, tailSwing=0.1 * m, bodyY=0.2, scale=1.0)
+            a.at(1600, hand(0.4), headNod=0, tailSwing=0.1 * m, bodyY=0.2, scale=1.0)
         else:
-            a.at(1000, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35, browLeft=0.8,
+            a.at(1000, hand(0.5), rightWrist=26, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35, browLeft=0.8,
                  browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3, bodyY=-0.9, scale=1.012, bodyX=0.8 * m)
-            a.at(1500, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m, bodyY=0.3, scale=1.0, bodyX=0.3 * m)
+            a.at(1500, hand(-0.5), rightWrist=14, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m, bodyY=0.3, scale=1.0, bodyX=0.3 * m)
         a.at(2000, **dict(held, headNod=0, lidLeft=0, lidRight=0, smile=0, mouthWidth=0, bodyY=0, scale=1, bodyX=0))
 
     # -- appearing and vanishing --
@@ -927,9 +1031,8 @@ def build():
     # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
-    a.via(110, elbow_leads())
-    a.via(200, over_top(), ease='inOut')
-    a.at(300, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
+    raise_hands(a, 80, lag=40, step=100)
+    a.at(300, pose(arms(left=(-31, -46), right=(29, -43), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
     a.at(450, ease='out', smoke=1)
     a.at(450, ease='hold', opacity=0, scale=0.5)
@@ -940,20 +1043,31 @@ def build():
     # so a step there would show after the smoke parts). The smoke stands where the figure does:
     # bodyY must not step under it.
     a = add(Anim('Show'))
-    a.at(0, pose(arms(left=(-30, -44), right=(30, -44), lh=OPEN, rh=OPEN)), opacity=0, scale=0.5,
+    a.at(0, pose(arms(left=(-31, -46), right=(29, -42), lh=OPEN, rh=OPEN)), opacity=0, scale=0.5,
          tailSwing=0.6)
     a.at(150, ease='out', smoke=1)
     a.at(150, ease='hold', opacity=1, scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6)
-    a.at(600, ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2, tailSwing=-0.2)
+    a.at(600, ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2, tailSwing=-0.2, leftWrist=-8, rightWrist=10)
     a.at(600, ease='hold', smoke=0)
     # The "ta-da" is held a moment, then the arms come down round the outside.
-    a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5)
-    # Then a lower, open "here I am", palms up, before the hands drop.
-    presenting = arms(left=(-33, -6, 'down'), right=(33, -6, 'down'), lh=PALM_UP, rh=PALM_UP)
-    a.at(1000, pose(presenting), headTilt=0, sparkles=1.6, bodyY=-1)
-    a.at(1200, pose(presenting), sparkles=1.7, headTilt=2)
-    a.at(1400, pose(REST, sparkles=1.8, smile=0.4))
-    a.rest(1550)
+    a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5, leftWrist=6, rightWrist=-4)
+    # Then a lower, open "here I am", palms up, the elbows dropping first and the genie's right
+    # hand a beat behind the other; the hands swing down to rest, a touch past it and back.
+    present = lambda up, fore, lift=0.0: (dict(both(up, fore + lift, left=False)),
+                                          dict(both(up, fore - lift, right=False, spread=(3.0, -6.0))))
+    a.via(860, both(*ELBOW_DOWN, left=False), ease='in')
+    a.via(920, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
+    r, l = present(10, 66)
+    a.via(1040, r, ease='out')
+    a.at(1100, pose(l, leftHand=PALM_UP, rightHand=PALM_UP), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
+    r, l = present(12, 72, 4)
+    a.via(1260, r, ease='inOut')
+    a.at(1320, l, sparkles=1.7, headTilt=2, bodyY=-1.5, tailSwing=0.1)
+    a.via(1520, both(14, 30, left=False, spread=(0, 0)), ease='in', rightHand=OPEN)
+    a.via(1580, both(14, 30, right=False, spread=(2.0, -5.0)), ease='linear', leftHand=OPEN)
+    a.via(1720, {'leftShoulder': -2, 'leftElbow': 5, 'rightShoulder': -3, 'rightElbow': 7}, ease='out',
+          tailSwing=-0.2, bodyY=0.4, sparkles=1.8, smile=0.4)
+    a.rest(1950)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     # -- idle moments --
@@ -962,7 +1076,14 @@ def build():
     # then a contented sigh out, the shoulders dropping a touch below rest and the head dipping, the
     # tail swinging through after the body.
     a = add(Anim('Idle1_1'))
-    sh = lambda up, el: {'leftShoulder': up, 'rightShoulder': up, 'leftElbow': el, 'rightElbow': el}
+    # Fists on the hips for it, chest out; the genie's right fist (the viewer's left) a beat late.
+    def hip(side, dy, late=0):
+        x = 21.0 if side == 'r' else -21.0
+        prefix = 'right' if side == 'r' else 'left'
+        hang = {prefix + 'Shoulder': 0, prefix + 'Elbow': 0, prefix + 'Wrist': 0}
+        on = lambda d: dict(arm_to(side, x, 1.0 + d, True), **{prefix + 'Wrist': -10})
+        return track((0, hang), (350 + late, hang), (850 + late, on(dy[0])), (1300 + late, on(dy[1])),
+                     (1900 + late, on(dy[2])), (2450 + late // 2, hang), (2600, hang))
     heads = track((0, dict(headNod=0, headTilt=0)), (750, dict(headNod=-0.25, headTilt=-2)),
                   (1300, dict(headNod=-0.2, headTilt=-1)), (2000, dict(headNod=0.15, headTilt=1.5)),
                   (2600, dict(headNod=0, headTilt=0)))
@@ -975,15 +1096,16 @@ def build():
     bodies = track((0, dict(bodyY=0, scale=1, bow=0)), (1000, dict(bodyY=-3, scale=1.035, bow=-2)),
                    (1350, dict(bodyY=-3.2, scale=1.037)), (2050, dict(bodyY=1, scale=0.995, bow=2.5)),
                    (2600, dict(bodyY=0, scale=1, bow=0)))
-    shoulders = track((0, sh(0, 0)), (1050, sh(6, -6)), (1400, sh(6.5, -7)), (2100, sh(-3, 4)), (2600, sh(0, 0)))
+    fists = shapes((520, {'rightHand': FIST}), (590, {'leftHand': FIST}), (2250, {'rightHand': OPEN, 'leftHand': OPEN}))
     tails = track((0, dict(tailSwing=0)), (1150, dict(tailSwing=0.25)), (1800, dict(tailSwing=-0.3)),
                   (2600, dict(tailSwing=0)))
-    layered(a, 0, 2600, [heads, faces, bodies, shoulders, tails])
+    layered(a, 0, 2600, [heads, faces, bodies, hip('r', (0, -1.5, 0.5)), hip('l', (0.5, -1.2, 0.8), late=70), fists,
+                         tails])
 
     # Small glances while at rest, each with its own pace and a touch of its own: the head leads,
     # the weight and the shoulders follow, the tail swings through, and a hand does something small.
     def glance(name, look, t_look, t_blink, t_back, t_end, drift=None, blink_kw=None, lean=None, hand=None,
-               stroke=None, shape=None):
+               stroke=None, shape=None, stagger=0):
         a = add(Anim(name))
         drift = drift or {}
         t_drift = min(t_blink + 500, t_back - 150)
@@ -1022,7 +1144,14 @@ def build():
                 points.append((t, stroke if k % 2 == 0 else hand))
                 k += 1
             points += [(t + 100, hand), (t_end, hang)]
-            layers.append(track(*points))
+            if stagger:
+                # Two hands: the genie's right (the viewer's left) a beat behind the other.
+                own = lambda p, side: (p[0], {c: v for c, v in p[1].items() if c.startswith(side)}) + tuple(p[2:])
+                late = lambda p: (p[0] + stagger if 0 < p[0] < t_end else p[0],) + p[1:]
+                layers.append(track(*[own(p, 'right') for p in points]))
+                layers.append(track(*[own(late(p), 'left') for p in points]))
+            else:
+                layers.append(track(*points))
             names = [c for c in ('leftHand', 'rightHand') if c.replace('Hand', 'Shoulder') in hand]
             layers.append(shapes((t_look, {c: shape for c in names}), (t_end - 200, {c: OPEN for c in names})))
         layered(a, 0, t_end, layers)
@@ -1056,14 +1185,28 @@ def build():
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
            380, 650, 1800, 2300, drift=dict(gazeX=0.35, ears=0.25),
            lean=dict(bodyY=-2),
-           hand=dict(arms(left=(-12, -1, True), right=(12, -1, True)), leftWrist=-20, rightWrist=-20), shape=FIST)
+           hand=dict(arms(left=(-12, -1, True), right=(12.5, -2.5, True)), leftWrist=-20, rightWrist=-14), shape=FIST,
+           stagger=70)
 
     a = add(Anim('Idle2_1'))
+    # Swaying idly, he turns up one palm, a pinch of sparkle rises off it to his glance and he
+    # blows it away with a smile; the loose arm swings after the body, the tail behind it.
     a.at(300, gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.5)
-    # The loose arms swing after the body as it sways.
-    for i, sw in enumerate((1, -1, 1, -1, 0.6)):
-        a.at(500 + i * 480, tailSwing=sw, bodyX=sw * 1.5, gazeX=0.2 + sw * 0.3, bodyRotation=sw * 1.2,
-             leftShoulder=3.5 * sw, rightShoulder=-3.5 * sw, leftElbow=2 * sw, rightElbow=-2 * sw)
+    cupped = lambda lift, turn: dict(bent('r', 12 + lift, 100 + 3 * lift), rightWrist=turn)
+    swing = lambda sw: dict(tailSwing=sw, bodyX=sw * 1.5, bodyRotation=sw * 1.2, leftShoulder=3.5 * sw,
+                            leftElbow=2 * sw)
+    a.at(500, swing(1), gazeX=0.5, rightShoulder=-3.5, rightElbow=-2)
+    a.at(980, pose(swing(-1), cupped(0, -10), rightHand=PALM_UP), gazeX=0.6, gazeY=0.5, headNod=0.2,
+         headTilt=3, headTurn=0.25)
+    a.at(1300, ease='back', sparkles=0.6, browLeft=0.4, browRight=0.4, smile=0.7, rightWrist=8)
+    a.at(1460, swing(1), **cupped(2, 14), gazeX=0.55, gazeY=0.1, headNod=0.05)
+    # A breath out over the palm: lips pursed, the sparkle drifting off.
+    a.at(1800, mouthWidth=-0.7, mouthOpen=0.12, smile=0.3, sparkles=0.9, bodyY=0.6, headNod=0.1,
+         rightWrist=-6, **{k: v for k, v in cupped(1, -6).items() if k != 'rightWrist'})
+    a.at(1940, swing(-1), gazeX=-0.1, gazeY=-0.3, headTurn=0.05, mouthWidth=0, mouthOpen=0, smile=0.6, headTilt=-2,
+         sparkles=0.5, bodyY=0)
+    a.at(2420, swing(0.6), rightShoulder=-2, rightElbow=3, rightWrist=0, rightHand=OPEN, gazeX=0.2,
+         gazeY=0.6, headNod=0.2, headTilt=0, headTurn=0, browLeft=0, browRight=0, sparkles=0)
     a.at(3000, tailSwing=0, bodyX=0, bodyRotation=0, leftShoulder=0, rightShoulder=0, leftElbow=0, rightElbow=0)
     a.rest(3400)
 
@@ -1080,12 +1223,11 @@ def build():
     roll_up_and_tuck(a, tuck_quill(a, t))
 
     a = add(Anim('Idle3_1'))
-    stretch = arms(left=(-20, -64), right=(20, -64), lh=FIST, rh=FIST)
+    stretch = arms(left=(-18, -66), right=(22, -62), lh=FIST, rh=FIST)
     # The fists come up beside the shoulders, elbows leading out, then push up: nothing crosses
     # the chest or the face on the way.
-    lift = arms(left=(-27, -36, True), right=(27, -36, True), lh=FIST, rh=FIST)
-    a.via(190, elbow_leads())
-    a.via(290, over_top(), ease='inOut')
+    lift = arms(left=(-28, -38, True), right=(27, -35, True), lh=FIST, rh=FIST)
+    raise_hands(a, 150, lag=60)
     a.at(420, pose(lift), ease='inOut', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
     # The whole upper body arches back into it, so the tipped-back head reads at 1x.
@@ -1097,9 +1239,8 @@ def build():
          tailSwing=0.15)
     a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7, bow=0,
          bodyRotation=0, tailSwing=0)
-    a.via(2220, over_top())
-    a.via(2340, elbow_high())
-    a.at(2470, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1))
+    lower_hands(a, 2230, lag=80, step=160)
+    a.at(2700, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1), ease='out')
     a.rest(3050)
 
     a = add(Anim('Idle3_2', loop_from=1800))
@@ -1178,10 +1319,16 @@ def build():
                            (2400, dict(bow=11, bodyX=1.2, bodyRotation=1.5, bodyY=0.4)), (end, body))
             tails = track((0, {}), (800, dict(tailSwing=arrive.get('tailSwing', 0))),
                           (1800, dict(tailSwing=0.3)), (2500, dict(tailSwing=-0.3)), (end, dict(tailSwing=tail)))
-            hands = track((0, hang), (350, hang), (800, hips(), 'out'), (1700, hips(-1)), (2400, hips()),
-                          (2850, hang), (end, hang))
+            # The genie's right fist (the viewer's left) finds its hip a beat after the other.
+            side = lambda v, p: {c: x for c, x in v.items() if c.startswith(p)}
+            hands = track((0, side(hang, 'right')), (350, side(hang, 'right')), (800, side(hips(), 'right'), 'out'),
+                          (1700, side(hips(-1), 'right')), (2400, side(hips(), 'right')),
+                          (2850, side(hang, 'right')), (end, side(hang, 'right')))
+            other = track((0, side(hang, 'left')), (420, side(hang, 'left')), (880, side(hips(0.8), 'left'), 'out'),
+                          (1800, side(hips(-0.4), 'left')), (2450, side(hips(0.8), 'left')),
+                          (2900, side(hang, 'left')), (end, side(hang, 'left')))
             fists = shapes((580, {'leftHand': FIST, 'rightHand': FIST}), (2620, {'leftHand': OPEN, 'rightHand': OPEN}))
-            layered(a, 0, end, [faces, bodies, tails, hands, fists])
+            layered(a, 0, end, [faces, bodies, tails, hands, other, fists])
 
     # The look arrives with the tail swinging against it, then drifts a little in the hold. Its
     # end pose ("held") is where the ...Blink and ...Return of the family start and the ...Blink
@@ -1237,35 +1384,54 @@ def build():
         # Gather, dart off with streaks behind, hover there, glide home.
         a.at(300, pose(gather or {}), bodyX=-dx * 0.12, bodyY=-dy * 0.12, scale=0.97, bodyRotation=-lean * 0.3,
              browLeft=-0.5, browRight=-0.5, smile=0.5)
-        for t, v in (punch or ()):
-            a.via(t, v, ease='inOut')
+        punch = punch or ()
+        for i, (t, v) in enumerate(punch):
+            a.via(t, v, ease='inOut' if len(punch) == 1 else 'linear')
         a.at(800, pose(lead), ease='out', bodyX=dx, bodyY=dy, scale=1, bodyRotation=lean, trailX=tx,
              trailY=ty, tailSwing=-tx * 1.0 if tx else 0.6, mouthOpen=0.3, mouthWidth=-0.5)
         a.at(1300, bodyX=dx * 1.05, bodyY=dy * 1.05, trailX=tx * 0.3, trailY=ty * 0.3, bodyRotation=lean * 0.6,
              tailSwing=-tx * 0.6 if tx else -0.6, mouthOpen=0, smile=0.7)
         a.at(1700, trailX=0, trailY=0, bodyX=dx, bodyY=dy, tailSwing=0)
-        for t, v in (home or ()):
-            a.via(t, v)
+        for i, (t, v) in enumerate(home or ()):
+            a.via(t, v, ease='in' if i == 0 else 'linear')
         a.rest(2600)
 
     # Diving: the arms swept down and out, head first.
     fly('MoveDown', 0, 40, 0, pose(arms(left=(-36, -4), right=(36, -4), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
                                    gazeY=1, bow=10))
+    # The arms are not a parachute: they drag. Dropping, the hands float up, the genie's left first
+    # and higher; as the fall stops they swing on down and flutter unevenly while he hovers; rising
+    # home they trail below and float up a little as he stops.
+    a = A['MoveDown']
+    for t, arm in ((300, {'leftShoulder': -3, 'leftElbow': 8, 'rightShoulder': -2, 'rightElbow': 6}),
+                   (800, dict(bent('r', 34, 56), **bent('l', 44, 80))),
+                   (1300, dict(bent('r', 40, 74), **bent('l', 46, 88), bodyRotation=-2)),
+                   (1700, dict(bent('r', 32, 52), **bent('l', 36, 62)))):
+        a.key_at(t)['pose'].update(arm)
+    a.key_at(800)['pose'].update(leftWrist=-10, rightWrist=-24, bodyRotation=2.5)
+    a.via_among(540, bent('r', 62, 118), ease='inOut')
+    a.via_among(610, bent('l', 56, 108), ease='linear')
+    a.via_among(1050, dict(bent('r', 44, 84), **bent('l', 38, 66)), bodyRotation=0.5, headTilt=-3)
+    a.via_among(1500, dict(bent('r', 34, 58), **bent('l', 44, 84)), headTilt=2)
+    a.via_among(1950, dict(bent('r', 12, 4), **bent('l', 15, 8)), ease='in')
+    a.via_among(2250, dict(bent('r', 22, 34), **bent('l', 18, 26)), ease='linear')
+
     # Home again, the leading fist drops to the shoulder, elbow down, before the arm hangs.
     # The leading fist stays well inside the stage at the far end of the flight.
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
-                                      headTurn=-0.6, gazeX=-1), home=[(2150, arms(left=(-28, -28, 'down'))),
-                                                                      (2330, elbow_leads(right=False))],
-        punch=[(520, over_top(right=False))])
+                                      headTurn=-0.6, gazeX=-1), home=[(2150, both(*ELBOW_DOWN, right=False)),
+                                                                      (2300, both(*FOREARM_OUT, right=False))],
+        punch=[(420, both(*FOREARM_OUT, right=False)), (560, both(*ELBOW_DOWN, right=False))])
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
-                                     headTurn=0.6, gazeX=1), home=[(2150, arms(right=(28, -28, 'down'))),
-                                                                   (2330, elbow_leads(left=False))],
-        punch=[(520, over_top(left=False))])
-    # The fist is cocked at the side first, elbow out, so it punches up past the shoulder.
+                                     headTurn=0.6, gazeX=1), home=[(2150, both(*ELBOW_DOWN, left=False)),
+                                                                   (2300, both(*FOREARM_OUT, left=False))],
+        punch=[(420, both(*FOREARM_OUT, left=False)), (560, both(*ELBOW_DOWN, left=False))])
+    # The fist is cocked low at the side, elbow down, and punches straight up past the shoulder,
+    # the elbow rising under it: the forearm never lies level.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
-                                  headNod=-0.4, gazeY=-1), gather=arms(right=(32, -14, True), rh=FIST),
-        # The fist passes up inside the elbow, over the shoulder, rather than swinging out level.
-        punch=[(470, over_top(left=False))], home=[(2120, over_top(left=False)), (2300, elbow_leads(left=False))])
+                                  headNod=-0.4, gazeY=-1), gather=pose(bent('r', 16, 128), rightHand=FIST),
+        punch=[(470, bent('r', 42, 172))], home=[(2150, both(*ELBOW_DOWN, left=False)),
+                                                      (2300, both(*FOREARM_OUT, left=False))])
 
     # -- feelings --
 
@@ -1284,12 +1450,13 @@ def build():
 
     # Slumps: a bow, the shoulders rolled forward and the arms hanging loose, then one slow sigh.
     a = add(Anim('Sad'))
-    droop = {'leftShoulder': -5, 'rightShoulder': -5, 'leftElbow': 10, 'rightElbow': 10}
+    # The arms hang unevenly: one shoulder sags further than the other.
+    droop = {'leftShoulder': -6, 'rightShoulder': -4, 'leftElbow': 12, 'rightElbow': 8}
     a.at(700, pose(droop), bow=8, worry=1, smile=-1, headNod=0.55, headTilt=-6, gazeY=0.8, gazeX=-0.3,
          lidLeft=0.45, lidRight=0.45, bodyY=4, scale=0.97, ears=0, tailSwing=-0.25)
-    a.at(1400, {'leftElbow': 14, 'rightElbow': 14}, bow=10, bodyY=6, scale=0.96, headTilt=-8, headNod=0.65,
+    a.at(1400, {'leftElbow': 16, 'rightElbow': 11, 'leftShoulder': -7}, bow=10, bodyY=6, scale=0.96, headTilt=-8, headNod=0.65,
          lidLeft=0.6, lidRight=0.6, mouthOpen=0.15, mouthWidth=-0.3, tailSwing=-0.4)
-    a.at(2100, {'leftElbow': 10, 'rightElbow': 10}, bow=8, bodyY=4, scale=0.97, headNod=0.55,
+    a.at(2100, {'leftElbow': 11, 'rightElbow': 8, 'leftShoulder': -5}, bow=8, bodyY=4, scale=0.97, headNod=0.55,
          lidLeft=0.45, lidRight=0.45, mouthOpen=0, mouthWidth=0, tailSwing=-0.25)
     a.rest(2800)
 
@@ -1297,24 +1464,32 @@ def build():
     a = add(Anim('Surprised'))
     a.at(100, bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
          ears=0.3)
-    a.via(200, elbow_leads())
-    a.via(300, over_top(), ease='inOut')
-    a.at(430, pose(arms(left=(-31, -44, True), right=(31, -44, True), lh=OPEN, rh=OPEN)),
+    raise_hands(a, 170, lag=50)
+    a.at(430, pose(arms(left=(-33, -46, True), right=(30, -43, True), lh=OPEN, rh=OPEN)),
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
-    a.via(1600, over_top())
-    a.via(1760, elbow_leads())
-    a.rest(1950)
+    lower_hands(a, 1600, lag=70)
+    a.rest(2000, ease='out')
+    follow_tail(a, [(100, 0.15), (430, -0.4), (950, 0.35), (1350, -0.15), (1600, 0.05), (1780, 0.25)])
 
     # Its own right brow: the viewer's left.
     a = add(Anim('Uncertain'))
     a.at(600, pose(CHIN_FIST, arms(left=(-16, -3, True), lh=FIST), leftWrist=20), browLeft=1.4,
          browRight=-0.7, smile=-0.3, mouthWidth=-0.4, headTilt=7, gazeX=0.6, gazeY=-0.4, worry=0.3)
-    a.at(1200, headTilt=9, gazeX=-0.4, gazeY=-0.5)
-    a.at(1800, headTilt=7, gazeX=0.5)
+    # The weight shifts onto the hip fist, the lips purse and the knuckles rub the chin; a blink.
+    a.via(850, bodyRotation=1.5, bodyX=0.7, mouthWidth=-0.7, rightWrist=-30, ease='linear')
+    a.via(980, rightWrist=-12, bodyY=-0.8, scale=1.01, ease='linear')
+    a.via(1100, rightWrist=-28, ease='linear')
+    a.at(1200, headTilt=9, gazeX=-0.4, gazeY=-0.5, rightWrist=-20, headNod=0.08, bodyRotation=0.5, bodyX=0.3)
+    a.via(1330, lidLeft=0, lidRight=0, ease='linear')
+    a.via(1400, lidLeft=1, lidRight=1, ease='in')
+    a.via(1450, lidLeft=1, lidRight=1, bodyY=0.3, scale=1.0, mouthWidth=-0.2, headNod=0, ease='linear')
+    a.via(1560, lidLeft=0, lidRight=0, ease='out')
+    a.at(1800, headTilt=7, gazeX=0.5, bodyRotation=0, bodyX=0, bodyY=0, mouthWidth=-0.4)
     a.rest(2500)
+    follow_tail(a, [(600, -0.2), (850, 0.25), (1100, -0.15), (1450, 0.2), (1800, -0.15)])
 
     # -- spinning into a cloud --
 
@@ -1447,8 +1622,8 @@ def build():
     def grip(amount):
         # The fists under the binoculars wherever they are on their way up from the chest.
         rise = amount * amount * (3 - 2 * amount)  # the renderer's easing of the rise
-        y = -36 + 26 * (1 - rise)
-        return pose(arms(left=(-11, y, True), right=(11, y, True), lh=FIST, rh=FIST), leftWrist=-40,
+        y = BINOCULAR_GRIP_Y + 26 * (1 - rise)
+        return pose(arms(left=(-12, y, True), right=(12, y, True), lh=FIST, rh=FIST), leftWrist=-40,
                     rightWrist=-40, binoculars=amount, headTurn=0, bodyRotation=0, scaleX=1)
 
     a = add(Anim('Search'))
@@ -1482,8 +1657,7 @@ def build():
     # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
-    a.via(180, elbow_leads())
-    a.via(270, over_top(), ease='inOut')
+    raise_hands(a, 150, lag=50)
     a.at(450, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
          lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
     for i, tilt in enumerate((-5, 5, -4, 3)):
@@ -1491,9 +1665,9 @@ def build():
     a.at(1700, headTilt=0, headTurn=0)
     # Off the ears outward first, then down the sides.
     a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    a.at(2050, pose(arms(left=(-31, -6, True), right=(31, -6, True))), lidLeft=0.35, lidRight=0.35, mouthOpen=0,
-         teeth=0, smile=-0.2, worry=0.3)
-    a.rest(2350)
+    lower_hands(a, 2000, lag=50)
+    a.via(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
+    a.rest(2600, ease='out')
 
     # -- ideas and thoughts --
 
