@@ -155,19 +155,22 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
         Pose current = Pose::rest();
         for (qsizetype ki = 0; ki < frames.size(); ++ki) {
             const QJsonObject kf = frames.at(ki).toObject();
-            const QString kwhere = QStringLiteral("%1, keyframe %2").arg(where).arg(ki + 1);
+            // Named only when something is wrong: formatting it for every keyframe cost a tenth of the parse.
+            const auto kwhere = [&where, ki] {
+                return QStringLiteral("%1, keyframe %2").arg(where).arg(ki + 1);
+            };
             const double t = kf.value(u"t").toDouble(-1);
             if (!(t >= 0 && t <= kMaxAnimationMs))
                 return failure(QStringLiteral("%1: \"t\" must be a time from 0 to %2 ms")
-                                   .arg(kwhere)
+                                   .arg(kwhere())
                                    .arg(kMaxAnimationMs));
             Keyframe k;
             k.atMs = qint64(t);
             if (!a.keyframes.isEmpty() && k.atMs < a.keyframes.constLast().atMs)
-                return failure(QStringLiteral("%1: times must not go backwards").arg(kwhere));
+                return failure(QStringLiteral("%1: times must not go backwards").arg(kwhere()));
             const QJsonValue ease = kf.value(u"ease");
             if (!ease.isUndefined() && !ease.isString())
-                return failure(QStringLiteral("%1: \"ease\" must be the name of an easing").arg(kwhere));
+                return failure(QStringLiteral("%1: \"ease\" must be the name of an easing").arg(kwhere()));
             const QString easeName = ease.toString(QStringLiteral("inOut"));
             bool easeFound = false;
             for (const auto &e : kEasings) {
@@ -177,18 +180,18 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
                 }
             }
             if (!easeFound)
-                return failure(QStringLiteral("%1: unknown \"ease\" \"%2\"").arg(kwhere, easeName));
+                return failure(QStringLiteral("%1: unknown \"ease\" \"%2\"").arg(kwhere(), easeName));
             const QJsonValue poseValue = kf.value(u"pose");
             if (!poseValue.isUndefined() && !poseValue.isObject())
-                return failure(QStringLiteral("%1: \"pose\" must be an object of pose values").arg(kwhere));
+                return failure(QStringLiteral("%1: \"pose\" must be an object of pose values").arg(kwhere()));
             const QJsonObject values = poseValue.toObject();
             for (auto it = values.begin(); it != values.end(); ++it) {
                 const auto channel = Pose::channelFromName(it.key());
                 if (!channel)
-                    return failure(QStringLiteral("%1: unknown pose value \"%2\"").arg(kwhere, it.key()));
+                    return failure(QStringLiteral("%1: unknown pose value \"%2\"").arg(kwhere(), it.key()));
                 const double v = it.value().toDouble(std::nan(""));
                 if (!std::isfinite(v) || std::fabs(v) > 1e4)
-                    return failure(QStringLiteral("%1: \"%2\" is not a number").arg(kwhere, it.key()));
+                    return failure(QStringLiteral("%1: \"%2\" is not a number").arg(kwhere(), it.key()));
                 current[*channel] = float(v);
             }
             k.pose = current;

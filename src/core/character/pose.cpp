@@ -3,6 +3,8 @@
 
 #include "core/character/skeleton.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -72,9 +74,15 @@ QString Pose::channelName(Channel c)
 
 std::optional<Channel> Pose::channelFromName(const QString &name)
 {
-    for (int i = 0; i < ChannelCount; ++i) {
-        if (name == QLatin1String(kNames[i]))
-            return static_cast<Channel>(i);
-    }
-    return std::nullopt;
+    // Asked for every value in a character file: a table made once, not a walk through the names.
+    static const QHash<QString, Channel> byName = [] {
+        QHash<QString, Channel> table;
+        for (int i = 0; i < ChannelCount; ++i)
+            table.insert(QString::fromLatin1(kNames[i]), static_cast<Channel>(i));
+        return table;
+    }();
+    const auto it = byName.constFind(name);
+    if (it == byName.cend())
+        return std::nullopt;
+    return *it;
 }
