@@ -37,6 +37,8 @@ private Q_SLOTS:
     void framesOnlyWhileMoving();
     void tellsWhichRequestIsUnderWay();
     void idleMotionDrawnWhenItShows();
+    void answersARequestAtOnce_data();
+    void answersARequestAtOnce();
     void loopFramesKeptOnceAndLetGo();
     void keptFrameLooksLikeADrawnOne_data();
     void keptFrameLooksLikeADrawnOne();
@@ -363,6 +365,39 @@ void TestStageAgent::idleMotionDrawnWhenItShows()
     }
     QVERIFY(!c->performer().isBusy());
     QCOMPARE(c->stage()->pose(), c->performer().pose());
+}
+
+void TestStageAgent::answersARequestAtOnce_data()
+{
+    QTest::addColumn<int>("framesBefore");
+    QTest::newRow("from rest") << 0;
+    QTest::newRow("cutting another short, as a preview does") << 12;
+}
+
+void TestStageAgent::answersARequestAtOnce()
+{
+    QFETCH(int, framesBefore);
+    ManualGenie genie;
+    genie.showAndSettle();
+    StageCharacter *c = genie.c;
+    if (framesBefore > 0) {
+        c->Play(QStringLiteral("Sad"));
+        for (int i = 0; i < framesBefore; ++i) {
+            genie.clock->advance(StageCharacter::kFrameMs);
+            c->tick();
+        }
+        c->Stop();
+    }
+    const Pose before = c->stage()->pose();
+    c->Play(QStringLiteral("Wave"));
+    // Before any time has passed, the genie already shows the first frame of his answer...
+    QVERIFY(c->stage()->pose() != before);
+    const Pose first = c->stage()->pose();
+    // ...which is the frame the grid would have brought one step later, so nothing jumps.
+    genie.clock->advance(StageCharacter::kFrameMs);
+    c->tick();
+    QCOMPARE(c->stage()->pose(), first);
+    QCOMPARE(c->performer().pose(), first);
 }
 
 void TestStageAgent::programEndsWhenCharacterCannotLoad_data()

@@ -192,13 +192,16 @@ void StageCharacter::tick()
     }
     // A frame is drawn once the change would show (but for an animation's opening): idle life, which
     // moves slowly and for hours on end, by a coarser step. A loop's frames are kept and cost nothing
-    // to show again, and the last pose before he stands still is drawn exactly.
+    // to show again, and the last pose before he stands still is drawn exactly. A new step's first
+    // frame is shown as soon as the step starts, not a frame later.
     const Pose &pose = m_performer.pose();
     const float step = m_performer.isIdling() ? kIdleStepPx : kPerformStepPx;
     const qint64 origin = m_performer.frameOriginMs();
     const bool opening = !m_performer.isIdling() && origin >= 0 && m_clock->nowMs() - origin < kOpeningMs;
-    if (opening || m_performer.poseRepeats() || !m_performer.isMoving() ||
-        PoseMotion::pixels(m_stage->pose(), pose) >= step)
+    if (const std::optional<Pose> ahead = m_performer.nextOpeningFrame())
+        m_stage->setPose(*ahead, false);
+    else if (opening || m_performer.poseRepeats() || !m_performer.isMoving() ||
+             PoseMotion::pixels(m_stage->pose(), pose) >= step)
         m_stage->setPose(pose, m_performer.poseRepeats());
     if (!m_performer.isVisible()) {
         m_showTimer.stop();

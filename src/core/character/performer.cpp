@@ -338,6 +338,25 @@ Pose Performer::sampleOnGrid(const Animation &animation, qint64 t, qint64 grid, 
     return Timeline::sample(animation, t - local % grid, life);
 }
 
+std::optional<Pose> Performer::nextOpeningFrame() const
+{
+    if (!m_current || m_gridMs <= 0)
+        return std::nullopt;
+    const Current &c = *m_current;
+    const qint64 now = m_clock.nowMs();
+    if (c.step >= c.steps.size() || now < c.stepStart || now - c.stepStart >= m_gridMs)
+        return std::nullopt;
+    const Animation &a = *c.steps.at(c.step);
+    if (a.durationMs() <= m_gridMs)
+        return std::nullopt;
+    const qint64 at = c.stepStart + m_gridMs;
+    const Pose target = Timeline::sample(a, m_gridMs, Timeline::Life::Performing);
+    if (m_blendStart < 0 || at - m_blendStart >= kBlendMs)
+        return target;
+    return Pose::blend(m_blendFrom, target,
+                       Timeline::ease(Easing::InOut, float(at - m_blendStart) / kBlendMs), m_file.skeleton());
+}
+
 qint64 Performer::frameOriginMs() const
 {
     if (m_current && m_current->step < m_current->steps.size())

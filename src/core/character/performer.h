@@ -69,6 +69,10 @@ public:
     qint64 frameOriginMs() const;
     // The grid what is playing is sampled on.
     qint64 frameGridMs() const;
+    // Within the first frame of an animation step: the pose of its next frame. A step starts where
+    // the genie already stands, so its first change shows a frame later; shown at once instead, the
+    // genie answers a request a frame sooner.
+    std::optional<Pose> nextOpeningFrame() const;
     bool isVisible() const { return m_visible; }
     const Balloon &balloon() const { return m_balloon; }
     int queuedCount() const { return int(m_queue.size()); }
