@@ -641,6 +641,12 @@ def blink(a, t, base=0.0, shut=70, hold=60, reopen=110):
     return t + shut + hold + reopen
 
 
+def offered(dx=0.0, dy=0.0):
+    """The genie's right hand (the viewer's left) held palm up in front of the chest with the elbow
+    down by the side, offered to whoever is there; dx, dy move the hand from there."""
+    return arms(left=(-4 + dx, -16 + dy, True))
+
+
 def build():
     A = {}
 
@@ -689,21 +695,26 @@ def build():
                     (1510, 0.25), (1620, -0.1)])
 
     a = add(Anim('Announce'))
-    # An open palm raised to the crowd, the other hand presenting, palm up. The raised arm's
-    # elbow leads out to the side, so the hand comes up outside the body, not across it.
-    a.via(200, SIDE_WAY)
-    a.at(450, pose(arms(right=(30, -60, True), lh=PALM_UP, rh=OPEN), bent('l', 40, 102)), ease='back',
+    # An open palm raised to the crowd, the other hand presenting close in front of the chest,
+    # palm up, the elbow by the side. The raised arm's elbow leads, bent, so the hand rises
+    # outside the body without the arm ever reaching out level.
+    a.via(190, pose(bent('r', 22, 118), offered(6, 4)), ease='in')
+    a.at(450, pose(arms(right=(30, -60, True), rh=OPEN), offered(0, 0), leftHand=PALM_UP), ease='back',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
          gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
-    # Proclaiming: the chest swells, the head sweeps the crowd, the tail swings behind.
-    # The presenting arm stays soft at the elbow and drifts with the sweep of the head.
-    a.at(900, pose(arms(right=(31, -62, True)), bent('l', 45, 110)), leftWrist=-8, mouthOpen=0.2, bodyY=-5, scale=1.015,
-         headTurn=-0.15, gazeX=-0.3, tailSwing=0.2, bodyRotation=-0.5)
-    a.at(1400, pose(arms(right=(29, -59, True)), bent('l', 36, 94)), leftWrist=6, mouthOpen=0.45, bodyY=-4.2, scale=1.0,
-         headTurn=0.15, gazeX=0.3, tailSwing=-0.15, bodyRotation=-2)
-    a.at(1700, bent('l', 40, 100), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1)
-    a.via(1900, bent('l', 22, 40), ease='in', leftHand=OPEN)
-    a.via(1960, SIDE_WAY, ease='linear')
+    # Proclaiming: the chest swells and the head sweeps the crowd; the presenting hand drifts with
+    # it and beats the words, a small dip and lift.
+    a.at(760, pose(arms(right=(31, -62, True)), offered(-3, 1)), leftWrist=-6, mouthOpen=0.2, bodyY=-5,
+         scale=1.015, headTurn=-0.15, gazeX=-0.3, tailSwing=0.2, bodyRotation=-0.5)
+    a.at(900, offered(-4, 4), ease='in', mouthOpen=0.45)
+    a.at(1080, offered(-2, -1), ease='out', mouthOpen=0.15)
+    a.at(1400, pose(arms(right=(29, -59, True)), offered(-6, -2)), leftWrist=6, mouthOpen=0.45, bodyY=-4.2,
+         scale=1.0, headTurn=0.15, gazeX=0.3, tailSwing=-0.15, bodyRotation=-2)
+    a.at(1540, offered(-6, 3), ease='in', mouthOpen=0.2)
+    a.at(1700, pose(offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1,
+         mouthOpen=0.3)
+    # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
+    a.via(1950, pose(bent('r', 24, 110), offered(4, 9)), ease='in', leftHand=OPEN)
     a.rest(2300, ease='out')
 
     a = add(Anim('Blink'))
