@@ -943,17 +943,19 @@ def build():
     heart = (6, -19, True)
     # Bowing brings the chest down to meet the hand.
     heart_bowed = (5, -4, True)
-    a.at(350, pose(bent('l', 42, 118), arms(right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
-                   browLeft=0.4, browRight=0.4))
+    # The sweeping hand flies out wide only in passing, then curls in and down to sit out at the
+    # hip, palm up, the elbow bent, as the bow goes down.
+    a.at(300, pose(bent('l', 50, 125), arms(right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
+                   browLeft=0.4, browRight=0.4), ease='out')
+    a.via(520, bent('l', 36, 45), ease='linear')
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
-    a.at(900, pose(bent('l', 36, 86), arms(right=heart_bowed), leftWrist=-10, bow=44, headNod=0.9, lidLeft=0.6,
-                   lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5, scale=0.97))
-    a.at(1400, bent('l', 33, 80), leftWrist=5, bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
+    a.at(900, pose(arms(left=(-33, 3, True)), arms(right=heart_bowed), leftWrist=-10, bow=44, headNod=0.9,
+                   lidLeft=0.6, lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5, scale=0.97))
+    a.at(1400, arms(left=(-29, 6, True)), leftWrist=5, bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
          tailSwing=-0.35, bodyY=5.5)
-    a.at(1900, pose(bent('l', 42, 114), arms(right=heart), leftWrist=0, bow=0, headNod=0, lidLeft=0, bodyY=0, scale=1,
-                    lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
-    # The swept hand lets go first and swings down, a touch past rest and back; the hand on the
-    # heart follows it a beat later.
+    # Rising, the hand stays low and lifts a little forward with the chest.
+    a.at(1900, pose(arms(left=(-27, 0, True)), arms(right=heart), leftWrist=0, bow=0, headNod=0, lidLeft=0, bodyY=0,
+                    scale=1, lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
     a.via(2120, bent('l', 20, 40), ease='in', leftHand=OPEN)
     a.via(2300, {'leftShoulder': -3, 'leftElbow': 6}, ease='linear', tailSwing=-0.15)
     a.rest(2650, ease='out')
