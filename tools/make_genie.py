@@ -807,11 +807,18 @@ def build():
 
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
-    # Both hands come down to hover, palms out, over the rising cloud, the elbows bent outward.
-    a.at(500, {'leftShoulder': 45, 'leftElbow': -100, 'rightShoulder': 50, 'rightElbow': -105,
-               'leftHand': OPEN, 'rightHand': OPEN}, cloud=0.8, sparkles=1.8, bodyRotation=2)
-    a.at(1200, ease='linear', cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
-    a.at(1450, {'leftShoulder': 38, 'leftElbow': -70, 'rightShoulder': 40, 'rightElbow': -72})
+    # Both hands go up into a V over the rising cloud, elbows bent and palms out, drawing it up;
+    # one always higher than the other, so it is never a T.
+    a.at(500, pose(arms(left=(-33, -62), right=(40, -50), lh=OPEN, rh=OPEN)), cloud=0.8, sparkles=1.8,
+         bodyRotation=2, rightWrist=-12)
+    a.at(850, pose(arms(left=(-29, -67), right=(37, -56))), leftWrist=10, rightWrist=4, cloud=1.15,
+         sparkles=2.0)
+    a.at(1200, pose(arms(left=(-35, -60), right=(41, -48))), leftWrist=-6, rightWrist=-14,
+         cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
+    # Done: the hands come down round the outside, the elbows first.
+    a.at(1450, pose(arms(left=(-34, -56), right=(38, -46))), leftWrist=0, rightWrist=0)
+    a.via(1580, pose(bent('l', 26, 150), bent('r', 24, 140)), ease='in')
+    a.via(1680, pose(bent('l', 16, 40), bent('r', 14, 30)), ease='linear')
     a.at(1800, pose(REST, cloud=0.4, sparkles=0.6, smile=0.6))
     a.rest(2300)
 
