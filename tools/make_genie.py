@@ -641,6 +641,27 @@ def blink(a, t, base=0.0, shut=70, hold=60, reopen=110):
     return t + shut + hold + reopen
 
 
+# A scroll held close: the fists this far in front of the chest, so the elbows can hang.
+CLOSE_SCROLL_Y = -17.0
+CLOSE_SCROLL_W = 22.0
+
+
+def close_scroll(dy=0.0, width=CLOSE_SCROLL_W, rdy=0.0):
+    x = -width / 2
+    return arms(left=(x, CLOSE_SCROLL_Y + dy, True), right=(x + width, CLOSE_SCROLL_Y + dy + rdy, True),
+                lh=FIST, rh=FIST)
+
+
+def scroll_opened(width):
+    """The scroll value at which the renderer draws the rollers this far apart (it opens them
+    2 * (2.6 + 17.4 * s) apart, s the smoothstep of (v - 0.1) / 0.9)."""
+    lo, hi = 0.0, 1.0
+    for _ in range(40):
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if mid * mid * (3 - 2 * mid) < (width / 2 - 2.6) / 17.4 else (lo, mid)
+    return round(0.1 + 0.9 * lo, 3)
+
+
 def offered(dx=0.0, dy=0.0):
     """The genie's right hand (the viewer's left) held palm up in front of the chest with the elbow
     down by the side, offered to whoever is there; dx, dy move the hand from there."""
@@ -1231,10 +1252,28 @@ def build():
     a.rest(3400)
 
     a = add(Anim('Idle2_2'))
+    # A short scroll, half unrolled, held up close under the chin: the elbows hang by the sides
+    # and the forearms come up, instead of the arms spread wide to hold it fully open.
     t = take_out_scroll(a, 0)
-    a.at(t, pose(READING))
-    t = layered(a, t, *read_layers(t, 3, READING, page_at=1300, blink_at=650))
-    roll_up_and_tuck(a, t, READ_LIFT)
+    held = dict(close_scroll(), scroll=scroll_opened(CLOSE_SCROLL_W))
+    a.at(t, pose(READING, held))
+    end, layers = read_layers(t, 3, READING, page_at=1300, blink_at=650)
+    p = t + 1300
+    # The page turned on: the right roller rolls in a little and out again, both fists lift.
+    layers[3] = arm_layer([(t, held), (p, held),
+                           (p + 220, dict(close_scroll(dy=-2.0, width=CLOSE_SCROLL_W - 4, rdy=-1.0),
+                                          scroll=scroll_opened(CLOSE_SCROLL_W - 4))),
+                           (p + 480, held), (end, held)])
+    t = layered(a, t, end, layers)
+    # Rolled shut at the chest; the right hand drops on its own side, the left tucks the roll away.
+    a.at(t + 200, pose(close_scroll(dy=2.0, width=14.0), scroll=scroll_opened(14.0)), headNod=0.3, gazeY=0.8,
+         headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2, browLeft=0, browRight=0,
+         mouthWidth=0)
+    a.at(t + 400, pose(arms(left=(-9, -10, True), right=(-3.8, -10, True))), scroll=0.1)
+    a.at(t + 680, pose(arms(left=(-17, -1, True), right=(21, 8, True), rh=OPEN)), scroll=0.1,
+         headNod=0.35, gazeX=-0.4, gazeY=0.9)
+    a.at(t + 900, pose(arms(left=(-17, 2, True))), ease='in', scroll=0.0, rightShoulder=0, rightElbow=0)
+    a.rest(t + 1250)
 
     a = add(Anim('Idle2_3'))
     t = take_out_scroll(a, 0, quill=True)
