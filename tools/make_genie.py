@@ -678,15 +678,16 @@ def build():
     # -- greetings and reactions --
 
     a = add(Anim('Acknowledge'))
-    # Two dips of the head, the first the deeper with a little bow the hands follow.
-    a.at(280, headNod=0.9, bow=5, smile=0.5, lidLeft=0.25, lidRight=0.25, bodyY=1.5, leftElbow=6,
-         rightElbow=6)
-    a.at(530, headNod=-0.1, bow=0, bodyY=-0.5, leftElbow=0, rightElbow=0)
-    a.at(770, headNod=0.6, bow=2, bodyY=1, leftElbow=3, rightElbow=3)
-    a.at(1050, headNod=-0.05, bow=0, bodyY=0, smile=0.5, lidLeft=0, lidRight=0, leftElbow=0,
+    # Two clear dips of the head, the first the deeper, each carrying the chest into a little bow
+    # and up again; the hands follow the bow and the tail swings on after.
+    a.at(300, headNod=1.0, bow=12, smile=0.5, lidLeft=0.3, lidRight=0.3, bodyY=2.5, leftElbow=8,
+         rightElbow=8, ease='inOut')
+    a.at(560, headNod=-0.15, bow=-1, bodyY=-1, lidLeft=0.05, lidRight=0.05, leftElbow=0, rightElbow=0)
+    a.at(820, headNod=0.9, bow=9, bodyY=2, lidLeft=0.25, lidRight=0.25, leftElbow=5, rightElbow=5)
+    a.at(1100, headNod=-0.05, bow=0, bodyY=-0.3, smile=0.55, lidLeft=0, lidRight=0, leftElbow=0,
          rightElbow=0)
-    a.rest(1300)
-    follow_tail(a, [(280, -0.1), (530, 0.3), (770, -0.25), (1050, 0.12)])
+    a.rest(1400)
+    follow_tail(a, [(300, -0.15), (560, 0.35), (820, -0.3), (1100, 0.18)])
 
     def passing(sh=40, el=-100, left=True, right=True):
         # Arms passing between hanging and raised with the elbows bent out: the bend changes side
