@@ -1126,8 +1126,12 @@ def build():
         on = lambda d: dict(arm_to(side, x, 1.0 + d, True), **{prefix + 'Wrist': -10})
         return track((0, hang), (350 + late, hang), (850 + late, on(dy[0])), (1300 + late, on(dy[1])),
                      (1900 + late, on(dy[2])), (2450 + late // 2, hang), (2600, hang))
-    heads = track((0, dict(headNod=0, headTilt=0)), (750, dict(headNod=-0.25, headTilt=-2)),
-                  (1300, dict(headNod=-0.2, headTilt=-1)), (2000, dict(headNod=0.15, headTilt=1.5)),
+    # Surveying the room from its own left to its own right, the chin up, then a satisfied nod.
+    heads = track((0, dict(headNod=0, headTilt=0, headTurn=0, gazeX=0)),
+                  (750, dict(headNod=-0.25, headTilt=-2, headTurn=0.35 * OWN_LEFT, gazeX=0.8 * OWN_LEFT)),
+                  (1050, dict(headTurn=0.3 * OWN_LEFT, gazeX=0.6 * OWN_LEFT)),
+                  (1600, dict(headNod=-0.2, headTilt=-1, headTurn=0.35 * OWN_RIGHT, gazeX=0.8 * OWN_RIGHT)),
+                  (2000, dict(headNod=0.15, headTilt=1.5, headTurn=0, gazeX=0)),
                   (2600, dict(headNod=0, headTilt=0)))
     faces = track((0, dict(lidLeft=0, lidRight=0, mouthOpen=0, mouthWidth=0, smile=0)),
                   (800, dict(lidLeft=0.4, lidRight=0.4, mouthOpen=0.1, mouthWidth=-0.6)),
@@ -1203,12 +1207,14 @@ def build():
     glance('Idle1_2', dict(gazeX=OWN_RIGHT, headTurn=0.3 * OWN_RIGHT, browLeft=0.35), 400, 900, 1800, 2300,
            lean=dict(bodyRotation=2.5 * OWN_RIGHT, bodyX=1.2 * OWN_RIGHT),
            hand=dict(arm_to('l', -21, 1, True), leftWrist=-10), shape=FIST)
-    # Its own left, slower, with the corner of a smile, stroking the goatee.
-    glance('Idle1_3', dict(gazeX=OWN_LEFT, headTurn=0.3 * OWN_LEFT, headTilt=3 * OWN_LEFT, smile=0.35,
-                           mouthWidth=0.2), 550, 1250, 2300, 2850, blink_kw=dict(shut=90, hold=70, reopen=140),
+    # Its own left, slower, with a sly corner of a smile, rubbing the palms together in front of
+    # the chest as if a plan were hatching.
+    glance('Idle1_3', dict(gazeX=OWN_LEFT, headTurn=0.3 * OWN_LEFT, headTilt=3 * OWN_LEFT, smile=0.45,
+                           mouthWidth=0.25, browLeft=-0.3, browRight=0.2), 550, 1250, 2300, 2850,
+           blink_kw=dict(shut=90, hold=70, reopen=140),
            lean=dict(bodyRotation=2 * OWN_LEFT, bodyX=0.8 * OWN_LEFT),
-           hand=dict(arm_to('l', 2.0, -27.0, 'down'), leftWrist=15),
-           stroke=dict(arm_to('l', 2.0, -24.0, 'down'), leftWrist=15), shape=CUP)
+           hand=dict(arms(left=(-4.0, -14.0, True), right=(4.0, -14.5, True))),
+           stroke=dict(arms(left=(-1.0, -15.5, True), right=(7.0, -13.0, True))), shape=OPEN)
     # Up to its own right, head turned and tipped, curious, a finger tapping the lips.
     glance('Idle1_4', dict(gazeX=0.8 * OWN_RIGHT, gazeY=-0.8, headTurn=0.35 * OWN_RIGHT, headTilt=-4 * OWN_RIGHT,
                            headNod=-0.2, browLeft=0.5, browRight=0.3), 500, 1100, 2100, 2600,
@@ -1222,13 +1228,13 @@ def build():
            2500, drift=dict(gazeX=-0.3, headTurn=-0.12, tailSwing=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160),
            lean=dict(bodyX=0.8, bodyRotation=1),
            hand=dict(arms(left=(-5, -3, True), right=(5, -3, True))), shape=CUP)
-    # Straight up, chin raised, ears pricked, the lips pursed, thumbs hooked in the sash and rising
-    # on a breath; the eyes roam across before coming back.
+    # Straight up, chin raised, ears pricked, the lips pursed, one hand patting the belly slowly
+    # as if something up there had been a good meal; the eyes roam across before coming back.
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
            380, 650, 1800, 2300, drift=dict(gazeX=0.35, ears=0.25),
            lean=dict(bodyY=-2),
-           hand=dict(arms(left=(-12, -1, True), right=(12.5, -2.5, True)), leftWrist=-20, rightWrist=-14), shape=FIST,
-           stagger=70)
+           hand=dict(arms(left=(-7.0, -4.0, True)), leftWrist=-10),
+           stroke=dict(arms(left=(-6.0, -1.0, True)), leftWrist=-4), shape=OPEN)
 
     a = add(Anim('Idle2_1'))
     # Swaying idly, he turns up one palm, a pinch of sparkle rises off it to his glance and he
