@@ -1043,11 +1043,12 @@ def build():
         a = add(Anim(name, loop_from=600))
         held = dict(headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m,
                     bodyRotation=3 * m, tailSwing=-0.2 * m)
-        # A hand keeps him company: a thumb hooked in the sash for the easy nodder, knuckles at the
-        # chin for the doubtful one.
+        # The hands keep him company: clasped politely at the waist for the easy nodder (the one
+        # with a fist on the hip is Hearing_2), knuckles at the chin for the doubtful one.
         if beat == 'nod':
-            hand = lambda dy=0.0: dict(arm_to('l', -12, -1 + dy, True), leftWrist=-20)
-            held.update(hand(), leftHand=FIST)
+            hand = lambda dy=0.0: dict(arms(left=(-5, -3 + dy, True), right=(5, -3 + dy, True)), leftWrist=-8,
+                                       rightWrist=-8)
+            held.update(hand(), leftHand=CUP, rightHand=CUP)
         else:
             hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
             held.update(hand(), rightHand=FIST)
@@ -1753,7 +1754,7 @@ def build():
     a.via(2150, SIDE_WAY, rightHand=OPEN)
     a.at(2400, pose(REST, lightbulb=0, sparkles=0))
 
-    def pondering(a, t0, t1, looks, rubs, blink_at):
+    def pondering(a, t0, t1, looks, rubs, blink_at, more=()):
         """Holding the thinking pose: the eyes and the head wander through looks, the knuckles rub
         the chin now and then, the chest rises and falls and the weight shifts with the tail
         swinging after it; everything is back on THINK at t1."""
@@ -1778,7 +1779,7 @@ def build():
                 wrist.append((t0 + start_rub + k * 180 + 90, dict(rightWrist=THINK['rightWrist'] + (10 if k % 2 else -10))))
             wrist.append((t0 + start_rub + count * 180 + 90, dict(rightWrist=THINK['rightWrist'])))
         wrist.append((t1, dict(rightWrist=THINK['rightWrist'])))
-        layered(a, t0, t1, [faces, lids, bodies, tails, wrist])
+        layered(a, t0, t1, [faces, lids, bodies, tails, wrist] + list(more))
 
     a = add(Anim('Think'))
     a.at(700, pose(THINK))
@@ -1787,12 +1788,19 @@ def build():
               rubs=[(450, 4)], blink_at=1150)
     a.rest(3300)
 
-    # The knuckles rub the chin as the thought goes round.
+    # A finger taps the chin, slowly, as the thought goes round; the eyes drift from one side to
+    # the other under raised brows instead of looking up.
     a = add(Anim('Thinking', loop_from=700))
-    a.at(700, pose(THINK))
-    pondering(a, 700, 3000, [dict(gazeX=-0.1, headTilt=-8, browRight=0.4), dict(gazeX=-0.7, headTilt=-5, gazeY=-0.8),
-                             dict(gazeX=-0.3, headTilt=-7, gazeY=-1.0, browRight=0.2)],
-              rubs=[(300, 4), (1500, 3)], blink_at=1000)
+    a.at(700, pose(THINK, rightHand=POINT))
+    el = THINK['rightElbow']
+    taps = track((700, dict(rightElbow=el)), *[p for k in range(4) for p in
+                                               ((1000 + k * 520, dict(rightElbow=el + 7)),
+                                                (1180 + k * 520, dict(rightElbow=el)))],
+                 (3000, dict(rightElbow=el)))
+    pondering(a, 700, 3000, [dict(gazeX=-0.9, gazeY=-0.5, headTilt=-7, browRight=0.5),
+                             dict(gazeX=0.3, gazeY=-0.6, headTilt=-4, browRight=0.4),
+                             dict(gazeX=-0.5, gazeY=-0.4, headTilt=-8, browRight=0.2)],
+              rubs=[], blink_at=1400, more=[taps])
 
     a = add(Anim('Wave'))
     up = arms(right=(36, -58, True), rh=OPEN)
