@@ -837,12 +837,14 @@ def build():
          sparkles=2.0)
     a.at(1200, pose(arms(left=(-35, -60), right=(41, -48))), leftWrist=-6, rightWrist=-14,
          cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
-    # Done: the hands come down round the outside, the elbows first.
-    a.at(1450, pose(arms(left=(-34, -56), right=(38, -46))), leftWrist=0, rightWrist=0)
-    a.via(1580, pose(bent('l', 26, 150), bent('r', 24, 140)), ease='in')
-    a.via(1680, pose(bent('l', 16, 40), bent('r', 14, 30)), ease='linear')
-    a.at(1800, pose(REST, cloud=0.4, sparkles=0.6, smile=0.6))
-    a.rest(2300)
+    # Done: the hands come down round the outside, the elbows first, the rest held meanwhile.
+    a.at(1450, pose(bent('l', 62, 158), bent('r', 56, 150)), leftWrist=0, rightWrist=0)
+    a.via(1620, pose(bent('l', 32, 150), bent('r', 28, 140)), ease='in')
+    a.via(1740, pose(bent('l', 18, 40), bent('r', 16, 30)), ease='linear')
+    # Only then does it turn back to us as the cloud melts away.
+    a.at(1900, ZEROED_ARMS, ease='out')
+    a.at(2250, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
+    a.rest(2550)
 
     # Leans further in than StartListening, squinting and frowning: it did not catch that.
     a = add(Anim('DontRecognize'))
