@@ -838,7 +838,7 @@ def build():
     a.at(1200, pose(arms(left=(-35, -60), right=(41, -48))), leftWrist=-6, rightWrist=-14,
          cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
     # Done: the hands come down round the outside, the elbows first, the rest held meanwhile.
-    a.at(1450, pose(bent('l', 62, 158), bent('r', 56, 150)), leftWrist=0, rightWrist=0)
+    a.at(1450, pose(bent('l', 46, 166), bent('r', 42, 158)), leftWrist=0, rightWrist=0)
     a.via(1620, pose(bent('l', 32, 150), bent('r', 28, 140)), ease='in')
     a.via(1740, pose(bent('l', 18, 40), bent('r', 16, 30)), ease='linear')
     # Only then does it turn back to us as the cloud melts away.
