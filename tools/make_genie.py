@@ -736,8 +736,9 @@ def build():
     a.at(1700, pose(offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1,
          mouthOpen=0.3)
     # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
-    a.via(1950, pose(bent('r', 24, 110), offered(4, 9)), ease='in', leftHand=OPEN)
-    a.rest(2300, ease='out')
+    a.via(1950, pose(bent('r', 24, 145), offered(4, 9)), ease='in', leftHand=OPEN)
+    a.via(2060, bent('r', 14, 45), ease='linear')
+    a.rest(2350, ease='out')
 
     a = add(Anim('Blink'))
     blink(a, 100)
