@@ -641,6 +641,33 @@ def blink(a, t, base=0.0, shut=70, hold=60, reopen=110):
     return t + shut + hold + reopen
 
 
+# A scroll held close: the fists this far in front of the chest, so the elbows can hang.
+CLOSE_SCROLL_Y = -17.0
+CLOSE_SCROLL_W = 22.0
+
+
+def close_scroll(dy=0.0, width=CLOSE_SCROLL_W, rdy=0.0):
+    x = -width / 2
+    return arms(left=(x, CLOSE_SCROLL_Y + dy, True), right=(x + width, CLOSE_SCROLL_Y + dy + rdy, True),
+                lh=FIST, rh=FIST)
+
+
+def scroll_opened(width):
+    """The scroll value at which the renderer draws the rollers this far apart (it opens them
+    2 * (2.6 + 17.4 * s) apart, s the smoothstep of (v - 0.1) / 0.9)."""
+    lo, hi = 0.0, 1.0
+    for _ in range(40):
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if mid * mid * (3 - 2 * mid) < (width / 2 - 2.6) / 17.4 else (lo, mid)
+    return round(0.1 + 0.9 * lo, 3)
+
+
+def offered(dx=0.0, dy=0.0):
+    """The genie's right hand (the viewer's left) held palm up in front of the chest with the elbow
+    down by the side, offered to whoever is there; dx, dy move the hand from there."""
+    return arms(left=(-4 + dx, -16 + dy, True))
+
+
 def build():
     A = {}
 
@@ -651,15 +678,16 @@ def build():
     # -- greetings and reactions --
 
     a = add(Anim('Acknowledge'))
-    # Two dips of the head, the first the deeper with a little bow the hands follow.
-    a.at(280, headNod=0.9, bow=5, smile=0.5, lidLeft=0.25, lidRight=0.25, bodyY=1.5, leftElbow=6,
-         rightElbow=6)
-    a.at(530, headNod=-0.1, bow=0, bodyY=-0.5, leftElbow=0, rightElbow=0)
-    a.at(770, headNod=0.6, bow=2, bodyY=1, leftElbow=3, rightElbow=3)
-    a.at(1050, headNod=-0.05, bow=0, bodyY=0, smile=0.5, lidLeft=0, lidRight=0, leftElbow=0,
+    # Two clear dips of the head, the first the deeper, each carrying the chest into a little bow
+    # and up again; the hands follow the bow and the tail swings on after.
+    a.at(300, headNod=1.0, bow=12, smile=0.5, lidLeft=0.3, lidRight=0.3, bodyY=2.5, leftElbow=8,
+         rightElbow=8, ease='inOut')
+    a.at(560, headNod=-0.15, bow=-1, bodyY=-1, lidLeft=0.05, lidRight=0.05, leftElbow=0, rightElbow=0)
+    a.at(820, headNod=0.9, bow=9, bodyY=2, lidLeft=0.25, lidRight=0.25, leftElbow=5, rightElbow=5)
+    a.at(1100, headNod=-0.05, bow=0, bodyY=-0.3, smile=0.55, lidLeft=0, lidRight=0, leftElbow=0,
          rightElbow=0)
-    a.rest(1300)
-    follow_tail(a, [(280, -0.1), (530, 0.3), (770, -0.25), (1050, 0.12)])
+    a.rest(1400)
+    follow_tail(a, [(300, -0.15), (560, 0.35), (820, -0.3), (1100, 0.18)])
 
     def passing(sh=40, el=-100, left=True, right=True):
         # Arms passing between hanging and raised with the elbows bent out: the bend changes side
@@ -689,22 +717,28 @@ def build():
                     (1510, 0.25), (1620, -0.1)])
 
     a = add(Anim('Announce'))
-    # An open palm raised to the crowd, the other hand presenting, palm up. The raised arm's
-    # elbow leads out to the side, so the hand comes up outside the body, not across it.
-    a.via(200, SIDE_WAY)
-    a.at(450, pose(arms(right=(30, -60, True), lh=PALM_UP, rh=OPEN), bent('l', 40, 102)), ease='back',
+    # An open palm raised to the crowd, the other hand presenting close in front of the chest,
+    # palm up, the elbow by the side. The raised arm's elbow leads, bent, so the hand rises
+    # outside the body without the arm ever reaching out level.
+    a.via(190, pose(bent('r', 22, 118), offered(6, 4)), ease='in')
+    a.at(450, pose(arms(right=(30, -60, True), rh=OPEN), offered(0, 0), leftHand=PALM_UP), ease='back',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
          gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
-    # Proclaiming: the chest swells, the head sweeps the crowd, the tail swings behind.
-    # The presenting arm stays soft at the elbow and drifts with the sweep of the head.
-    a.at(900, pose(arms(right=(31, -62, True)), bent('l', 45, 110)), leftWrist=-8, mouthOpen=0.2, bodyY=-5, scale=1.015,
-         headTurn=-0.15, gazeX=-0.3, tailSwing=0.2, bodyRotation=-0.5)
-    a.at(1400, pose(arms(right=(29, -59, True)), bent('l', 36, 94)), leftWrist=6, mouthOpen=0.45, bodyY=-4.2, scale=1.0,
-         headTurn=0.15, gazeX=0.3, tailSwing=-0.15, bodyRotation=-2)
-    a.at(1700, bent('l', 40, 100), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1)
-    a.via(1900, bent('l', 22, 40), ease='in', leftHand=OPEN)
-    a.via(1960, SIDE_WAY, ease='linear')
-    a.rest(2300, ease='out')
+    # Proclaiming: the chest swells and the head sweeps the crowd; the presenting hand drifts with
+    # it and beats the words, a small dip and lift.
+    a.at(760, pose(arms(right=(31, -62, True)), offered(-3, 1)), leftWrist=-6, mouthOpen=0.2, bodyY=-5,
+         scale=1.015, headTurn=-0.15, gazeX=-0.3, tailSwing=0.2, bodyRotation=-0.5)
+    a.at(900, offered(-4, 4), ease='in', mouthOpen=0.45)
+    a.at(1080, offered(-2, -1), ease='out', mouthOpen=0.15)
+    a.at(1400, pose(arms(right=(29, -59, True)), offered(-6, -2)), leftWrist=6, mouthOpen=0.45, bodyY=-4.2,
+         scale=1.0, headTurn=0.15, gazeX=0.3, tailSwing=-0.15, bodyRotation=-2)
+    a.at(1540, offered(-6, 3), ease='in', mouthOpen=0.2)
+    a.at(1700, pose(offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1,
+         mouthOpen=0.3)
+    # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
+    a.via(1950, pose(bent('r', 24, 145), offered(4, 9)), ease='in', leftHand=OPEN)
+    a.via(2060, bent('r', 14, 45), ease='linear')
+    a.rest(2350, ease='out')
 
     a = add(Anim('Blink'))
     blink(a, 100)
@@ -796,13 +830,22 @@ def build():
 
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
-    # Both hands come down to hover, palms out, over the rising cloud, the elbows bent outward.
-    a.at(500, {'leftShoulder': 45, 'leftElbow': -100, 'rightShoulder': 50, 'rightElbow': -105,
-               'leftHand': OPEN, 'rightHand': OPEN}, cloud=0.8, sparkles=1.8, bodyRotation=2)
-    a.at(1200, ease='linear', cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
-    a.at(1450, {'leftShoulder': 38, 'leftElbow': -70, 'rightShoulder': 40, 'rightElbow': -72})
-    a.at(1800, pose(REST, cloud=0.4, sparkles=0.6, smile=0.6))
-    a.rest(2300)
+    # Both hands go up into a V over the rising cloud, elbows bent and palms out, drawing it up;
+    # one always higher than the other, so it is never a T.
+    a.at(500, pose(arms(left=(-33, -62), right=(40, -50), lh=OPEN, rh=OPEN)), cloud=0.8, sparkles=1.8,
+         bodyRotation=2, rightWrist=-12)
+    a.at(850, pose(arms(left=(-29, -67), right=(37, -56))), leftWrist=10, rightWrist=4, cloud=1.15,
+         sparkles=2.0)
+    a.at(1200, pose(arms(left=(-35, -60), right=(41, -48))), leftWrist=-6, rightWrist=-14,
+         cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
+    # Done: the hands come down round the outside, the elbows first, the rest held meanwhile.
+    a.at(1450, pose(bent('l', 46, 166), bent('r', 42, 158)), leftWrist=0, rightWrist=0)
+    a.via(1620, pose(bent('l', 32, 150), bent('r', 28, 140)), ease='in')
+    a.via(1740, pose(bent('l', 18, 40), bent('r', 16, 30)), ease='linear')
+    # Only then does it turn back to us as the cloud melts away.
+    a.at(1900, ZEROED_ARMS, ease='out')
+    a.at(2250, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
+    a.rest(2550)
 
     # Leans further in than StartListening, squinting and frowning: it did not catch that.
     a = add(Anim('DontRecognize'))
@@ -932,17 +975,19 @@ def build():
     heart = (6, -19, True)
     # Bowing brings the chest down to meet the hand.
     heart_bowed = (5, -4, True)
-    a.at(350, pose(bent('l', 42, 118), arms(right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
-                   browLeft=0.4, browRight=0.4))
+    # The sweeping hand flies out wide only in passing, then curls in and down to sit out at the
+    # hip, palm up, the elbow bent, as the bow goes down.
+    a.at(300, pose(bent('l', 50, 125), arms(right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
+                   browLeft=0.4, browRight=0.4), ease='out')
+    a.via(520, bent('l', 36, 45), ease='linear')
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
-    a.at(900, pose(bent('l', 36, 86), arms(right=heart_bowed), leftWrist=-10, bow=44, headNod=0.9, lidLeft=0.6,
-                   lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5, scale=0.97))
-    a.at(1400, bent('l', 33, 80), leftWrist=5, bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
+    a.at(900, pose(arms(left=(-33, 3, True)), arms(right=heart_bowed), leftWrist=-10, bow=44, headNod=0.9,
+                   lidLeft=0.6, lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5, scale=0.97))
+    a.at(1400, arms(left=(-29, 6, True)), leftWrist=5, bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
          tailSwing=-0.35, bodyY=5.5)
-    a.at(1900, pose(bent('l', 42, 114), arms(right=heart), leftWrist=0, bow=0, headNod=0, lidLeft=0, bodyY=0, scale=1,
-                    lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
-    # The swept hand lets go first and swings down, a touch past rest and back; the hand on the
-    # heart follows it a beat later.
+    # Rising, the hand stays low and lifts a little forward with the chest.
+    a.at(1900, pose(arms(left=(-27, 0, True)), arms(right=heart), leftWrist=0, bow=0, headNod=0, lidLeft=0, bodyY=0,
+                    scale=1, lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
     a.via(2120, bent('l', 20, 40), ease='in', leftHand=OPEN)
     a.via(2300, {'leftShoulder': -3, 'leftElbow': 6}, ease='linear', tailSwing=-0.15)
     a.rest(2650, ease='out')
@@ -1001,11 +1046,12 @@ def build():
         a = add(Anim(name, loop_from=600))
         held = dict(headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m,
                     bodyRotation=3 * m, tailSwing=-0.2 * m)
-        # A hand keeps him company: a thumb hooked in the sash for the easy nodder, knuckles at the
-        # chin for the doubtful one.
+        # The hands keep him company: clasped politely at the waist for the easy nodder (the one
+        # with a fist on the hip is Hearing_2), knuckles at the chin for the doubtful one.
         if beat == 'nod':
-            hand = lambda dy=0.0: dict(arm_to('l', -12, -1 + dy, True), leftWrist=-20)
-            held.update(hand(), leftHand=FIST)
+            hand = lambda dy=0.0: dict(arms(left=(-5, -3 + dy, True), right=(5, -3 + dy, True)), leftWrist=-8,
+                                       rightWrist=-8)
+            held.update(hand(), leftHand=CUP, rightHand=CUP)
         else:
             hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
             held.update(hand(), rightHand=FIST)
@@ -1084,8 +1130,12 @@ def build():
         on = lambda d: dict(arm_to(side, x, 1.0 + d, True), **{prefix + 'Wrist': -10})
         return track((0, hang), (350 + late, hang), (850 + late, on(dy[0])), (1300 + late, on(dy[1])),
                      (1900 + late, on(dy[2])), (2450 + late // 2, hang), (2600, hang))
-    heads = track((0, dict(headNod=0, headTilt=0)), (750, dict(headNod=-0.25, headTilt=-2)),
-                  (1300, dict(headNod=-0.2, headTilt=-1)), (2000, dict(headNod=0.15, headTilt=1.5)),
+    # Surveying the room from its own left to its own right, the chin up, then a satisfied nod.
+    heads = track((0, dict(headNod=0, headTilt=0, headTurn=0, gazeX=0)),
+                  (750, dict(headNod=-0.25, headTilt=-2, headTurn=0.35 * OWN_LEFT, gazeX=0.8 * OWN_LEFT)),
+                  (1050, dict(headTurn=0.3 * OWN_LEFT, gazeX=0.6 * OWN_LEFT)),
+                  (1600, dict(headNod=-0.2, headTilt=-1, headTurn=0.35 * OWN_RIGHT, gazeX=0.8 * OWN_RIGHT)),
+                  (2000, dict(headNod=0.15, headTilt=1.5, headTurn=0, gazeX=0)),
                   (2600, dict(headNod=0, headTilt=0)))
     faces = track((0, dict(lidLeft=0, lidRight=0, mouthOpen=0, mouthWidth=0, smile=0)),
                   (800, dict(lidLeft=0.4, lidRight=0.4, mouthOpen=0.1, mouthWidth=-0.6)),
@@ -1161,12 +1211,14 @@ def build():
     glance('Idle1_2', dict(gazeX=OWN_RIGHT, headTurn=0.3 * OWN_RIGHT, browLeft=0.35), 400, 900, 1800, 2300,
            lean=dict(bodyRotation=2.5 * OWN_RIGHT, bodyX=1.2 * OWN_RIGHT),
            hand=dict(arm_to('l', -21, 1, True), leftWrist=-10), shape=FIST)
-    # Its own left, slower, with the corner of a smile, stroking the goatee.
-    glance('Idle1_3', dict(gazeX=OWN_LEFT, headTurn=0.3 * OWN_LEFT, headTilt=3 * OWN_LEFT, smile=0.35,
-                           mouthWidth=0.2), 550, 1250, 2300, 2850, blink_kw=dict(shut=90, hold=70, reopen=140),
+    # Its own left, slower, with a sly corner of a smile, rubbing the palms together in front of
+    # the chest as if a plan were hatching.
+    glance('Idle1_3', dict(gazeX=OWN_LEFT, headTurn=0.3 * OWN_LEFT, headTilt=3 * OWN_LEFT, smile=0.45,
+                           mouthWidth=0.25, browLeft=-0.3, browRight=0.2), 550, 1250, 2300, 2850,
+           blink_kw=dict(shut=90, hold=70, reopen=140),
            lean=dict(bodyRotation=2 * OWN_LEFT, bodyX=0.8 * OWN_LEFT),
-           hand=dict(arm_to('l', 2.0, -27.0, 'down'), leftWrist=15),
-           stroke=dict(arm_to('l', 2.0, -24.0, 'down'), leftWrist=15), shape=CUP)
+           hand=dict(arms(left=(-4.0, -14.0, True), right=(4.0, -14.5, True))),
+           stroke=dict(arms(left=(-1.0, -15.5, True), right=(7.0, -13.0, True))), shape=OPEN)
     # Up to its own right, head turned and tipped, curious, a finger tapping the lips.
     glance('Idle1_4', dict(gazeX=0.8 * OWN_RIGHT, gazeY=-0.8, headTurn=0.35 * OWN_RIGHT, headTilt=-4 * OWN_RIGHT,
                            headNod=-0.2, browLeft=0.5, browRight=0.3), 500, 1100, 2100, 2600,
@@ -1180,13 +1232,13 @@ def build():
            2500, drift=dict(gazeX=-0.3, headTurn=-0.12, tailSwing=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160),
            lean=dict(bodyX=0.8, bodyRotation=1),
            hand=dict(arms(left=(-5, -3, True), right=(5, -3, True))), shape=CUP)
-    # Straight up, chin raised, ears pricked, the lips pursed, thumbs hooked in the sash and rising
-    # on a breath; the eyes roam across before coming back.
+    # Straight up, chin raised, ears pricked, the lips pursed, one hand patting the belly slowly
+    # as if something up there had been a good meal; the eyes roam across before coming back.
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
            380, 650, 1800, 2300, drift=dict(gazeX=0.35, ears=0.25),
            lean=dict(bodyY=-2),
-           hand=dict(arms(left=(-12, -1, True), right=(12.5, -2.5, True)), leftWrist=-20, rightWrist=-14), shape=FIST,
-           stagger=70)
+           hand=dict(arms(left=(-7.0, -4.0, True)), leftWrist=-10),
+           stroke=dict(arms(left=(-6.0, -1.0, True)), leftWrist=-4), shape=OPEN)
 
     a = add(Anim('Idle2_1'))
     # Swaying idly, he turns up one palm, a pinch of sparkle rises off it to his glance and he
@@ -1211,10 +1263,28 @@ def build():
     a.rest(3400)
 
     a = add(Anim('Idle2_2'))
+    # A short scroll, half unrolled, held up close under the chin: the elbows hang by the sides
+    # and the forearms come up, instead of the arms spread wide to hold it fully open.
     t = take_out_scroll(a, 0)
-    a.at(t, pose(READING))
-    t = layered(a, t, *read_layers(t, 3, READING, page_at=1300, blink_at=650))
-    roll_up_and_tuck(a, t, READ_LIFT)
+    held = dict(close_scroll(), scroll=scroll_opened(CLOSE_SCROLL_W))
+    a.at(t, pose(READING, held))
+    end, layers = read_layers(t, 3, READING, page_at=1300, blink_at=650)
+    p = t + 1300
+    # The page turned on: the right roller rolls in a little and out again, both fists lift.
+    layers[3] = arm_layer([(t, held), (p, held),
+                           (p + 220, dict(close_scroll(dy=-2.0, width=CLOSE_SCROLL_W - 4, rdy=-1.0),
+                                          scroll=scroll_opened(CLOSE_SCROLL_W - 4))),
+                           (p + 480, held), (end, held)])
+    t = layered(a, t, end, layers)
+    # Rolled shut at the chest; the right hand drops on its own side, the left tucks the roll away.
+    a.at(t + 200, pose(close_scroll(dy=2.0, width=14.0), scroll=scroll_opened(14.0)), headNod=0.3, gazeY=0.8,
+         headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2, browLeft=0, browRight=0,
+         mouthWidth=0)
+    a.at(t + 400, pose(arms(left=(-9, -10, True), right=(-3.8, -10, True))), scroll=0.1)
+    a.at(t + 680, pose(arms(left=(-17, -1, True), right=(21, 8, True), rh=OPEN)), scroll=0.1,
+         headNod=0.35, gazeX=-0.4, gazeY=0.9)
+    a.at(t + 900, pose(arms(left=(-17, 2, True))), ease='in', scroll=0.0, rightShoulder=0, rightElbow=0)
+    a.rest(t + 1250)
 
     a = add(Anim('Idle2_3'))
     t = take_out_scroll(a, 0, quill=True)
@@ -1687,7 +1757,7 @@ def build():
     a.via(2150, SIDE_WAY, rightHand=OPEN)
     a.at(2400, pose(REST, lightbulb=0, sparkles=0))
 
-    def pondering(a, t0, t1, looks, rubs, blink_at):
+    def pondering(a, t0, t1, looks, rubs, blink_at, more=()):
         """Holding the thinking pose: the eyes and the head wander through looks, the knuckles rub
         the chin now and then, the chest rises and falls and the weight shifts with the tail
         swinging after it; everything is back on THINK at t1."""
@@ -1712,7 +1782,7 @@ def build():
                 wrist.append((t0 + start_rub + k * 180 + 90, dict(rightWrist=THINK['rightWrist'] + (10 if k % 2 else -10))))
             wrist.append((t0 + start_rub + count * 180 + 90, dict(rightWrist=THINK['rightWrist'])))
         wrist.append((t1, dict(rightWrist=THINK['rightWrist'])))
-        layered(a, t0, t1, [faces, lids, bodies, tails, wrist])
+        layered(a, t0, t1, [faces, lids, bodies, tails, wrist] + list(more))
 
     a = add(Anim('Think'))
     a.at(700, pose(THINK))
@@ -1721,12 +1791,19 @@ def build():
               rubs=[(450, 4)], blink_at=1150)
     a.rest(3300)
 
-    # The knuckles rub the chin as the thought goes round.
+    # A finger taps the chin, slowly, as the thought goes round; the eyes drift from one side to
+    # the other under raised brows instead of looking up.
     a = add(Anim('Thinking', loop_from=700))
-    a.at(700, pose(THINK))
-    pondering(a, 700, 3000, [dict(gazeX=-0.1, headTilt=-8, browRight=0.4), dict(gazeX=-0.7, headTilt=-5, gazeY=-0.8),
-                             dict(gazeX=-0.3, headTilt=-7, gazeY=-1.0, browRight=0.2)],
-              rubs=[(300, 4), (1500, 3)], blink_at=1000)
+    a.at(700, pose(THINK, rightHand=POINT))
+    el = THINK['rightElbow']
+    taps = track((700, dict(rightElbow=el)), *[p for k in range(4) for p in
+                                               ((1000 + k * 520, dict(rightElbow=el + 7)),
+                                                (1180 + k * 520, dict(rightElbow=el)))],
+                 (3000, dict(rightElbow=el)))
+    pondering(a, 700, 3000, [dict(gazeX=-0.9, gazeY=-0.5, headTilt=-7, browRight=0.5),
+                             dict(gazeX=0.3, gazeY=-0.6, headTilt=-4, browRight=0.4),
+                             dict(gazeX=-0.5, gazeY=-0.4, headTilt=-8, browRight=0.2)],
+              rubs=[], blink_at=1400, more=[taps])
 
     a = add(Anim('Wave'))
     up = arms(right=(36, -58, True), rh=OPEN)
