@@ -147,10 +147,10 @@ def both(upper, fore, left=True, right=True, spread=(0.0, 0.0)):
 # A hand coming down from beside the head: the elbow drops first with the forearm still up, then
 # the hand comes down past the hip, so that nothing folds across the chest.
 ELBOW_DOWN = (26.0, 160.0)
-FOREARM_OUT = (14.0, 50.0)
+FOREARM_OUT = (8.0, 36.0)
 
 
-def lower_hands(a, t, left=True, right=True, lag=60, step=110, vary=(4.0, -8.0)):
+def lower_hands(a, t, left=True, right=True, lag=60, step=85, vary=(4.0, -8.0)):
     """Breakdowns for hands coming down from beside the head, from t; the genie's left arm (the
     viewer's right) leads and the other trails it by lag ms, a little wider. The key at rest comes
     after."""
@@ -813,7 +813,7 @@ def build():
 
     a = add(Anim('Decline'))
     hands_up = arms(left=(-28, -38, True), right=(27, -35, True), lh=OPEN, rh=OPEN)
-    raise_hands(a, 230, lag=60)
+    raise_hands(a, 230, lag=45)
     a.at(500, pose(hands_up), ease='inOut', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2, bodyY=2)
     # A wide shake, the body countering the head and the hand on that side pushing out.
@@ -823,7 +823,7 @@ def build():
                                  right=(27 + push(1), -36 + push(1) * 0.5, True)),
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
-    lower_hands(a, 2120)
+    lower_hands(a, 2120, lag=80, step=100)
     a.rest(2520, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
@@ -1720,7 +1720,7 @@ def build():
     a.at(1700, headTilt=0, headTurn=0)
     # Off the ears outward first, then down the sides.
     a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    lower_hands(a, 2000, lag=70)
+    lower_hands(a, 2000, lag=90)
     a.via(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
     a.rest(2600, ease='out')
 
