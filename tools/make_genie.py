@@ -924,6 +924,10 @@ def build():
         a.at(1380, pose(at(50, -31, 9)), ease='back', headTurn=0.7 * m, gazeX=m, browLeft=0.6, browRight=0.6,
              smile=0.55, headTilt=0, bodyRotation=5 * m, bodyY=-0.5, tailSwing=-0.2 * m)
         a.at(1580, pose(at(48, -30, 0)), tailSwing=-0.15 * m)
+        # The finger opens as the arm sets off down, so that it points at nothing on the way.
+        a.via(1760, {arm + 'Hand': OPEN}, ease='inOut')
+        # Down with the elbow leading, the forearm following, not swung down straight.
+        a.via(1860, bent(arm[0], 24, 60), ease='linear')
         a.rest(2050)
 
     a = add(Anim('GestureUp'))
