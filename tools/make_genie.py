@@ -225,8 +225,9 @@ EASES = tuple(EASE_AT)
 
 def _arm_between(side, a, b, k):
     """Shoulder and elbow channels k of the way from a to b (each a (shoulder, elbow) pair) with
-    the wrist on the straight line between, the elbow bent the way both are; as blended
-    angles where they bend opposite ways (the player crosses those over its own way)."""
+    the wrist on the straight line between, the elbow bent the way both are. Blended angles where
+    they bend opposite ways (the player crosses those over its own way) or the forearm does not
+    turn past level."""
     ja = (a[0] + REST_SHOULDER, a[1] + REST_ELBOW)
     jb = (b[0] + REST_SHOULDER, b[1] + REST_ELBOW)
     prefix = side
