@@ -1298,7 +1298,7 @@ def build():
          tailSwing=0.15)
     a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7, bow=0,
          bodyRotation=0, tailSwing=0)
-    lower_hands(a, 2230, lag=80, step=160)
+    lower_hands(a, 2230, lag=80, step=110)
     a.at(2700, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1), ease='out')
     a.rest(3050)
 
