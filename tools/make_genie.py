@@ -530,8 +530,12 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
         ln = lengths[i % len(lengths)]
         y = 0.7 + 0.12 * i
         gaze += [(t + 120, {'gazeX': -0.6, 'gazeY': y}), (t + ln - 120, {'gazeX': 0.6, 'gazeY': y + 0.05})]
-        head += [(t + 200, {'headTurn': -0.09, 'headNod': base['headNod'] + 0.03 * i}),
-                 (t + ln - 40, {'headTurn': 0.1, 'headNod': base['headNod'] + 0.03 * i + 0.03})]
+        head += [(t + 200, {'headTurn': -0.09, 'headNod': base['headNod'] + 0.03 * i})]
+        if i == 1:
+            # A small nod halfway along the second line, as at something agreed with.
+            head += [(t + ln // 2 - 60, {'headTurn': 0.0, 'headNod': base['headNod'] + 0.03 * i + 0.1}),
+                     (t + ln // 2 + 120, {'headTurn': 0.03, 'headNod': base['headNod'] + 0.03 * i})]
+        head += [(t + ln - 40, {'headTurn': 0.1, 'headNod': base['headNod'] + 0.03 * i + 0.03})]
         t += ln
     end = t + 250
     settle_layers(end, base, t0, blink_at, gaze, head, lids)
