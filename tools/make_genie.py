@@ -145,12 +145,12 @@ def both(upper, fore, left=True, right=True, spread=(0.0, 0.0)):
 
 
 # A hand coming down from beside the head: the elbow drops first with the forearm still up, then
-# the forearm swings out and down past the hip, so that nothing folds across the chest.
+# the hand comes down past the hip, so that nothing folds across the chest.
 ELBOW_DOWN = (26.0, 160.0)
-FOREARM_OUT = (14.0, 50.0)
+FOREARM_OUT = (8.0, 36.0)
 
 
-def lower_hands(a, t, left=True, right=True, lag=60, step=110, vary=(4.0, -8.0)):
+def lower_hands(a, t, left=True, right=True, lag=60, step=85, vary=(4.0, -8.0)):
     """Breakdowns for hands coming down from beside the head, from t; the genie's left arm (the
     viewer's right) leads and the other trails it by lag ms, a little wider. The key at rest comes
     after."""
@@ -223,6 +223,39 @@ EASE_AT = {
 EASES = tuple(EASE_AT)
 
 
+def _arm_between(side, a, b, k):
+    """Shoulder and elbow channels k of the way from a to b (each a (shoulder, elbow) pair) with
+    the wrist on the straight line between, the elbow bent the way both are. Blended angles where
+    they bend opposite ways (the player crosses those over its own way) or the forearm does not
+    turn past level."""
+    ja = (a[0] + REST_SHOULDER, a[1] + REST_ELBOW)
+    jb = (b[0] + REST_SHOULDER, b[1] + REST_ELBOW)
+    prefix = side
+    plain = {prefix + 'Shoulder': a[0] + (b[0] - a[0]) * k, prefix + 'Elbow': a[1] + (b[1] - a[1]) * k}
+    # Only where the forearm turns between up and down: elsewhere the two paths hardly differ.
+    if (ja[1] >= 0) != (jb[1] >= 0) or abs(ja[1]) < 1e-3 or abs(jb[1]) < 1e-3 or \
+            ((ja[0] - ja[1]) > 90.0) == ((jb[0] - jb[1]) > 90.0):
+        return plain
+
+    def wrist(j):
+        up, fore = math.radians(j[0]), math.radians(j[0] - j[1])
+        return (UPPER_ARM * math.sin(up) + FOREARM * math.sin(fore), UPPER_ARM * math.cos(up) + FOREARM * math.cos(fore))
+
+    (ax, ay), (bx, by) = wrist(ja), wrist(jb)
+    x, y = ax + (bx - ax) * k, ay + (by - ay) * k
+    r = min(max(math.hypot(x, y), abs(UPPER_ARM - FOREARM) + 1e-3), UPPER_ARM + FOREARM)
+    sign = 1.0 if ja[1] >= 0 else -1.0
+    toward = math.degrees(math.atan2(x, y))
+    opening = math.degrees(math.acos(max(-1.0, min(1.0, (UPPER_ARM ** 2 + r * r - FOREARM ** 2) / (2 * UPPER_ARM * r)))))
+    bend = 180.0 - math.degrees(math.acos(max(-1.0, min(1.0, (UPPER_ARM ** 2 + FOREARM ** 2 - r * r) / (2 * UPPER_ARM * FOREARM)))))
+    upper, bend = toward + sign * opening, sign * bend
+    # Near the blended angles, so that the channels do not wrap round on the way.
+    near_u, near_b = ja[0] + (jb[0] - ja[0]) * k, ja[1] + (jb[1] - ja[1]) * k
+    upper = near_u + (upper - near_u + 180.0) % 360.0 - 180.0
+    bend = near_b + (bend - near_b + 180.0) % 360.0 - 180.0
+    return {prefix + 'Shoulder': upper - REST_SHOULDER, prefix + 'Elbow': bend - REST_ELBOW}
+
+
 class Anim:
     """One animation under construction: keyframes in time order, values carry over."""
 
@@ -277,6 +310,7 @@ class Anim:
                 continue
             if not any(full[j] is not None for j in range(i + 1, len(self.frames))):
                 raise ValueError('%s: breakdown at %d has no key after it' % (self.name, f['t']))
+            spans = {}
             for c in CHANNELS:
                 if c in named[i] or c in ('leftHand', 'rightHand'):
                     continue
@@ -292,7 +326,17 @@ class Anim:
                 if nxt['ease'] == 'hold':
                     f['pose'][c] = v0
                 else:
-                    f['pose'][c] = v0 + (v1 - v0) * EASE_AT[nxt['ease']](u)
+                    k = EASE_AT[nxt['ease']](u)
+                    f['pose'][c] = v0 + (v1 - v0) * k
+                    spans[c] = (j0, j1, v0, v1, k)
+            # The player moves a hand along the straight line between its keys; blending the
+            # angles instead swings the forearm out level on the way down, so an arm filled in
+            # here goes where the player would have had it.
+            for side in ('left', 'right'):
+                sc, ec = side + 'Shoulder', side + 'Elbow'
+                if sc in spans and ec in spans and spans[sc][:2] == spans[ec][:2]:
+                    (_, _, s0, s1, k), (_, _, e0, e1, _) = spans[sc], spans[ec]
+                    f['pose'].update(_arm_between(side, (s0, e0), (s1, e1), k))
         for f in self.frames:
             f['via'] = False
 
@@ -486,8 +530,12 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
         ln = lengths[i % len(lengths)]
         y = 0.7 + 0.12 * i
         gaze += [(t + 120, {'gazeX': -0.6, 'gazeY': y}), (t + ln - 120, {'gazeX': 0.6, 'gazeY': y + 0.05})]
-        head += [(t + 200, {'headTurn': -0.09, 'headNod': base['headNod'] + 0.03 * i}),
-                 (t + ln - 40, {'headTurn': 0.1, 'headNod': base['headNod'] + 0.03 * i + 0.03})]
+        head += [(t + 200, {'headTurn': -0.09, 'headNod': base['headNod'] + 0.03 * i})]
+        if i == 1:
+            # A small nod halfway along the second line, as at something agreed with.
+            head += [(t + ln // 2 - 60, {'headTurn': 0.0, 'headNod': base['headNod'] + 0.03 * i + 0.1}),
+                     (t + ln // 2 + 120, {'headTurn': 0.03, 'headNod': base['headNod'] + 0.03 * i})]
+        head += [(t + ln - 40, {'headTurn': 0.1, 'headNod': base['headNod'] + 0.03 * i + 0.03})]
         t += ln
     end = t + 250
     settle_layers(end, base, t0, blink_at, gaze, head, lids)
@@ -804,7 +852,7 @@ def build():
 
     a = add(Anim('Decline'))
     hands_up = arms(left=(-28, -38, True), right=(27, -35, True), lh=OPEN, rh=OPEN)
-    raise_hands(a, 230, lag=60)
+    raise_hands(a, 230, lag=45)
     a.at(500, pose(hands_up), ease='inOut', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2, bodyY=2)
     # A wide shake, the body countering the head and the hand on that side pushing out.
@@ -814,7 +862,7 @@ def build():
                                  right=(27 + push(1), -36 + push(1) * 0.5, True)),
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
-    lower_hands(a, 2120)
+    lower_hands(a, 2120, lag=80, step=100)
     a.rest(2520, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
@@ -867,21 +915,21 @@ def build():
     a.rest(2200)
 
     a = add(Anim('Explain'))
-    # Elbows at the ribs, the forearms forward and out and a little up, palms up; one hand beats
-    # the points.
+    # Elbows at the ribs, the forearms forward and out and a little up, palms up, one hand higher;
+    # one hand beats the points while the other answers it a little, never in step.
     ex = lambda ls, le, rs, re: {'leftShoulder': ls, 'leftElbow': le, 'rightShoulder': rs, 'rightElbow': re}
     a.via(200, passing(12, -45))
-    a.at(550, pose(ex(8, -114, 8, -114), leftHand=PALM_UP, rightHand=PALM_UP),
+    a.at(550, pose(ex(5, -102, 11, -124), leftHand=PALM_UP, rightHand=PALM_UP),
          ease='back', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
     # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
-    a.at(850, ex(6, -108, 16, -140), rightWrist=-20, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
-    a.at(1000, ex(8, -114, 2, -55), rightWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
+    a.at(850, ex(4, -98, 17, -142), rightWrist=-20, leftWrist=6, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
+    a.at(1000, ex(7, -108, 2, -58), rightWrist=15, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
          bodyY=-1.5, bodyRotation=2)
-    a.at(1250, ex(16, -140, 8, -118), leftWrist=-20, rightWrist=0, mouthOpen=0.1, headNod=0, headTilt=-1,
+    a.at(1250, ex(16, -138, 5, -100), leftWrist=-20, rightWrist=8, mouthOpen=0.1, headNod=0, headTilt=-1,
          bodyY=-2.5, bodyRotation=0)
-    a.at(1450, ex(2, -55, 10, -118), leftWrist=15, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
+    a.at(1450, ex(3, -62, 9, -112), leftWrist=15, rightWrist=-2, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
-    a.at(1750, ex(8, -114, 8, -114), leftWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
+    a.at(1750, ex(6, -104, 11, -122), leftWrist=0, rightWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
     a.via(1950, passing(12, -45))
     a.rest(2250, ease='out')
@@ -904,19 +952,30 @@ def build():
     # the viewer ("there!") and back along the arm, the tail swinging behind.
     for name, m in (('GestureRight', OWN_RIGHT), ('GestureLeft', OWN_LEFT)):
         a = add(Anim(name))
-        pointing, tucked = (m * 54, -30, True), (-m * 18, -2, True)
+        # The elbow keeps a little bend: a locked arm reads as a signpost, not a gesture.
+        pointing, tucked = (m * 49, -31, True), (-m * 18, -2, True)
         near = arms(right=pointing, left=tucked, rh=POINT, lh=FIST) if m > 0 else \
             arms(left=pointing, right=tucked, lh=POINT, rh=FIST)
-        at = lambda x, y: arms(**{('right' if m > 0 else 'left'): (m * x, y, True)})
-        a.at(500, pose(near), ease='back', headTurn=0.7 * m, gazeX=m, bodyRotation=5 * m, browLeft=0.6, browRight=0.6,
-             smile=0.5, bodyX=3 * m, tailSwing=-0.3 * m)
-        a.at(850, pose(at(56, -32)), bodyRotation=6.5 * m, bodyX=3.5 * m, bodyY=-1, tailSwing=-0.1 * m)
-        # The glance back at the viewer, brows up.
-        a.at(1100, headTurn=0.2 * m, gazeX=0, browLeft=0.9, browRight=0.9, smile=0.75, headTilt=3 * m,
-             bodyRotation=5.5 * m, bodyY=-1.5, tailSwing=0.15 * m)
-        a.at(1400, pose(at(54, -29)), headTurn=0.7 * m, gazeX=m, browLeft=0.6, browRight=0.6, smile=0.55, headTilt=0,
-             bodyRotation=5 * m, bodyY=-0.5, tailSwing=-0.2 * m)
-        a.at(1550, tailSwing=-0.15 * m)
+        arm = 'right' if m > 0 else 'left'
+        at = lambda x, y, wrist: dict(arms(**{arm: (m * x, y, True)}), **{arm + 'Wrist': wrist})
+        # The wrist leads on the way out, the finger trailing, then flicks past the mark and
+        # settles back onto it.
+        a.via(300, {arm + 'Wrist': -22}, ease='inOut')
+        a.at(520, pose(near, {arm + 'Wrist': 12}), ease='back', headTurn=0.7 * m, gazeX=m, bodyRotation=5 * m,
+             browLeft=0.6, browRight=0.6, smile=0.5, bodyX=3 * m, tailSwing=-0.3 * m)
+        a.at(700, pose(at(47, -30, -4)), bodyRotation=5.5 * m)
+        # "There": a small push along the arm.
+        a.at(880, pose(at(51, -32, 6)), bodyRotation=6.5 * m, bodyX=3.5 * m, bodyY=-1, tailSwing=-0.1 * m)
+        # The glance back at the viewer, brows up; the arm eases a little while he looks away.
+        a.at(1100, pose(at(46, -28, -6)), headTurn=0.2 * m, gazeX=0, browLeft=0.9, browRight=0.9, smile=0.75,
+             headTilt=3 * m, bodyRotation=5.5 * m, bodyY=-1.5, tailSwing=0.15 * m)
+        a.at(1380, pose(at(50, -31, 9)), ease='back', headTurn=0.7 * m, gazeX=m, browLeft=0.6, browRight=0.6,
+             smile=0.55, headTilt=0, bodyRotation=5 * m, bodyY=-0.5, tailSwing=-0.2 * m)
+        a.at(1580, pose(at(48, -30, 0)), tailSwing=-0.15 * m)
+        # The finger opens as the arm sets off down, so that it points at nothing on the way.
+        a.via(1760, {arm + 'Hand': OPEN}, ease='inOut')
+        # Down with the elbow leading, the forearm following, not swung down straight.
+        a.via(1860, bent(arm[0], 24, 60), ease='linear')
         a.rest(2050)
 
     a = add(Anim('GestureUp'))
@@ -1241,24 +1300,28 @@ def build():
            stroke=dict(arms(left=(-6.0, -1.0, True)), leftWrist=-4), shape=OPEN)
 
     a = add(Anim('Idle2_1'))
-    # Swaying idly, he turns up one palm, a pinch of sparkle rises off it to his glance and he
-    # blows it away with a smile; the loose arm swings after the body, the tail behind it.
+    # Swaying idly, he checks his fingernails: curled in to look at, then spread flat and turned,
+    # a breath on them and a pleased look; the loose arm swings after the body, the tail behind it.
     a.at(300, gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.5)
-    cupped = lambda lift, turn: dict(bent('r', 12 + lift, 100 + 3 * lift), rightWrist=turn)
+    # Held up before the shoulder, the forearm nearly upright, so that he looks at the back of it.
+    cupped = lambda lift, turn: dict(bent('r', 2 + 2 * lift, 150 + 2 * lift), rightWrist=turn)
     swing = lambda sw: dict(tailSwing=sw, bodyX=sw * 1.5, bodyRotation=sw * 1.2, leftShoulder=3.5 * sw,
                             leftElbow=2 * sw)
     a.at(500, swing(1), gazeX=0.5, rightShoulder=-3.5, rightElbow=-2)
-    a.at(980, pose(swing(-1), cupped(0, -10), rightHand=PALM_UP), gazeX=0.6, gazeY=0.5, headNod=0.2,
+    # Up and down with the forearm swinging up outside the elbow, not folding across the chest.
+    a.via(760, bent('r', -2, 128))
+    a.at(980, pose(swing(-1), cupped(0, -10), rightHand=CUP), gazeX=0.7, gazeY=0.15, headNod=0.1,
          headTilt=3, headTurn=0.25)
-    a.at(1300, ease='back', sparkles=0.6, browLeft=0.4, browRight=0.4, smile=0.7, rightWrist=8)
+    a.at(1300, ease='back', rightHand=OPEN, browLeft=0.4, browRight=0.4, smile=0.7, rightWrist=22)
     a.at(1460, swing(1), **cupped(2, 14), gazeX=0.55, gazeY=0.1, headNod=0.05)
-    # A breath out over the palm: lips pursed, the sparkle drifting off.
-    a.at(1800, mouthWidth=-0.7, mouthOpen=0.12, smile=0.3, sparkles=0.9, bodyY=0.6, headNod=0.1,
-         rightWrist=-6, **{k: v for k, v in cupped(1, -6).items() if k != 'rightWrist'})
+    # A breath on the nails, the hand brought up a little, then a pleased look at them.
+    a.at(1800, mouthWidth=-0.7, mouthOpen=0.12, smile=0.3, bodyY=0.6, headNod=0.1, rightHand=CUP,
+         rightWrist=-6, **{k: v for k, v in cupped(5, -6).items() if k != 'rightWrist'})
     a.at(1940, swing(-1), gazeX=-0.1, gazeY=-0.3, headTurn=0.05, mouthWidth=0, mouthOpen=0, smile=0.6, headTilt=-2,
-         sparkles=0.5, bodyY=0)
+         bodyY=0, rightHand=OPEN, rightWrist=16)
+    a.via(2200, bent('r', -2, 118), ease='inOut')
     a.at(2420, swing(0.6), rightShoulder=-2, rightElbow=3, rightWrist=0, rightHand=OPEN, gazeX=0.2,
-         gazeY=0.6, headNod=0.2, headTilt=0, headTurn=0, browLeft=0, browRight=0, sparkles=0)
+         gazeY=0.6, headNod=0.2, headTilt=0, headTurn=0, browLeft=0, browRight=0)
     a.at(3000, tailSwing=0, bodyX=0, bodyRotation=0, leftShoulder=0, rightShoulder=0, leftElbow=0, rightElbow=0)
     a.rest(3400)
 
@@ -1309,7 +1372,7 @@ def build():
          tailSwing=0.15)
     a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7, bow=0,
          bodyRotation=0, tailSwing=0)
-    lower_hands(a, 2230, lag=80, step=160)
+    lower_hands(a, 2230, lag=80, step=110)
     a.at(2700, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1), ease='out')
     a.rest(3050)
 
@@ -1358,8 +1421,9 @@ def build():
             cups = shapes((1350, {arm + 'Hand': CUP}), (2600, {arm + 'Hand': OPEN}))
             layered(a, 0, end, [faces, bodies, tails, hands, cups])
         elif d == 'Up':
-            # The hands clasp before the chest, the chest lifting on a breath as he cranes up.
-            clasp = lambda dy=0.0: arms(left=(-5, -13 + dy, True), right=(5, -13 + dy, True))
+            # The hands clasp before the chest, the chest lifting on a breath as he cranes up; his
+            # left hand over the right, that elbow higher, so the clasp is not a mirror.
+            clasp = lambda dy=0.0, lean=0.0: arms(left=(-3 + lean, -11 + dy, True), right=(7 + lean, -15.5 + dy, True))
             hang = dict(ZEROED_ARMS)
             end = 3000
             faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
@@ -1370,8 +1434,8 @@ def build():
                            (2300, dict(bow=-6.5, bodyY=-1.2, scale=1.0, bodyRotation=1)), (end, body))
             tails = track((0, {}), (700, dict(tailSwing=arrive.get('tailSwing', 0))), (1500, dict(tailSwing=0.2)),
                           (2300, dict(tailSwing=-0.25)), (end, dict(tailSwing=tail)))
-            hands = track((0, hang), (600, hang), (1150, clasp()), (1700, clasp(-1.5)),
-                          (2300, clasp(0.5)), (2850, hang), (end, hang))
+            hands = track((0, hang), (600, hang), (1150, clasp()), (1700, clasp(-1.5, -1.0)),
+                          (2300, clasp(0.5, 1.0)), (2850, hang), (end, hang))
             laced = shapes((880, {'leftHand': CUP, 'rightHand': CUP}), (2580, {'leftHand': OPEN, 'rightHand': OPEN}))
             layered(a, 0, end, [faces, bodies, tails, hands, laced])
         else:
@@ -1466,7 +1530,7 @@ def build():
             a.via(t, v, ease='in' if i == 0 else 'linear')
         a.rest(2600)
 
-    # Diving: the arms swept down and out, head first.
+    # Diving: the arms swept down and back along the body, head first; hovering they stay close.
     fly('MoveDown', 0, 40, 0, pose(arms(left=(-36, -4), right=(36, -4), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
                                    gazeY=1, bow=10))
     # The arms are not a parachute: they drag. Dropping, the hands float up, the genie's left first
@@ -1474,15 +1538,15 @@ def build():
     # home they trail below and float up a little as he stops.
     a = A['MoveDown']
     for t, arm in ((300, {'leftShoulder': -3, 'leftElbow': 8, 'rightShoulder': -2, 'rightElbow': 6}),
-                   (800, dict(bent('r', 34, 56), **bent('l', 44, 80))),
-                   (1300, dict(bent('r', 40, 74), **bent('l', 46, 88), bodyRotation=-2)),
-                   (1700, dict(bent('r', 32, 52), **bent('l', 36, 62)))):
+                   (800, dict(bent('r', 24, 40), **bent('l', 30, 56))),
+                   (1300, dict(bent('r', 27, 50), **bent('l', 31, 60), bodyRotation=-2)),
+                   (1700, dict(bent('r', 22, 36), **bent('l', 25, 42)))):
         a.key_at(t)['pose'].update(arm)
     a.key_at(800)['pose'].update(leftWrist=-10, rightWrist=-24, bodyRotation=2.5)
     a.via_among(540, bent('r', 62, 118), ease='inOut')
     a.via_among(610, bent('l', 56, 108), ease='linear')
-    a.via_among(1050, dict(bent('r', 44, 84), **bent('l', 38, 66)), bodyRotation=0.5, headTilt=-3)
-    a.via_among(1500, dict(bent('r', 34, 58), **bent('l', 44, 84)), headTilt=2)
+    a.via_among(1050, dict(bent('r', 30, 58), **bent('l', 26, 46)), bodyRotation=0.5, headTilt=-3)
+    a.via_among(1500, dict(bent('r', 23, 40), **bent('l', 30, 58)), headTilt=2)
     a.via_among(1950, dict(bent('r', 12, 4), **bent('l', 15, 8)), ease='in')
     a.via_among(2250, dict(bent('r', 22, 34), **bent('l', 18, 26)), ease='linear')
 
@@ -1735,7 +1799,7 @@ def build():
     a.at(1700, headTilt=0, headTurn=0)
     # Off the ears outward first, then down the sides.
     a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    lower_hands(a, 2000, lag=50)
+    lower_hands(a, 2000, lag=90)
     a.via(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
     a.rest(2600, ease='out')
 
