@@ -19,14 +19,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 
 #include <numeric>
@@ -356,6 +357,29 @@ void MainForm::performing(quint64 id)
 {
     m_startedId = id;
     m_performing = m_queuedEntries.take(id);
+    if (id == 0 && !m_queuedEntries.isEmpty()) {
+        // Nothing under way: a Stop dropped whatever was queued. Letting go of a long list's
+        // entries at once held up a preview's first frame by some 20 ms, so they go a slice at a
+        // time once the window has caught up.
+        if (m_droppedEntries.isEmpty()) {
+            m_droppedEntries.swap(m_queuedEntries);
+        } else {
+            for (auto it = m_queuedEntries.begin(); it != m_queuedEntries.end(); ++it)
+                m_droppedEntries.insert(it.key(), std::move(it.value()));
+            m_queuedEntries.clear();
+        }
+        if (!m_dropTimer) {
+            m_dropTimer = new QTimer(this);
+            connect(m_dropTimer, &QTimer::timeout, this, [this] {
+                auto it = m_droppedEntries.begin();
+                for (int n = 0; n < 2048 && it != m_droppedEntries.end(); ++n)
+                    it = m_droppedEntries.erase(it);
+                if (m_droppedEntries.isEmpty())
+                    m_dropTimer->stop();
+            });
+        }
+        m_dropTimer->start(0);
+    }
     // Ids only grow: the ones below were performed, or dropped by a Stop.
     for (auto it = m_queuedEntries.begin(); it != m_queuedEntries.end();)
         it = it.key() < id ? m_queuedEntries.erase(it) : std::next(it);

@@ -18,6 +18,7 @@ class QGroupBox;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 // The program's one window: it lays out the sequence editor, the animation catalogue and the exit
 // button, and routes their events to handlers that read the controls, ask the sequence model or
@@ -153,6 +154,9 @@ private:
     KeyboardRoutes *m_keys = nullptr;
     // The entries whose requests are queued, by request id, until each is performed.
     QHash<quint64, QPersistentModelIndex> m_queuedEntries;
+    // Entries of requests a Stop dropped, let go a slice at a time (see performing()).
+    QHash<quint64, QPersistentModelIndex> m_droppedEntries;
+    QTimer *m_dropTimer = nullptr;
     QPersistentModelIndex m_performing;
     quint64 m_startedId = 0;
 };
