@@ -323,11 +323,17 @@ void TestStageAgent::idleMotionDrawnWhenItShows()
     genie.showAndSettle();
     QVERIFY(!c->performer().isBusy());
 
+    // Straight to each idle moment: waiting the longest gap each time would reach the yawn.
+    const auto untilNextMoment = [&] {
+        const std::optional<qint64> wake = c->performer().nextWakeMs();
+        QVERIFY(wake.has_value());
+        clock->advance(std::max<qint64>(0, *wake - clock->nowMs()));
+        c->tick();
+    };
     int ticks = 0;
     int drawn = 0;
     for (int moment = 0; moment < 3; ++moment) {
-        clock->advance(IdleLife::kMaxGapMs + IdleLife::kFirstAfterMs);
-        c->tick();
+        untilNextMoment();
         QVERIFY(c->performer().isIdling());
         for (int i = 0; i < 1000 && c->performer().isIdling(); ++i) {
             const Pose before = c->stage()->pose();
@@ -347,8 +353,7 @@ void TestStageAgent::idleMotionDrawnWhenItShows()
 
     // A request in the middle of a moment is drawn by the finer step of what is asked of him, its
     // opening on every frame, and it ends drawn exactly.
-    clock->advance(IdleLife::kMaxGapMs + IdleLife::kFirstAfterMs);
-    c->tick();
+    untilNextMoment();
     QVERIFY(c->performer().isIdling());
     clock->advance(StageCharacter::kFrameMs * 5);
     c->tick();

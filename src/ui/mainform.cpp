@@ -360,14 +360,10 @@ void MainForm::performing(quint64 id)
     if (id == 0 && !m_queuedEntries.isEmpty()) {
         // Nothing under way: a Stop dropped whatever was queued. Letting go of a long list's
         // entries at once held up a preview's first frame by some 20 ms, so they go a slice at a
-        // time once the window has caught up.
-        if (m_droppedEntries.isEmpty()) {
-            m_droppedEntries.swap(m_queuedEntries);
-        } else {
-            for (auto it = m_queuedEntries.begin(); it != m_queuedEntries.end(); ++it)
-                m_droppedEntries.insert(it.key(), std::move(it.value()));
-            m_queuedEntries.clear();
-        }
+        // time once the window has caught up. Stops that come faster than the slices go let the
+        // older ones go at once, so that at most one list waits.
+        m_droppedEntries.clear();
+        m_droppedEntries.swap(m_queuedEntries);
         if (!m_dropTimer) {
             m_dropTimer = new QTimer(this);
             connect(m_dropTimer, &QTimer::timeout, this, [this] {

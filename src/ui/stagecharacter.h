@@ -66,9 +66,10 @@ public:
     void keepOnScreen();
 
     static constexpr int kFrameMs = 30;
-    // Idle life is slow and may go on for hours: some twelve frames a second show it well enough,
-    // and every frame drawn while nothing is asked of the genie is a cost on an idle desktop.
-    static constexpr int kIdleFrameMs = 80;
+    // Idle life is slow and may go on for hours: ten frames a second show it well enough, and
+    // every frame drawn while nothing is asked of the genie is a cost on an idle desktop (a frame
+    // of the livelier idle moments takes about 2 ms to draw here).
+    static constexpr int kIdleFrameMs = 100;
     // How long after a point of the frame grid its tick is due; room for a timer's jitter.
     static constexpr int kTickAfterGridMs = 2;
     // Idle motion smaller than this, in logical pixels, waits for the next frame.

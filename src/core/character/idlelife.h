@@ -16,9 +16,10 @@ class IdleLife
 public:
     static constexpr qint64 kFirstAfterMs = 10'000;
     static constexpr qint64 kSleepAfterMs = 120'000;
-    // Pause between one idle moment and the next.
-    static constexpr qint64 kMinGapMs = 10'000;
-    static constexpr qint64 kMaxGapMs = 24'000;
+    // Pause between one idle moment and the next: long enough that a desktop with the genie
+    // standing by spends under a fifth of a percent of a core on him.
+    static constexpr qint64 kMinGapMs = 15'000;
+    static constexpr qint64 kMaxGapMs = 30'000;
 
     explicit IdleLife(const CharacterFile &file, quint32 seed = 1);
 
