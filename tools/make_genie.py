@@ -1300,29 +1300,20 @@ def build():
            stroke=dict(arms(left=(-6.0, -1.0, True)), leftWrist=-4), shape=OPEN)
 
     a = add(Anim('Idle2_1'))
-    # Swaying idly, he checks his fingernails: curled in to look at, then spread flat and turned,
-    # a breath on them and a pleased look; the loose arm swings after the body, the tail behind it.
-    a.at(300, gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.5)
-    # Held up before the shoulder, the forearm nearly upright, so that he looks at the back of it.
-    cupped = lambda lift, turn: dict(bent('r', 2 + 2 * lift, 150 + 2 * lift), rightWrist=turn)
+    # The wisp snakes: waves run down the tail while the body sways with them, and he looks down
+    # over his shoulder to watch it, amused; the loose arms swing after the body.
     swing = lambda sw: dict(tailSwing=sw, bodyX=sw * 1.5, bodyRotation=sw * 1.2, leftShoulder=3.5 * sw,
-                            leftElbow=2 * sw)
-    a.at(500, swing(1), gazeX=0.5, rightShoulder=-3.5, rightElbow=-2)
-    # Up and down with the forearm swinging up outside the elbow, not folding across the chest.
-    a.via(760, bent('r', -2, 128))
-    a.at(980, pose(swing(-1), cupped(0, -10), rightHand=CUP), gazeX=0.7, gazeY=0.15, headNod=0.1,
-         headTilt=3, headTurn=0.25)
-    a.at(1300, ease='back', rightHand=OPEN, browLeft=0.4, browRight=0.4, smile=0.7, rightWrist=22)
-    a.at(1460, swing(1), **cupped(2, 14), gazeX=0.55, gazeY=0.1, headNod=0.05)
-    # A breath on the nails, the hand brought up a little, then a pleased look at them.
-    a.at(1800, mouthWidth=-0.7, mouthOpen=0.12, smile=0.3, bodyY=0.6, headNod=0.1, rightHand=CUP,
-         rightWrist=-6, **{k: v for k, v in cupped(5, -6).items() if k != 'rightWrist'})
-    a.at(1940, swing(-1), gazeX=-0.1, gazeY=-0.3, headTurn=0.05, mouthWidth=0, mouthOpen=0, smile=0.6, headTilt=-2,
-         bodyY=0, rightHand=OPEN, rightWrist=16)
-    a.via(2200, bent('r', -2, 118), ease='inOut')
-    a.at(2420, swing(0.6), rightShoulder=-2, rightElbow=3, rightWrist=0, rightHand=OPEN, gazeX=0.2,
-         gazeY=0.6, headNod=0.2, headTilt=0, headTurn=0, browLeft=0, browRight=0)
-    a.at(3000, tailSwing=0, bodyX=0, bodyRotation=0, leftShoulder=0, rightShoulder=0, leftElbow=0, rightElbow=0)
+                            leftElbow=2 * sw, rightShoulder=3 * sw, rightElbow=1.5 * sw)
+    a.at(300, swing(0.4), gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.3)
+    a.at(650, swing(-1), gazeX=0.6, gazeY=1, headNod=0.45, headTurn=0.2, headTilt=3)
+    a.at(1000, swing(1), gazeX=-0.2, headTurn=-0.05, headTilt=1)
+    a.at(1350, swing(-1), gazeX=0.5, headTurn=0.15, headTilt=3, smile=0.6, browLeft=0.3)
+    a.at(1700, swing(1), gazeX=-0.3, headTurn=-0.1, headTilt=-1, browLeft=0.1)
+    a.at(2050, swing(-0.8), gazeX=0.3, headTurn=0.1, headTilt=2, smile=0.7)
+    # A glance back up, pleased with it, as the waves die away.
+    a.at(2450, swing(0.5), gazeX=0.1, gazeY=0.2, headNod=0.1, headTurn=0, headTilt=0, browLeft=0)
+    a.at(2850, swing(-0.25), gazeY=0, headNod=0, smile=0.4)
+    a.at(3150, swing(0), smile=0.2)
     a.rest(3400)
 
     a = add(Anim('Idle2_2'))
