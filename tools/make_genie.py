@@ -917,10 +917,16 @@ def build():
     a = add(Anim('Explain'))
     # Elbows at the ribs, the forearms forward and out and a little up, palms up, one hand higher;
     # one hand beats the points while the other answers it a little, never in step.
-    ex = lambda ls, le, rs, re: {'leftShoulder': ls, 'leftElbow': le, 'rightShoulder': rs, 'rightElbow': re}
-    a.via(200, passing(12, -45))
+    # The beats are keyed as they were first drawn, then folded up: a forearm that reaches level or
+    # below reads at 1x as an arm flung out flat, so every forearm stays raised above the elbow.
+    ex = lambda ls, le, rs, re: {'leftShoulder': ls + 6, 'leftElbow': le * 0.5 - 70, 'rightShoulder': rs + 6,
+                                 'rightElbow': re * 0.5 - 70}
+    # Up and down, the bend changes side while the arms still hang, and the forearms then fold up
+    # quickly, so that no frame holds them out level.
+    a.via(180, passing(2, -15))
+    a.via(330, passing(4, -120))
     a.at(550, pose(ex(5, -102, 11, -124), leftHand=PALM_UP, rightHand=PALM_UP),
-         ease='back', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
+         ease='inOut', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
     # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
     a.at(850, ex(4, -98, 17, -142), rightWrist=-20, leftWrist=6, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
     a.at(1000, ex(7, -108, 2, -58), rightWrist=15, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
@@ -931,7 +937,8 @@ def build():
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
     a.at(1750, ex(6, -104, 11, -122), leftWrist=0, rightWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
-    a.via(1950, passing(12, -45))
+    a.via(1900, passing(4, -150))
+    a.via(2040, passing(2, -15))
     a.rest(2250, ease='out')
 
     # -- pointing --
