@@ -383,8 +383,13 @@ void TestStageAgent::answersARequestAtOnce()
 {
     QFETCH(int, framesBefore);
     ManualGenie genie;
-    genie.showAndSettle();
     StageCharacter *c = genie.c;
+    // At start-up his window is not up yet: no frame is drawn ahead for nobody to see.
+    c->Show();
+    QVERIFY(!c->stage()->isVisible());
+    QCOMPARE(c->stage()->pose(), c->performer().pose());
+    genie.settle();
+    QTRY_VERIFY(c->stage()->isVisible());
     if (framesBefore > 0) {
         c->Play(QStringLiteral("Sad"));
         for (int i = 0; i < framesBefore; ++i) {

@@ -198,7 +198,10 @@ void StageCharacter::tick()
     const float step = m_performer.isIdling() ? kIdleStepPx : kPerformStepPx;
     const qint64 origin = m_performer.frameOriginMs();
     const bool opening = !m_performer.isIdling() && origin >= 0 && m_clock->nowMs() - origin < kOpeningMs;
-    if (const std::optional<Pose> ahead = m_performer.nextOpeningFrame())
+    // Not while his window is down: at start-up that frame would be drawn before the main window
+    // goes up, for nobody to see.
+    const std::optional<Pose> ahead = m_stage->isVisible() ? m_performer.nextOpeningFrame() : std::nullopt;
+    if (ahead)
         m_stage->setPose(*ahead, false);
     else if (opening || m_performer.poseRepeats() || !m_performer.isMoving() ||
              PoseMotion::pixels(m_stage->pose(), pose) >= step)
