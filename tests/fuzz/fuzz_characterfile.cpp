@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes into the character file loader: a character or an error text comes out, never a
 // crash, a hang or a runaway allocation. What a loaded file holds is checked as far as the
-// timeline and the lookups rely on it; drawing it is left to the renderer's own tests.
+// timeline and the lookups rely on it; drawing it is left to the renderer's own tests. Whatever
+// its JSON reader takes, QJsonDocument reads the same from it.
 #include "core/character/characterfile.h"
+#include "core/character/jsontree.h"
 #include "core/character/timeline.h"
 #include "require.h"
+#include "support/jsontreeqt.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    JsonTree tree;
+    if (tree.read(bytes) && (tree.root().isObject() || tree.root().isArray()))
+        require(toQJson(tree.root()) == qtReading(bytes));
     const CharacterFile::Result result = CharacterFile::parse(bytes);
     require(result.file.has_value() != !result.error.isEmpty());
     if (!result.file)

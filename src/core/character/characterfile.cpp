@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/character/characterfile.h"
 
+#include "core/character/jsontree.h"
+
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 #include <cmath>
@@ -24,16 +23,20 @@ struct Easings
 constexpr Easings kEasings[] = {{"linear", Easing::Linear}, {"in", Easing::In},     {"out", Easing::Out},
                                 {"inOut", Easing::InOut},   {"back", Easing::Back}, {"hold", Easing::Hold}};
 
-// QJsonParseError gives a byte offset just past the offending character; people read lines and
-// columns of the character itself.
-QString position(const QByteArray &bytes, int offset)
+// People read lines and columns of characters, not byte offsets.
+QString position(const QByteArray &bytes, qsizetype offset)
 {
-    offset = std::clamp(offset - 1, 0, int(bytes.size()));
+    offset = std::clamp<qsizetype>(offset, 0, bytes.size());
     const QByteArray before = bytes.left(offset);
     const int line = int(before.count('\n')) + 1;
     const int lineStart = int(before.lastIndexOf('\n')) + 1;
     const int column = int(QString::fromUtf8(before.mid(lineStart)).size()) + 1;
     return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 CharacterFile::Result failure(const QString &error)
@@ -56,22 +59,22 @@ constexpr Bone kBones[] = {
     {"restShoulder", &Skeleton::restShoulder, -360, 360}, {"restElbow", &Skeleton::restElbow, -360, 360},
 };
 
-QString readSkeleton(const QJsonValue &value, Skeleton &skeleton)
+QString readSkeleton(const JsonTree::Value &rig, Skeleton &skeleton)
 {
-    if (value.isUndefined())
+    if (rig.isMissing())
         return QString();
-    if (!value.isObject())
+    if (!rig.isObject())
         return QStringLiteral("\"rig\" is not an object");
-    const QJsonObject rig = value.toObject();
-    for (auto it = rig.begin(); it != rig.end(); ++it) {
-        const auto bone = std::find_if(std::begin(kBones), std::end(kBones),
-                                       [&](const Bone &b) { return it.key() == QLatin1String(b.name); });
+    for (const JsonTree::Value value : rig.children()) {
+        const std::string_view name = value.key();
+        const auto bone =
+            std::find_if(std::begin(kBones), std::end(kBones), [&](const Bone &b) { return name == b.name; });
         if (bone == std::end(kBones))
-            return QStringLiteral("unknown \"rig\" value \"%1\"").arg(it.key());
-        const double v = it.value().toDouble(std::nan(""));
+            return QStringLiteral("unknown \"rig\" value \"%1\"").arg(fromUtf8(name));
+        const double v = value.toDouble(std::nan(""));
         if (!(v >= bone->least && v <= bone->most))
             return QStringLiteral("\"rig\" value \"%1\" must be a number from %2 to %3")
-                .arg(it.key())
+                .arg(fromUtf8(name))
                 .arg(bone->least)
                 .arg(bone->most);
         skeleton.*(bone->value) = float(v);
@@ -98,68 +101,72 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
 {
     if (bytes.size() > kMaxFileBytes)
         return failure(QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileBytes));
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
+    JsonTree json;
+    if (!json.read(bytes))
         return failure(QStringLiteral("syntax error at %1: %2")
-                           .arg(position(bytes, parseError.offset), parseError.errorString()));
-    if (!doc.isObject())
+                           .arg(position(bytes, json.errorOffset()), json.errorMessage()));
+    const JsonTree::Value root = json.root();
+    if (!root.isObject())
         return failure(QStringLiteral("the top level is not an object"));
-    const QJsonObject root = doc.object();
-    if (root.value(u"format").toString() != u"lampa-character")
+    if (root["format"].text() != "lampa-character")
         return failure(QStringLiteral("\"format\" is not \"lampa-character\""));
-    if (root.value(u"version").toInt() != 1)
+    if (root["version"].toInt() != 1)
         return failure(QStringLiteral("unsupported \"version\" (this program reads version 1)"));
 
     CharacterFile file;
-    file.m_name = root.value(u"name").toString();
+    file.m_name = root["name"].toString();
     if (file.m_name.isEmpty())
         return failure(QStringLiteral("the character has no \"name\""));
-    const QJsonObject frame = root.value(u"frame").toObject();
-    file.m_width = frame.value(u"width").toInt();
-    file.m_height = frame.value(u"height").toInt();
+    const JsonTree::Value frame = root["frame"];
+    file.m_width = frame["width"].toInt();
+    file.m_height = frame["height"].toInt();
     if (file.m_width < 16 || file.m_height < 16 || file.m_width > 2048 || file.m_height > 2048)
         return failure(QStringLiteral("\"frame\" needs a width and height from 16 to 2048"));
 
-    const QString rigError = readSkeleton(root.value(u"rig"), file.m_skeleton);
+    const QString rigError = readSkeleton(root["rig"], file.m_skeleton);
     if (!rigError.isEmpty())
         return failure(rigError);
 
-    const QJsonValue animationsValue = root.value(u"animations");
-    if (!animationsValue.isArray())
+    const JsonTree::Value animations = root["animations"];
+    if (!animations.isArray())
         return failure(QStringLiteral("\"animations\" is missing or not a list"));
-    const QJsonArray animations = animationsValue.toArray();
-    for (qsizetype ai = 0; ai < animations.size(); ++ai) {
-        const QJsonObject obj = animations.at(ai).toObject();
+    int ai = 0;
+    for (const JsonTree::Value obj : animations.children()) {
+        ++ai;
         Animation a;
-        a.name = obj.value(u"name").toString();
+        a.name = obj["name"].toString();
         if (a.name.isEmpty())
-            return failure(QStringLiteral("animation %1 has no \"name\"").arg(ai + 1));
+            return failure(QStringLiteral("animation %1 has no \"name\"").arg(ai));
         const QString where = QStringLiteral("animation \"%1\"").arg(a.name);
         const QString folded = a.name.toCaseFolded();
         if (file.m_byFoldedName.contains(folded))
             return failure(
                 QStringLiteral("%1 is defined twice (names match without regard to case)").arg(where));
-        a.loops = obj.value(u"loop").toBool(false);
+        a.loops = obj["loop"].toBool(false);
         // Checked as a number first: a huge one does not fit in milliseconds.
-        const double loopFrom = obj.value(u"loopFrom").toDouble(0);
-        a.hides = obj.value(u"hides").toBool(false);
-        a.returnsTo = obj.value(u"returnsTo").toString();
+        const double loopFrom = obj["loopFrom"].toDouble(0);
+        a.hides = obj["hides"].toBool(false);
+        a.returnsTo = obj["returnsTo"].toString();
         a.skeleton = file.m_skeleton;
 
-        const QJsonArray frames = obj.value(u"keyframes").toArray();
-        if (frames.isEmpty())
+        const JsonTree::Value frames = obj["keyframes"];
+        qsizetype frameCount = 0;
+        if (frames.isArray()) {
+            for ([[maybe_unused]] const JsonTree::Value kf : frames.children())
+                ++frameCount;
+        }
+        if (frameCount == 0)
             return failure(QStringLiteral("%1 has no keyframes").arg(where));
-        if (frames.size() > kMaxKeyframes)
+        if (frameCount > kMaxKeyframes)
             return failure(QStringLiteral("%1 has more than %2 keyframes").arg(where).arg(kMaxKeyframes));
+        a.keyframes.reserve(frameCount + 1);
         Pose current = Pose::rest();
-        for (qsizetype ki = 0; ki < frames.size(); ++ki) {
-            const QJsonObject kf = frames.at(ki).toObject();
+        int ki = 0;
+        for (const JsonTree::Value kf : frames.children()) {
+            ++ki;
             // Named only when something is wrong: formatting it for every keyframe cost a tenth of the parse.
-            const auto kwhere = [&where, ki] {
-                return QStringLiteral("%1, keyframe %2").arg(where).arg(ki + 1);
-            };
-            const double t = kf.value(u"t").toDouble(-1);
+            const auto kwhere = [&where, ki] { return QStringLiteral("%1, keyframe %2").arg(where).arg(ki); };
+            const double t = kf["t"].toDouble(-1);
             if (!(t >= 0 && t <= kMaxAnimationMs))
                 return failure(QStringLiteral("%1: \"t\" must be a time from 0 to %2 ms")
                                    .arg(kwhere())
@@ -168,30 +175,28 @@ CharacterFile::Result CharacterFile::parse(const QByteArray &bytes)
             k.atMs = qint64(t);
             if (!a.keyframes.isEmpty() && k.atMs < a.keyframes.constLast().atMs)
                 return failure(QStringLiteral("%1: times must not go backwards").arg(kwhere()));
-            const QJsonValue ease = kf.value(u"ease");
-            if (!ease.isUndefined() && !ease.isString())
+            const JsonTree::Value ease = kf["ease"];
+            if (!ease.isMissing() && !ease.isString())
                 return failure(QStringLiteral("%1: \"ease\" must be the name of an easing").arg(kwhere()));
-            const QString easeName = ease.toString(QStringLiteral("inOut"));
-            bool easeFound = false;
-            for (const auto &e : kEasings) {
-                if (easeName == QLatin1String(e.name)) {
-                    k.ease = e.easing;
-                    easeFound = true;
-                }
-            }
-            if (!easeFound)
-                return failure(QStringLiteral("%1: unknown \"ease\" \"%2\"").arg(kwhere(), easeName));
-            const QJsonValue poseValue = kf.value(u"pose");
-            if (!poseValue.isUndefined() && !poseValue.isObject())
+            const std::string_view easeName = ease.isMissing() ? std::string_view("inOut") : ease.text();
+            const auto easing = std::find_if(std::begin(kEasings), std::end(kEasings),
+                                             [&](const Easings &e) { return easeName == e.name; });
+            if (easing == std::end(kEasings))
+                return failure(
+                    QStringLiteral("%1: unknown \"ease\" \"%2\"").arg(kwhere(), fromUtf8(easeName)));
+            k.ease = easing->easing;
+            const JsonTree::Value values = kf["pose"];
+            if (!values.isMissing() && !values.isObject())
                 return failure(QStringLiteral("%1: \"pose\" must be an object of pose values").arg(kwhere()));
-            const QJsonObject values = poseValue.toObject();
-            for (auto it = values.begin(); it != values.end(); ++it) {
-                const auto channel = Pose::channelFromName(it.key());
+            for (const JsonTree::Value value : values.children()) {
+                const auto channel = Pose::channelFromName(value.key());
                 if (!channel)
-                    return failure(QStringLiteral("%1: unknown pose value \"%2\"").arg(kwhere(), it.key()));
-                const double v = it.value().toDouble(std::nan(""));
+                    return failure(
+                        QStringLiteral("%1: unknown pose value \"%2\"").arg(kwhere(), fromUtf8(value.key())));
+                const double v = value.toDouble(std::nan(""));
                 if (!std::isfinite(v) || std::fabs(v) > 1e4)
-                    return failure(QStringLiteral("%1: \"%2\" is not a number").arg(kwhere(), it.key()));
+                    return failure(
+                        QStringLiteral("%1: \"%2\" is not a number").arg(kwhere(), fromUtf8(value.key())));
                 current[*channel] = float(v);
             }
             k.pose = current;

@@ -3,10 +3,9 @@
 
 #include "core/character/skeleton.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -72,17 +71,17 @@ QString Pose::channelName(Channel c)
     return QString::fromLatin1(kNames[static_cast<int>(c)]);
 }
 
-std::optional<Channel> Pose::channelFromName(const QString &name)
+std::optional<Channel> Pose::channelFromName(std::string_view name)
 {
     // Asked for every value in a character file: a table made once, not a walk through the names.
-    static const QHash<QString, Channel> byName = [] {
-        QHash<QString, Channel> table;
+    static const std::unordered_map<std::string_view, Channel> byName = [] {
+        std::unordered_map<std::string_view, Channel> table;
         for (int i = 0; i < ChannelCount; ++i)
-            table.insert(QString::fromLatin1(kNames[i]), static_cast<Channel>(i));
+            table.emplace(kNames[i], static_cast<Channel>(i));
         return table;
     }();
-    const auto it = byName.constFind(name);
+    const auto it = byName.find(name);
     if (it == byName.cend())
         return std::nullopt;
-    return *it;
+    return it->second;
 }

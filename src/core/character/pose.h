@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 // One moment of the genie: every value the renderer needs, as a flat array of channels so that
 // keyframes can name any subset and the timeline can blend them all the same way. The renderer
@@ -85,7 +86,7 @@ public:
     float distance(const Pose &other) const;
 
     static QString channelName(Channel c);
-    static std::optional<Channel> channelFromName(const QString &name);
+    static std::optional<Channel> channelFromName(std::string_view name); // UTF-8
 
 private:
     std::array<float, ChannelCount> m_values;
