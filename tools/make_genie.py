@@ -405,22 +405,44 @@ SCROLL_Y = -1.0
 SCROLL_L = (-20.5, SCROLL_Y, True)
 
 
-# Read, the scroll comes up to the chest, so that the face and the page show together and the
-# head only tips to it; written on, it stays low, a desk at the waist.
-READ_LIFT = -10.0
-
-
 def scroll_arms(dy=0.0, width=40.0, rdy=0.0):
     return arms(left=(SCROLL_L[0], SCROLL_Y + dy, True),
                 right=(SCROLL_L[0] + width, SCROLL_Y + dy + rdy, True), lh=FIST, rh=FIST)
 
 
 SCROLL_ARMS = scroll_arms()
-READ_ARMS = scroll_arms(dy=READ_LIFT)
-READING = pose(READ_ARMS, scroll=1, headNod=0.3, gazeY=0.9, gazeX=-0.5, lidLeft=0.2, lidRight=0.2, headTurn=-0.08,
-               headTilt=-3)
-READ_UP = pose(READ_ARMS, scroll=1, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLeft=0, lidRight=0,
-               browLeft=0.5, browRight=0.5, smile=0.3, headTurn=0.05)
+
+# Read, a short scroll is held close under the chin: the elbows hang by the sides and the
+# forearms come up, so that nothing spreads wide; the head bows right down over it. Written on, it
+# stays low, a desk at the waist. The fists sit this far up and apart, the sheet's top just clear
+# of the goatee.
+CLOSE_SCROLL_Y = -18.0
+CLOSE_SCROLL_W = 16.0
+
+
+def close_scroll(dy=0.0, width=CLOSE_SCROLL_W, rdy=0.0):
+    x = -width / 2
+    return arms(left=(x, CLOSE_SCROLL_Y + dy, True), right=(x + width, CLOSE_SCROLL_Y + dy + rdy, True),
+                lh=FIST, rh=FIST)
+
+
+def scroll_opened(width):
+    """The scroll value at which the renderer draws the rollers this far apart (it opens them
+    2 * (2.6 + 17.4 * s) apart, s the smoothstep of (v - 0.1) / 0.9)."""
+    lo, hi = 0.0, 1.0
+    for _ in range(40):
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if mid * mid * (3 - 2 * mid) < (width / 2 - 2.6) / 17.4 else (lo, mid)
+    return round(0.1 + 0.9 * lo, 3)
+
+
+READ_ARMS = dict(close_scroll(), scroll=scroll_opened(CLOSE_SCROLL_W))
+# Reading, the head nods well down, the pupils low and the lids following them only as far as eyes
+# looking down would; the brows stay up a touch, interested, and the chest leans in after the head.
+READING = pose(READ_ARMS, headNod=0.75, gazeY=1.0, gazeX=-0.4, lidLeft=0.3, lidRight=0.3, headTurn=-0.08,
+               headTilt=-3, browLeft=0.2, browRight=0.25, bow=4)
+READ_UP = pose(READ_ARMS, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLeft=0, lidRight=0,
+               browLeft=0.5, browRight=0.5, smile=0.3, headTurn=0.05, bow=0)
 
 # Writing: the left hand holds the scroll, the right one the quill.
 WRITE_ARMS_AT = lambda x, y: arms(left=SCROLL_L, right=(x, y, True), lh=FIST, rh=FIST)
@@ -523,13 +545,15 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
     gaze, head, lids, hands = [(t0, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']})], \
         [(t0, {'headTurn': base['headTurn'], 'headNod': base['headNod']})], \
         [(t0, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']})], \
-        [(t0, dict(READ_ARMS, scroll=1.0))]
+        [(t0, READ_ARMS)]
     t = t0
     lengths = [line_ms, line_ms - 90, line_ms + 80, line_ms - 40]
     for i in range(lines):
         ln = lengths[i % len(lengths)]
-        y = 0.7 + 0.12 * i
-        gaze += [(t + 120, {'gazeX': -0.6, 'gazeY': y}), (t + ln - 120, {'gazeX': 0.6, 'gazeY': y + 0.05})]
+        # Down the page line by line; the pupils cannot go lower than the bottom of the eye, so
+        # the head carries the rest.
+        y = min(1.0, 0.85 + 0.05 * i)
+        gaze += [(t + 120, {'gazeX': -0.5, 'gazeY': y}), (t + ln - 120, {'gazeX': 0.5, 'gazeY': y})]
         head += [(t + 200, {'headTurn': -0.09, 'headNod': base['headNod'] + 0.03 * i})]
         if i == 1:
             # A small nod halfway along the second line, as at something agreed with.
@@ -542,10 +566,11 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
     if page_at is not None:
         p = t0 + page_at
         # The right roller rolls in a little and out again; both fists lift the page to the eyes.
-        hands += [(p, dict(READ_ARMS, scroll=1.0)),
-                  (p + 220, dict(scroll_arms(dy=READ_LIFT - 2.0, width=37.2, rdy=-1.0), scroll=0.78)),
-                  (p + 480, dict(READ_ARMS, scroll=1.0))]
-    hands.append((end, dict(READ_ARMS, scroll=1.0)))
+        narrower = CLOSE_SCROLL_W - 4.0
+        hands += [(p, READ_ARMS),
+                  (p + 220, dict(close_scroll(dy=-2.0, width=narrower, rdy=-1.0), scroll=scroll_opened(narrower))),
+                  (p + 480, READ_ARMS)]
+    hands.append((end, READ_ARMS))
     return end, [gaze, head, lids, arm_layer(hands), breathing(t0, end)]
 
 
@@ -610,19 +635,27 @@ def take_out_scroll(a, t0, quill=False):
          headNod=0.32, gazeY=0.85, gazeX=-0.2, scroll=0.1, quill=1 if quill else 0)
     a.at(t0 + 600, pose(arms(left=(-10, -5, True), right=(-4.8, -5, True) if not quill else (4, -8, True))),
          headNod=0.3, gazeY=0.8, gazeX=-0.1, scroll=0.1)
-    a.at(t0 + 750, pose(arms(left=(-15, -4, True),
-                             right=(-15 + 22.6, -4, True) if not quill else (10, -8, True))), scroll=0.55,
-         gazeX=0.1)
+    if quill:
+        a.at(t0 + 750, pose(arms(left=(-15, -4, True), right=(10, -8, True))), scroll=0.55, gazeX=0.1)
+    else:
+        # Read, it opens on its way up under the chin, the elbows staying down.
+        a.at(t0 + 750, pose(close_scroll(dy=5.0, width=12.0)), scroll=scroll_opened(12.0), gazeX=0.1,
+             headNod=0.45, gazeY=0.9)
     return t0 + 920
 
 
-def roll_up_and_tuck(a, t0, lift=0.0):
-    """Rolls the scroll closed between the hands at the chest; the right hand lets go and drops on
-    its own side while the left carries the roll down and pushes it into the sash at its hip."""
-    a.at(t0 + 200, pose(scroll_arms(dy=lift - 1, width=22.6), scroll=0.55), headNod=0.3, gazeY=0.8, headTilt=0,
-         gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2, browLeft=0, browRight=0,
-         mouthWidth=0)
-    a.at(t0 + 400, pose(arms(left=(-9, -5 + lift * 0.6, True), right=(-3.8, -5 + lift * 0.6, True))), scroll=0.1)
+def roll_up_and_tuck(a, t0, close=False):
+    """Rolls the scroll closed between the hands (under the chin if it was held close, else at the
+    waist); the right hand lets go and drops on its own side while the left carries the roll down
+    and pushes it into the sash at its hip."""
+    face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
+                browLeft=0, browRight=0, mouthWidth=0, bow=0)
+    if close:
+        a.at(t0 + 200, pose(close_scroll(dy=2.0, width=12.0), scroll=scroll_opened(12.0)), **face)
+        a.at(t0 + 400, pose(arms(left=(-9, -10, True), right=(-3.8, -10, True))), scroll=0.1)
+    else:
+        a.at(t0 + 200, pose(scroll_arms(dy=-1, width=22.6), scroll=0.55), **face)
+        a.at(t0 + 400, pose(arms(left=(-9, -5, True), right=(-3.8, -5, True))), scroll=0.1)
     a.at(t0 + 680, pose(arms(left=(-17, -1, True), right=(21, 8, True), rh=OPEN)), scroll=0.1,
          headNod=0.35, gazeX=-0.4, gazeY=0.9)
     a.at(t0 + 900, pose(arms(left=(-17, 2, True))), ease='in', scroll=0.0, rightShoulder=0,
@@ -687,27 +720,6 @@ def blink(a, t, base=0.0, shut=70, hold=60, reopen=110):
     a.at(t + shut + hold, lidLeft=1, lidRight=1)
     a.at(t + shut + hold + reopen, ease='out', lidLeft=base, lidRight=base)
     return t + shut + hold + reopen
-
-
-# A scroll held close: the fists this far in front of the chest, so the elbows can hang.
-CLOSE_SCROLL_Y = -17.0
-CLOSE_SCROLL_W = 22.0
-
-
-def close_scroll(dy=0.0, width=CLOSE_SCROLL_W, rdy=0.0):
-    x = -width / 2
-    return arms(left=(x, CLOSE_SCROLL_Y + dy, True), right=(x + width, CLOSE_SCROLL_Y + dy + rdy, True),
-                lh=FIST, rh=FIST)
-
-
-def scroll_opened(width):
-    """The scroll value at which the renderer draws the rollers this far apart (it opens them
-    2 * (2.6 + 17.4 * s) apart, s the smoothstep of (v - 0.1) / 0.9)."""
-    lo, hi = 0.0, 1.0
-    for _ in range(40):
-        mid = (lo + hi) / 2
-        lo, hi = (mid, hi) if mid * mid * (3 - 2 * mid) < (width / 2 - 2.6) / 17.4 else (lo, mid)
-    return round(0.1 + 0.9 * lo, 3)
 
 
 def offered(dx=0.0, dy=0.0):
@@ -1327,25 +1339,9 @@ def build():
     # A short scroll, half unrolled, held up close under the chin: the elbows hang by the sides
     # and the forearms come up, instead of the arms spread wide to hold it fully open.
     t = take_out_scroll(a, 0)
-    held = dict(close_scroll(), scroll=scroll_opened(CLOSE_SCROLL_W))
-    a.at(t, pose(READING, held))
-    end, layers = read_layers(t, 3, READING, page_at=1300, blink_at=650)
-    p = t + 1300
-    # The page turned on: the right roller rolls in a little and out again, both fists lift.
-    layers[3] = arm_layer([(t, held), (p, held),
-                           (p + 220, dict(close_scroll(dy=-2.0, width=CLOSE_SCROLL_W - 4, rdy=-1.0),
-                                          scroll=scroll_opened(CLOSE_SCROLL_W - 4))),
-                           (p + 480, held), (end, held)])
-    t = layered(a, t, end, layers)
-    # Rolled shut at the chest; the right hand drops on its own side, the left tucks the roll away.
-    a.at(t + 200, pose(close_scroll(dy=2.0, width=14.0), scroll=scroll_opened(14.0)), headNod=0.3, gazeY=0.8,
-         headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2, browLeft=0, browRight=0,
-         mouthWidth=0)
-    a.at(t + 400, pose(arms(left=(-9, -10, True), right=(-3.8, -10, True))), scroll=0.1)
-    a.at(t + 680, pose(arms(left=(-17, -1, True), right=(21, 8, True), rh=OPEN)), scroll=0.1,
-         headNod=0.35, gazeX=-0.4, gazeY=0.9)
-    a.at(t + 900, pose(arms(left=(-17, 2, True))), ease='in', scroll=0.0, rightShoulder=0, rightElbow=0)
-    a.rest(t + 1250)
+    a.at(t, pose(READING))
+    t = layered(a, t, *read_layers(t, 3, READING, page_at=1300, blink_at=650))
+    roll_up_and_tuck(a, t, close=True)
 
     a = add(Anim('Idle2_3'))
     t = take_out_scroll(a, 0, quill=True)
@@ -1692,7 +1688,7 @@ def build():
 
     a = add(Anim('ReadReturn'))
     a.at(0, pose(READ_UP, headTilt=0))
-    roll_up_and_tuck(a, 0, READ_LIFT)
+    roll_up_and_tuck(a, 0, close=True)
 
     a = add(Anim('Reading', loop_from=920, returns_to='ReadReturn'))
     t = take_out_scroll(a, 0)
