@@ -387,7 +387,10 @@ def blink(a, t, both=True, hold=70):
 # Poses that a family of animations shares: one animation leaves the genie there and the next
 # (a "...Continued", "...Blink" or "...Return") picks it up from the same values.
 LOOK = {
-    'Down': {'headNod': 0.7, 'gazeY': 1.0, 'gazeX': 0, 'lidLeft': 0.35, 'lidRight': 0.35, 'bow': 8},
+    # Down, the head nods well over and the pupils sit low; the lids drop only as far as they follow
+    # the pupils, and the brows lift a little, curious, so that it reads as a look, not a doze.
+    'Down': {'headNod': 1.1, 'gazeY': 1.0, 'gazeX': 0, 'lidLeft': 0.22, 'lidRight': 0.22, 'bow': 9,
+             'browLeft': 0.35, 'browRight': 0.3},
     'Left': {'headTurn': 0.85 * OWN_LEFT, 'gazeX': OWN_LEFT, 'gazeY': 0, 'headTilt': 4 * OWN_LEFT,
              'bodyRotation': 2 * OWN_LEFT},
     'Right': {'headTurn': 0.85 * OWN_RIGHT, 'gazeX': OWN_RIGHT, 'gazeY': 0, 'headTilt': 4 * OWN_RIGHT,
@@ -726,6 +729,53 @@ def offered(dx=0.0, dy=0.0):
     """The genie's right hand (the viewer's left) held palm up in front of the chest with the elbow
     down by the side, offered to whoever is there; dx, dy move the hand from there."""
     return arms(left=(-4 + dx, -16 + dy, True))
+
+
+# The head goes ahead of the hands: where a key brings the arms and the head to a new pose
+# together, the head, the eyes and the brows get there this much sooner and wait, the rest keeping
+# the way it had, so that the face is well ahead halfway through the move (the player's own head
+# lead and arm lag shift whole timelines; this one changes the move itself). The lids and the mouth
+# keep their times (blinks, speech), and steps, short or linear spans (laid-in layers, breakdowns)
+# are left alone; values at every key stay as they were, so loops, chains and the rest at the end
+# are untouched.
+OVERLAP_LEADS = ('headTurn', 'headTilt', 'headNod', 'gazeX', 'gazeY', 'browLeft', 'browRight')
+OVERLAP_MIN_SPAN = 240
+OVERLAP_MOVES = {'headTurn': 0.12, 'headTilt': 3.0, 'headNod': 0.12, 'gazeX': 0.3, 'gazeY': 0.3}
+OVERLAP_ARM_DEGREES = 12.0
+
+
+def overlap_head_first(a):
+    # A span that sets off from a breakdown, or from a key passed at speed, is mid-passage: the hands
+    # are already on their way and a stop there would show.
+    passing = [bool(f.get('via')) or f['ease'] in ('in', 'linear') for f in a.frames]
+    a._fill_vias()
+    full, carried = [], dict(REST)
+    for f in a.frames:
+        carried.update(f['pose'])
+        full.append(dict(carried))
+    arm_joints = ('leftShoulder', 'leftElbow', 'rightShoulder', 'rightElbow')
+    out, moved = [a.frames[0]], 0
+    for i in range(1, len(a.frames)):
+        f, v0, v1 = a.frames[i], full[i - 1], full[i]
+        t0, t1 = a.frames[i - 1]['t'], f['t']
+        span = t1 - t0
+        lead = 30 * min(3, max(1, round(span * 0.2 / 30)))
+        arms_move = max(abs(v1[c] - v0[c]) for c in arm_joints) >= OVERLAP_ARM_DEGREES
+        head_moves = any(abs(v1[c] - v0[c]) >= d for c, d in OVERLAP_MOVES.items())
+        seam = a.loop_from is not None and t0 < a.loop_from < t1
+        if not passing[i - 1] and span >= OVERLAP_MIN_SPAN and f['ease'] in ('inOut', 'out') and arms_move and head_moves and not seam:
+            k = EASE_AT[f['ease']]((span - lead) / span)
+            mid = {c: v0[c] + (v1[c] - v0[c]) * k for c in CHANNELS if c not in ('leftHand', 'rightHand')}
+            for side in ('left', 'right'):
+                mid.update(_arm_between(side, (v0[side + 'Shoulder'], v0[side + 'Elbow']),
+                                        (v1[side + 'Shoulder'], v1[side + 'Elbow']), k))
+                mid[side + 'Hand'] = v0[side + 'Hand'] if k < 0.5 else v1[side + 'Hand']
+            mid.update({c: v1[c] for c in OVERLAP_LEADS})
+            out.append({'t': t1 - lead, 'ease': f['ease'], 'pose': mid})
+            moved += 1
+        out.append(f)
+    a.frames = out
+    return moved
 
 
 def build():
@@ -1462,13 +1512,14 @@ def build():
     # end pose ("held") is where the ...Blink and ...Return of the family start and the ...Blink
     # ends, so the three chain without a step.
     LOOK_ARRIVE = {
-        'Down': dict(tailSwing=0.15),
+        'Down': dict(headNod=1.25, tailSwing=0.15),
         'Left': dict(tailSwing=-0.3 * OWN_LEFT),
         'Right': dict(tailSwing=-0.3 * OWN_RIGHT),
         'Up': dict(headNod=-0.9, bow=-6, headTilt=4, bodyY=-1, tailSwing=-0.15),
     }
     LOOK_HELD = {
-        'Down': dict(headNod=0.8, gazeX=0.2, bow=9, tailSwing=0.05),
+        'Down': dict(headNod=1.15, gazeX=0.2, bow=11, headTilt=4 * OWN_LEFT, browLeft=0.45, browRight=0.25,
+                     tailSwing=0.05),
         'Left': dict(gazeX=0.8 * OWN_LEFT, headTilt=5 * OWN_LEFT, tailSwing=-0.1 * OWN_LEFT),
         'Right': dict(gazeX=0.8 * OWN_RIGHT, headTilt=5 * OWN_RIGHT, tailSwing=-0.1 * OWN_RIGHT),
         'Up': dict(bow=-6, headTilt=3, gazeX=0.2, tailSwing=-0.05),
@@ -1900,6 +1951,8 @@ def main():
         return 0
     rows = catalogue(os.path.join(here, '..'))
     built = build()
+    for a in built.values():
+        overlap_head_first(a)
     anims = {}
     for name, _ in rows:
         if name not in built:
