@@ -744,11 +744,41 @@ OVERLAP_MOVES = {'headTurn': 0.12, 'headTilt': 3.0, 'headNod': 0.12, 'gazeX': 0.
 OVERLAP_ARM_DEGREES = 12.0
 
 
+def _overlap_through_breakdowns(a, named):
+    # Hands led round by breakdowns: the face, filled in along its own way from the key before to
+    # the key after, is taken that much further along it at each breakdown.
+    full, carried = [], dict(REST)
+    for i, f in enumerate(a.frames):
+        if named[i] == set(CHANNELS):
+            carried.update(f['pose'])
+        full.append(dict(carried))
+    for i, f in enumerate(a.frames):
+        if named[i] == set(CHANNELS):
+            continue
+        for c in OVERLAP_LEADS:
+            if c in named[i]:
+                continue
+            j0 = next((j for j in range(i - 1, -1, -1) if c in named[j]), None)
+            j1 = next(j for j in range(i + 1, len(a.frames)) if c in named[j])
+            t0 = a.frames[j0]['t'] if j0 is not None else 0
+            t1, ease = a.frames[j1]['t'], a.frames[j1]['ease']
+            keys = named[j1] == set(CHANNELS) and (j0 is None or named[j0] == set(CHANNELS))
+            if not keys or ease not in ('inOut', 'out', 'in'):
+                continue
+            v0 = REST[c] if j0 is None else full[j0][c]
+            v1 = full[j1][c]
+            span = t1 - t0
+            lead = 30 * min(3, max(1, round(span * 0.2 / 30)))
+            f['pose'][c] = v0 + (v1 - v0) * EASE_AT[ease](min(1.0, (f['t'] + lead - t0) / max(1, span)))
+
+
 def overlap_head_first(a):
     # A span that sets off from a breakdown, or from a key passed at speed, is mid-passage: the hands
     # are already on their way and a stop there would show.
     passing = [bool(f.get('via')) or f['ease'] in ('in', 'linear') for f in a.frames]
+    named = [set(CHANNELS) if not f.get('via') else set(f['pose']) for f in a.frames]
     a._fill_vias()
+    _overlap_through_breakdowns(a, named)
     full, carried = [], dict(REST)
     for f in a.frames:
         carried.update(f['pose'])
