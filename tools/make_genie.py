@@ -732,13 +732,14 @@ def offered(dx=0.0, dy=0.0):
 
 
 # The head goes ahead of the hands: where a key brings the arms and the head to a new pose
-# together, the head, the eyes and the brows get there this much sooner and wait, the rest keeping
-# the way it had, so that the face is well ahead halfway through the move (the player's own head
-# lead and arm lag shift whole timelines; this one changes the move itself). The lids and the mouth
-# keep their times (blinks, speech), and steps, short or linear spans (laid-in layers, breakdowns)
-# are left alone; values at every key stay as they were, so loops, chains and the rest at the end
-# are untouched.
+# together, the head, the eyes and the brows get there this much sooner and wait, while the swing
+# of the chest and the tail sets off after the hands (the player's own head lead and arm lag shift
+# whole timelines by a frame or so; this changes the move itself). The lids and the mouth keep their
+# times (blinks, speech); steps, short or linear spans (laid-in layers, breakdowns) and shakes are
+# left alone; values at every key stay as they were, so loops, chains and the rest at the end are
+# untouched.
 OVERLAP_LEADS = ('headTurn', 'headTilt', 'headNod', 'gazeX', 'gazeY', 'browLeft', 'browRight')
+OVERLAP_FOLLOWS = ('bow', 'bodyRotation', 'tailSwing')
 OVERLAP_MIN_SPAN = 240
 OVERLAP_MOVES = {'headTurn': 0.12, 'headTilt': 3.0, 'headNod': 0.12, 'gazeX': 0.3, 'gazeY': 0.3}
 OVERLAP_ARM_DEGREES = 12.0
@@ -793,15 +794,26 @@ def overlap_head_first(a):
         arms_move = max(abs(v1[c] - v0[c]) for c in arm_joints) >= OVERLAP_ARM_DEGREES
         head_moves = any(abs(v1[c] - v0[c]) >= d for c, d in OVERLAP_MOVES.items())
         seam = a.loop_from is not None and t0 < a.loop_from < t1
-        if not passing[i - 1] and span >= OVERLAP_MIN_SPAN and f['ease'] in ('inOut', 'out') and arms_move and head_moves and not seam:
-            k = EASE_AT[f['ease']]((span - lead) / span)
-            mid = {c: v0[c] + (v1[c] - v0[c]) * k for c in CHANNELS if c not in ('leftHand', 'rightHand')}
-            for side in ('left', 'right'):
-                mid.update(_arm_between(side, (v0[side + 'Shoulder'], v0[side + 'Elbow']),
-                                        (v1[side + 'Shoulder'], v1[side + 'Elbow']), k))
-                mid[side + 'Hand'] = v0[side + 'Hand'] if k < 0.5 else v1[side + 'Hand']
-            mid.update({c: v1[c] for c in OVERLAP_LEADS})
-            out.append({'t': t1 - lead, 'ease': f['ease'], 'pose': mid})
+        # A shake or a wag turns back at each key: there the head keeps time with the hand.
+        back = i > 1 and any((v1[c] - v0[c]) * (v0[c] - full[i - 2][c]) < 0 and abs(v0[c] - full[i - 2][c]) >= d
+                             for c, d in OVERLAP_MOVES.items())
+        if not passing[i - 1] and not back and span >= OVERLAP_MIN_SPAN and f['ease'] == 'inOut' and arms_move and head_moves and not seam:
+            # Two keys a third of the way apart, eased in, straight on and out: with the hands a
+            # fifth and four fifths of the way at them that is the same move as before for the
+            # hands, at the same speed through both, while the face runs ahead of them.
+            ease, lag = EASE_AT['inOut'], lead // 2
+            for t, k, into in ((t0 + span // 3, 0.2, 'in'), (t0 + 2 * span // 3, 0.8, 'linear')):
+                now = {c: v0[c] + (v1[c] - v0[c]) * k for c in CHANNELS if c not in ('leftHand', 'rightHand')}
+                for side in ('left', 'right'):
+                    now.update(_arm_between(side, (v0[side + 'Shoulder'], v0[side + 'Elbow']),
+                                            (v1[side + 'Shoulder'], v1[side + 'Elbow']), k))
+                    now[side + 'Hand'] = v0[side + 'Hand'] if k < 0.5 else v1[side + 'Hand']
+                ahead = ease(min(1.0, (t - t0) / (span - lead)))
+                now.update({c: v0[c] + (v1[c] - v0[c]) * ahead for c in OVERLAP_LEADS})
+                behind = ease(max(0.0, (t - t0 - lag) / (span - lag)))
+                now.update({c: v0[c] + (v1[c] - v0[c]) * behind for c in OVERLAP_FOLLOWS})
+                out.append({'t': t, 'ease': into, 'pose': {c: round(v, 3) for c, v in now.items()}})
+            f['ease'] = 'out'
             moved += 1
         out.append(f)
     a.frames = out
