@@ -794,10 +794,14 @@ def overlap_head_first(a):
         arms_move = max(abs(v1[c] - v0[c]) for c in arm_joints) >= OVERLAP_ARM_DEGREES
         head_moves = any(abs(v1[c] - v0[c]) >= d for c, d in OVERLAP_MOVES.items())
         seam = a.loop_from is not None and t0 < a.loop_from < t1
+        # Not in a flight, nor where magic or a lightbulb is on the move: a key there, at full
+        # speed, would show as a jump.
+        busy = any(abs(v1[c] - v0[c]) > 6.0 for c in ('bodyX', 'bodyY', 'trailX', 'trailY')) or \
+            any(v1[c] != v0[c] for c in ('sparkles', 'smoke', 'cloud', 'sleep', 'lightbulb'))
         # A shake or a wag turns back at each key: there the head keeps time with the hand.
         back = i > 1 and any((v1[c] - v0[c]) * (v0[c] - full[i - 2][c]) < 0 and abs(v0[c] - full[i - 2][c]) >= d
                              for c, d in OVERLAP_MOVES.items())
-        if not passing[i - 1] and not back and span >= OVERLAP_MIN_SPAN and f['ease'] == 'inOut' and arms_move and head_moves and not seam:
+        if not passing[i - 1] and not back and span >= OVERLAP_MIN_SPAN and f['ease'] == 'inOut' and arms_move and head_moves and not seam and not busy:
             # Two keys a third of the way apart, eased in, straight on and out: with the hands a
             # fifth and four fifths of the way at them that is the same move as before for the
             # hands, at the same speed through both, while the face runs ahead of them.
