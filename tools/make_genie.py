@@ -402,8 +402,8 @@ LOOK = {
 ATTENTION = pose(arms(left=(-30, -58), right=(30, -58), lh=OPEN, rh=OPEN), browLeft=1, browRight=1,
                  mouthOpen=0.6, smile=0.6, teeth=0.5, bodyY=-4, ears=0.4)
 
-# Holding the open scroll by its rollers, reading it. The scroll hangs from the left fist and is
-# 40 px wide open, so the right fist sits 40 px further on; held low enough that the elbows hang.
+# Writing on the open scroll, held by its rollers at the waist. The scroll hangs from the left fist
+# and is 40 px wide open, so the right fist sits 40 px further on; held low enough that the elbows hang.
 SCROLL_Y = -1.0
 SCROLL_L = (-20.5, SCROLL_Y, True)
 
@@ -801,7 +801,8 @@ def overlap_head_first(a):
         # A shake or a wag turns back at each key: there the head keeps time with the hand.
         back = i > 1 and any((v1[c] - v0[c]) * (v0[c] - full[i - 2][c]) < 0 and abs(v0[c] - full[i - 2][c]) >= d
                              for c, d in OVERLAP_MOVES.items())
-        if not passing[i - 1] and not back and span >= OVERLAP_MIN_SPAN and f['ease'] == 'inOut' and arms_move and head_moves and not seam and not busy:
+        together = arms_move and head_moves and span >= OVERLAP_MIN_SPAN and f['ease'] == 'inOut'
+        if together and not (passing[i - 1] or back or seam or busy):
             # Two keys a third of the way apart, eased in, straight on and out: with the hands a
             # fifth and four fifths of the way at them that is the same move as before for the
             # hands, at the same speed through both, while the face runs ahead of them.
