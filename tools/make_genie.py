@@ -387,7 +387,10 @@ def blink(a, t, both=True, hold=70):
 # Poses that a family of animations shares: one animation leaves the genie there and the next
 # (a "...Continued", "...Blink" or "...Return") picks it up from the same values.
 LOOK = {
-    'Down': {'headNod': 0.7, 'gazeY': 1.0, 'gazeX': 0, 'lidLeft': 0.35, 'lidRight': 0.35, 'bow': 8},
+    # Down, the head nods well over and the pupils sit low; the lids drop only as far as they follow
+    # the pupils, and the brows lift a little, curious, so that it reads as a look, not a doze.
+    'Down': {'headNod': 1.1, 'gazeY': 1.0, 'gazeX': 0, 'lidLeft': 0.22, 'lidRight': 0.22, 'bow': 9,
+             'browLeft': 0.35, 'browRight': 0.3},
     'Left': {'headTurn': 0.85 * OWN_LEFT, 'gazeX': OWN_LEFT, 'gazeY': 0, 'headTilt': 4 * OWN_LEFT,
              'bodyRotation': 2 * OWN_LEFT},
     'Right': {'headTurn': 0.85 * OWN_RIGHT, 'gazeX': OWN_RIGHT, 'gazeY': 0, 'headTilt': 4 * OWN_RIGHT,
@@ -399,15 +402,10 @@ LOOK = {
 ATTENTION = pose(arms(left=(-30, -58), right=(30, -58), lh=OPEN, rh=OPEN), browLeft=1, browRight=1,
                  mouthOpen=0.6, smile=0.6, teeth=0.5, bodyY=-4, ears=0.4)
 
-# Holding the open scroll by its rollers, reading it. The scroll hangs from the left fist and is
-# 40 px wide open, so the right fist sits 40 px further on; held low enough that the elbows hang.
+# Writing on the open scroll, held by its rollers at the waist. The scroll hangs from the left fist
+# and is 40 px wide open, so the right fist sits 40 px further on; held low enough that the elbows hang.
 SCROLL_Y = -1.0
 SCROLL_L = (-20.5, SCROLL_Y, True)
-
-
-# Read, the scroll comes up to the chest, so that the face and the page show together and the
-# head only tips to it; written on, it stays low, a desk at the waist.
-READ_LIFT = -10.0
 
 
 def scroll_arms(dy=0.0, width=40.0, rdy=0.0):
@@ -416,11 +414,38 @@ def scroll_arms(dy=0.0, width=40.0, rdy=0.0):
 
 
 SCROLL_ARMS = scroll_arms()
-READ_ARMS = scroll_arms(dy=READ_LIFT)
-READING = pose(READ_ARMS, scroll=1, headNod=0.3, gazeY=0.9, gazeX=-0.5, lidLeft=0.2, lidRight=0.2, headTurn=-0.08,
-               headTilt=-3)
-READ_UP = pose(READ_ARMS, scroll=1, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLeft=0, lidRight=0,
-               browLeft=0.5, browRight=0.5, smile=0.3, headTurn=0.05)
+
+# Read, a short scroll is held close under the chin: the elbows hang by the sides and the
+# forearms come up, so that nothing spreads wide; the head bows right down over it. Written on, it
+# stays low, a desk at the waist. The fists sit this far up and apart, the sheet's top just clear
+# of the goatee.
+CLOSE_SCROLL_Y = -18.0
+CLOSE_SCROLL_W = 16.0
+
+
+def close_scroll(dy=0.0, width=CLOSE_SCROLL_W, rdy=0.0):
+    x = -width / 2
+    return arms(left=(x, CLOSE_SCROLL_Y + dy, True), right=(x + width, CLOSE_SCROLL_Y + dy + rdy, True),
+                lh=FIST, rh=FIST)
+
+
+def scroll_opened(width):
+    """The scroll value at which the renderer draws the rollers this far apart (it opens them
+    2 * (2.6 + 17.4 * s) apart, s the smoothstep of (v - 0.1) / 0.9)."""
+    lo, hi = 0.0, 1.0
+    for _ in range(40):
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if mid * mid * (3 - 2 * mid) < (width / 2 - 2.6) / 17.4 else (lo, mid)
+    return round(0.1 + 0.9 * lo, 3)
+
+
+READ_ARMS = dict(close_scroll(), scroll=scroll_opened(CLOSE_SCROLL_W))
+# Reading, the head nods well down, the pupils low and the lids following them only as far as eyes
+# looking down would; the brows stay up a touch, interested, and the chest leans in after the head.
+READING = pose(READ_ARMS, headNod=0.75, gazeY=1.0, gazeX=-0.4, lidLeft=0.3, lidRight=0.3, headTurn=-0.08,
+               headTilt=-3, browLeft=0.2, browRight=0.25, bow=4)
+READ_UP = pose(READ_ARMS, headNod=-0.15, gazeY=-0.4, gazeX=0.3, lidLeft=0, lidRight=0,
+               browLeft=0.5, browRight=0.5, smile=0.3, headTurn=0.05, bow=0)
 
 # Writing: the left hand holds the scroll, the right one the quill.
 WRITE_ARMS_AT = lambda x, y: arms(left=SCROLL_L, right=(x, y, True), lh=FIST, rh=FIST)
@@ -523,13 +548,15 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
     gaze, head, lids, hands = [(t0, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']})], \
         [(t0, {'headTurn': base['headTurn'], 'headNod': base['headNod']})], \
         [(t0, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']})], \
-        [(t0, dict(READ_ARMS, scroll=1.0))]
+        [(t0, READ_ARMS)]
     t = t0
     lengths = [line_ms, line_ms - 90, line_ms + 80, line_ms - 40]
     for i in range(lines):
         ln = lengths[i % len(lengths)]
-        y = 0.7 + 0.12 * i
-        gaze += [(t + 120, {'gazeX': -0.6, 'gazeY': y}), (t + ln - 120, {'gazeX': 0.6, 'gazeY': y + 0.05})]
+        # Down the page line by line; the pupils cannot go lower than the bottom of the eye, so
+        # the head carries the rest.
+        y = min(1.0, 0.85 + 0.05 * i)
+        gaze += [(t + 120, {'gazeX': -0.5, 'gazeY': y}), (t + ln - 120, {'gazeX': 0.5, 'gazeY': y})]
         head += [(t + 200, {'headTurn': -0.09, 'headNod': base['headNod'] + 0.03 * i})]
         if i == 1:
             # A small nod halfway along the second line, as at something agreed with.
@@ -542,10 +569,11 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
     if page_at is not None:
         p = t0 + page_at
         # The right roller rolls in a little and out again; both fists lift the page to the eyes.
-        hands += [(p, dict(READ_ARMS, scroll=1.0)),
-                  (p + 220, dict(scroll_arms(dy=READ_LIFT - 2.0, width=37.2, rdy=-1.0), scroll=0.78)),
-                  (p + 480, dict(READ_ARMS, scroll=1.0))]
-    hands.append((end, dict(READ_ARMS, scroll=1.0)))
+        narrower = CLOSE_SCROLL_W - 4.0
+        hands += [(p, READ_ARMS),
+                  (p + 220, dict(close_scroll(dy=-2.0, width=narrower, rdy=-1.0), scroll=scroll_opened(narrower))),
+                  (p + 480, READ_ARMS)]
+    hands.append((end, READ_ARMS))
     return end, [gaze, head, lids, arm_layer(hands), breathing(t0, end)]
 
 
@@ -610,19 +638,27 @@ def take_out_scroll(a, t0, quill=False):
          headNod=0.32, gazeY=0.85, gazeX=-0.2, scroll=0.1, quill=1 if quill else 0)
     a.at(t0 + 600, pose(arms(left=(-10, -5, True), right=(-4.8, -5, True) if not quill else (4, -8, True))),
          headNod=0.3, gazeY=0.8, gazeX=-0.1, scroll=0.1)
-    a.at(t0 + 750, pose(arms(left=(-15, -4, True),
-                             right=(-15 + 22.6, -4, True) if not quill else (10, -8, True))), scroll=0.55,
-         gazeX=0.1)
+    if quill:
+        a.at(t0 + 750, pose(arms(left=(-15, -4, True), right=(10, -8, True))), scroll=0.55, gazeX=0.1)
+    else:
+        # Read, it opens on its way up under the chin, the elbows staying down.
+        a.at(t0 + 750, pose(close_scroll(dy=5.0, width=12.0)), scroll=scroll_opened(12.0), gazeX=0.1,
+             headNod=0.45, gazeY=0.9)
     return t0 + 920
 
 
-def roll_up_and_tuck(a, t0, lift=0.0):
-    """Rolls the scroll closed between the hands at the chest; the right hand lets go and drops on
-    its own side while the left carries the roll down and pushes it into the sash at its hip."""
-    a.at(t0 + 200, pose(scroll_arms(dy=lift - 1, width=22.6), scroll=0.55), headNod=0.3, gazeY=0.8, headTilt=0,
-         gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2, browLeft=0, browRight=0,
-         mouthWidth=0)
-    a.at(t0 + 400, pose(arms(left=(-9, -5 + lift * 0.6, True), right=(-3.8, -5 + lift * 0.6, True))), scroll=0.1)
+def roll_up_and_tuck(a, t0, close=False):
+    """Rolls the scroll closed between the hands (under the chin if it was held close, else at the
+    waist); the right hand lets go and drops on its own side while the left carries the roll down
+    and pushes it into the sash at its hip."""
+    face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
+                browLeft=0, browRight=0, mouthWidth=0, bow=0)
+    if close:
+        a.at(t0 + 200, pose(close_scroll(dy=2.0, width=12.0), scroll=scroll_opened(12.0)), **face)
+        a.at(t0 + 400, pose(arms(left=(-9, -10, True), right=(-3.8, -10, True))), scroll=0.1)
+    else:
+        a.at(t0 + 200, pose(scroll_arms(dy=-1, width=22.6), scroll=0.55), **face)
+        a.at(t0 + 400, pose(arms(left=(-9, -5, True), right=(-3.8, -5, True))), scroll=0.1)
     a.at(t0 + 680, pose(arms(left=(-17, -1, True), right=(21, 8, True), rh=OPEN)), scroll=0.1,
          headNod=0.35, gazeX=-0.4, gazeY=0.9)
     a.at(t0 + 900, pose(arms(left=(-17, 2, True))), ease='in', scroll=0.0, rightShoulder=0,
@@ -689,31 +725,104 @@ def blink(a, t, base=0.0, shut=70, hold=60, reopen=110):
     return t + shut + hold + reopen
 
 
-# A scroll held close: the fists this far in front of the chest, so the elbows can hang.
-CLOSE_SCROLL_Y = -17.0
-CLOSE_SCROLL_W = 22.0
-
-
-def close_scroll(dy=0.0, width=CLOSE_SCROLL_W, rdy=0.0):
-    x = -width / 2
-    return arms(left=(x, CLOSE_SCROLL_Y + dy, True), right=(x + width, CLOSE_SCROLL_Y + dy + rdy, True),
-                lh=FIST, rh=FIST)
-
-
-def scroll_opened(width):
-    """The scroll value at which the renderer draws the rollers this far apart (it opens them
-    2 * (2.6 + 17.4 * s) apart, s the smoothstep of (v - 0.1) / 0.9)."""
-    lo, hi = 0.0, 1.0
-    for _ in range(40):
-        mid = (lo + hi) / 2
-        lo, hi = (mid, hi) if mid * mid * (3 - 2 * mid) < (width / 2 - 2.6) / 17.4 else (lo, mid)
-    return round(0.1 + 0.9 * lo, 3)
-
-
 def offered(dx=0.0, dy=0.0):
     """The genie's right hand (the viewer's left) held palm up in front of the chest with the elbow
     down by the side, offered to whoever is there; dx, dy move the hand from there."""
     return arms(left=(-4 + dx, -16 + dy, True))
+
+
+# The head goes ahead of the hands: where a key brings the arms and the head to a new pose
+# together, the head, the eyes and the brows get there this much sooner and wait, while the swing
+# of the chest and the tail sets off after the hands (the player's own head lead and arm lag shift
+# whole timelines by a frame or so; this changes the move itself). The lids and the mouth keep their
+# times (blinks, speech); steps, short or linear spans (laid-in layers, breakdowns) and shakes are
+# left alone; values at every key stay as they were, so loops, chains and the rest at the end are
+# untouched.
+OVERLAP_LEADS = ('headTurn', 'headTilt', 'headNod', 'gazeX', 'gazeY', 'browLeft', 'browRight')
+OVERLAP_FOLLOWS = ('bow', 'bodyRotation', 'tailSwing')
+OVERLAP_MIN_SPAN = 240
+OVERLAP_MOVES = {'headTurn': 0.12, 'headTilt': 3.0, 'headNod': 0.12, 'gazeX': 0.3, 'gazeY': 0.3}
+OVERLAP_ARM_DEGREES = 12.0
+
+
+def _overlap_through_breakdowns(a, named):
+    # Hands led round by breakdowns: the face, filled in along its own way from the key before to
+    # the key after, is taken that much further along it at each breakdown.
+    full, carried = [], dict(REST)
+    for i, f in enumerate(a.frames):
+        if named[i] == set(CHANNELS):
+            carried.update(f['pose'])
+        full.append(dict(carried))
+    for i, f in enumerate(a.frames):
+        if named[i] == set(CHANNELS):
+            continue
+        for c in OVERLAP_LEADS:
+            if c in named[i]:
+                continue
+            j0 = next((j for j in range(i - 1, -1, -1) if c in named[j]), None)
+            j1 = next(j for j in range(i + 1, len(a.frames)) if c in named[j])
+            t0 = a.frames[j0]['t'] if j0 is not None else 0
+            t1, ease = a.frames[j1]['t'], a.frames[j1]['ease']
+            keys = named[j1] == set(CHANNELS) and (j0 is None or named[j0] == set(CHANNELS))
+            if not keys or ease not in ('inOut', 'out', 'in'):
+                continue
+            v0 = REST[c] if j0 is None else full[j0][c]
+            v1 = full[j1][c]
+            span = t1 - t0
+            lead = 30 * min(3, max(1, round(span * 0.2 / 30)))
+            f['pose'][c] = v0 + (v1 - v0) * EASE_AT[ease](min(1.0, (f['t'] + lead - t0) / max(1, span)))
+
+
+def overlap_head_first(a):
+    # A span that sets off from a breakdown, or from a key passed at speed, is mid-passage: the hands
+    # are already on their way and a stop there would show.
+    passing = [bool(f.get('via')) or f['ease'] in ('in', 'linear') for f in a.frames]
+    named = [set(CHANNELS) if not f.get('via') else set(f['pose']) for f in a.frames]
+    a._fill_vias()
+    _overlap_through_breakdowns(a, named)
+    full, carried = [], dict(REST)
+    for f in a.frames:
+        carried.update(f['pose'])
+        full.append(dict(carried))
+    arm_joints = ('leftShoulder', 'leftElbow', 'rightShoulder', 'rightElbow')
+    out, moved = [a.frames[0]], 0
+    for i in range(1, len(a.frames)):
+        f, v0, v1 = a.frames[i], full[i - 1], full[i]
+        t0, t1 = a.frames[i - 1]['t'], f['t']
+        span = t1 - t0
+        lead = 30 * min(3, max(1, round(span * 0.2 / 30)))
+        arms_move = max(abs(v1[c] - v0[c]) for c in arm_joints) >= OVERLAP_ARM_DEGREES
+        head_moves = any(abs(v1[c] - v0[c]) >= d for c, d in OVERLAP_MOVES.items())
+        seam = a.loop_from is not None and t0 < a.loop_from < t1
+        # Not in a flight, nor where magic or a lightbulb is on the move: a key there, at full
+        # speed, would show as a jump.
+        busy = any(abs(v1[c] - v0[c]) > 6.0 for c in ('bodyX', 'bodyY', 'trailX', 'trailY')) or \
+            any(v1[c] != v0[c] for c in ('sparkles', 'smoke', 'cloud', 'sleep', 'lightbulb'))
+        # A shake or a wag turns back at each key: there the head keeps time with the hand.
+        back = i > 1 and any((v1[c] - v0[c]) * (v0[c] - full[i - 2][c]) < 0 and abs(v0[c] - full[i - 2][c]) >= d
+                             for c, d in OVERLAP_MOVES.items())
+        together = arms_move and head_moves and span >= OVERLAP_MIN_SPAN and f['ease'] == 'inOut'
+        if together and not (passing[i - 1] or back or seam or busy):
+            # Two keys a third of the way apart, eased in, straight on and out: with the hands a
+            # fifth and four fifths of the way at them that is the same move as before for the
+            # hands, at the same speed through both, while the face runs ahead of them.
+            ease, lag = EASE_AT['inOut'], lead // 2
+            for t, k, into in ((t0 + span // 3, 0.2, 'in'), (t0 + 2 * span // 3, 0.8, 'linear')):
+                now = {c: v0[c] + (v1[c] - v0[c]) * k for c in CHANNELS if c not in ('leftHand', 'rightHand')}
+                for side in ('left', 'right'):
+                    now.update(_arm_between(side, (v0[side + 'Shoulder'], v0[side + 'Elbow']),
+                                            (v1[side + 'Shoulder'], v1[side + 'Elbow']), k))
+                    now[side + 'Hand'] = v0[side + 'Hand'] if k < 0.5 else v1[side + 'Hand']
+                ahead = ease(min(1.0, (t - t0) / (span - lead)))
+                now.update({c: v0[c] + (v1[c] - v0[c]) * ahead for c in OVERLAP_LEADS})
+                behind = ease(max(0.0, (t - t0 - lag) / (span - lag)))
+                now.update({c: v0[c] + (v1[c] - v0[c]) * behind for c in OVERLAP_FOLLOWS})
+                out.append({'t': t, 'ease': into, 'pose': {c: round(v, 3) for c, v in now.items()}})
+            f['ease'] = 'out'
+            moved += 1
+        out.append(f)
+    a.frames = out
+    return moved
 
 
 def build():
@@ -1327,25 +1436,9 @@ def build():
     # A short scroll, half unrolled, held up close under the chin: the elbows hang by the sides
     # and the forearms come up, instead of the arms spread wide to hold it fully open.
     t = take_out_scroll(a, 0)
-    held = dict(close_scroll(), scroll=scroll_opened(CLOSE_SCROLL_W))
-    a.at(t, pose(READING, held))
-    end, layers = read_layers(t, 3, READING, page_at=1300, blink_at=650)
-    p = t + 1300
-    # The page turned on: the right roller rolls in a little and out again, both fists lift.
-    layers[3] = arm_layer([(t, held), (p, held),
-                           (p + 220, dict(close_scroll(dy=-2.0, width=CLOSE_SCROLL_W - 4, rdy=-1.0),
-                                          scroll=scroll_opened(CLOSE_SCROLL_W - 4))),
-                           (p + 480, held), (end, held)])
-    t = layered(a, t, end, layers)
-    # Rolled shut at the chest; the right hand drops on its own side, the left tucks the roll away.
-    a.at(t + 200, pose(close_scroll(dy=2.0, width=14.0), scroll=scroll_opened(14.0)), headNod=0.3, gazeY=0.8,
-         headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2, browLeft=0, browRight=0,
-         mouthWidth=0)
-    a.at(t + 400, pose(arms(left=(-9, -10, True), right=(-3.8, -10, True))), scroll=0.1)
-    a.at(t + 680, pose(arms(left=(-17, -1, True), right=(21, 8, True), rh=OPEN)), scroll=0.1,
-         headNod=0.35, gazeX=-0.4, gazeY=0.9)
-    a.at(t + 900, pose(arms(left=(-17, 2, True))), ease='in', scroll=0.0, rightShoulder=0, rightElbow=0)
-    a.rest(t + 1250)
+    a.at(t, pose(READING))
+    t = layered(a, t, *read_layers(t, 3, READING, page_at=1300, blink_at=650))
+    roll_up_and_tuck(a, t, close=True)
 
     a = add(Anim('Idle2_3'))
     t = take_out_scroll(a, 0, quill=True)
@@ -1466,13 +1559,14 @@ def build():
     # end pose ("held") is where the ...Blink and ...Return of the family start and the ...Blink
     # ends, so the three chain without a step.
     LOOK_ARRIVE = {
-        'Down': dict(tailSwing=0.15),
+        'Down': dict(headNod=1.25, tailSwing=0.15),
         'Left': dict(tailSwing=-0.3 * OWN_LEFT),
         'Right': dict(tailSwing=-0.3 * OWN_RIGHT),
         'Up': dict(headNod=-0.9, bow=-6, headTilt=4, bodyY=-1, tailSwing=-0.15),
     }
     LOOK_HELD = {
-        'Down': dict(headNod=0.8, gazeX=0.2, bow=9, tailSwing=0.05),
+        'Down': dict(headNod=1.15, gazeX=0.2, bow=11, headTilt=4 * OWN_LEFT, browLeft=0.45, browRight=0.25,
+                     tailSwing=0.05),
         'Left': dict(gazeX=0.8 * OWN_LEFT, headTilt=5 * OWN_LEFT, tailSwing=-0.1 * OWN_LEFT),
         'Right': dict(gazeX=0.8 * OWN_RIGHT, headTilt=5 * OWN_RIGHT, tailSwing=-0.1 * OWN_RIGHT),
         'Up': dict(bow=-6, headTilt=3, gazeX=0.2, tailSwing=-0.05),
@@ -1692,7 +1786,7 @@ def build():
 
     a = add(Anim('ReadReturn'))
     a.at(0, pose(READ_UP, headTilt=0))
-    roll_up_and_tuck(a, 0, READ_LIFT)
+    roll_up_and_tuck(a, 0, close=True)
 
     a = add(Anim('Reading', loop_from=920, returns_to='ReadReturn'))
     t = take_out_scroll(a, 0)
@@ -1904,6 +1998,8 @@ def main():
         return 0
     rows = catalogue(os.path.join(here, '..'))
     built = build()
+    for a in built.values():
+        overlap_head_first(a)
     anims = {}
     for name, _ in rows:
         if name not in built:
