@@ -42,6 +42,8 @@ private Q_SLOTS:
     void loopFramesKeptOnceAndLetGo();
     void keptFrameLooksLikeADrawnOne_data();
     void keptFrameLooksLikeADrawnOne();
+    void goesUpWithItsFigure_data();
+    void goesUpWithItsFigure();
     void programEndsWhenCharacterCannotLoad_data();
     void programEndsWhenCharacterCannotLoad();
     void closingTheWindowEndsTheProgramWithTheGenieShown();
@@ -541,6 +543,41 @@ void TestStageAgent::keptFrameLooksLikeADrawnOne()
     QCOMPARE(kept.keptFrames(), 2);
     QCOMPARE(kept.grab().toImage(), expected);
     QCOMPARE(kept.mask(), drawn.mask());
+}
+
+void TestStageAgent::goesUpWithItsFigure_data()
+{
+    keptFrameLooksLikeADrawnOne_data();
+}
+
+// A stage is drawn only once it goes up: the window must still be cut to the figure as it maps,
+// and show the pose from its first paint.
+void TestStageAgent::goesUpWithItsFigure()
+{
+    QFETCH(bool, translucent);
+    const auto loaded = CharacterFile::load(QStringLiteral(LAMPA_DATA_DIR "/Genie.acs"));
+    QVERIFY(loaded.file);
+    const QSize frame(loaded.file->frameWidth(), loaded.file->frameHeight());
+    const Pose wave = Timeline::sample(*loaded.file->find(QStringLiteral("Wave")), 1200);
+
+    Stage drawn(frame, loaded.file->skeleton(), translucent);
+    drawn.setPose(Pose::rest());
+    drawn.setPose(wave);
+    const QImage expected = drawn.grab().toImage();
+
+    Stage stage(frame, loaded.file->skeleton(), translucent);
+    stage.setPose(wave);
+    stage.show();
+    QCOMPARE(stage.mask(), drawn.mask());
+    QVERIFY(QTest::qWaitForWindowExposed(&stage));
+    QCOMPARE(stage.grab().toImage(), expected);
+
+    // Never given a pose: up at rest.
+    Stage resting(frame, loaded.file->skeleton(), translucent);
+    resting.show();
+    drawn.setPose(Pose::rest());
+    QCOMPARE(resting.mask(), drawn.mask());
+    QCOMPARE(resting.grab().toImage(), drawn.grab().toImage());
 }
 
 QTEST_MAIN(TestStageAgent)

@@ -27,7 +27,8 @@ Stage::Stage(const QSize &frame, const Skeleton &skeleton, bool translucent)
     setAttribute(Qt::WA_NoSystemBackground, m_translucent);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(frame);
-    drawFrame();
+    // Drawn when first shown or painted: at start-up the greeting sets the first pose before the
+    // window goes up, and a rest frame drawn here would only hold up the main window.
 }
 
 void Stage::setPose(const Pose &pose, bool repeats)
@@ -102,6 +103,9 @@ void Stage::updateInputShape()
 
 bool Stage::event(QEvent *event)
 {
+    // Sent before the window is mapped, so that it goes up cut to the figure.
+    if (event->type() == QEvent::Show && m_frame.isNull())
+        drawFrame();
     const bool handled = QWidget::event(event);
     // A new native window starts taking the mouse everywhere again.
     if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
@@ -111,8 +115,8 @@ bool Stage::event(QEvent *event)
 
 void Stage::paintEvent(QPaintEvent *)
 {
-    // Moved to a screen of another density since the pose was drawn.
-    if (!qFuzzyCompare(m_frame.devicePixelRatio(), devicePixelRatioF()))
+    // Not drawn yet, or moved to a screen of another density since the pose was drawn.
+    if (m_frame.isNull() || !qFuzzyCompare(m_frame.devicePixelRatio(), devicePixelRatioF()))
         drawFrame();
     QPainter p(this);
     // Blended by a compositor, the frame's clear pixels must clear the window too.
