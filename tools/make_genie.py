@@ -150,17 +150,25 @@ ELBOW_DOWN = (26.0, 160.0)
 FOREARM_OUT = (8.0, 36.0)
 
 
+# The elbow leads out a little, the hand still close by the hip; the forearm then turns over past
+# level in one quick step, so that no frame shows it held out flat.
+LEAD_LOW = (20.0, 18.0)
+LEAD_BELOW = (28.0, 54.0)
+LEAD_ABOVE = (34.0, 128.0)
+LEAD_TURN = 40
+
+
 def lower_hands(a, t, left=True, right=True, lag=60, step=85, vary=(4.0, -8.0)):
     """Breakdowns for hands coming down from beside the head, from t; the genie's left arm (the
     viewer's right) leads and the other trails it by lag ms, a little wider. The key at rest comes
     after."""
-    passes = [(0, ELBOW_DOWN, 'in'), (step, FOREARM_OUT, 'linear')]
+    passes = [(0, ELBOW_DOWN, 'in'), (step - LEAD_TURN, LEAD_ABOVE, 'linear'), (step, LEAD_BELOW, 'linear')]
     _arm_passes(a, t, passes, left, right, lag, vary)
 
 
 def raise_hands(a, t, left=True, right=True, lag=60, step=110, vary=(4.0, -8.0)):
-    """The same way up: out past the hip with the forearm swinging up, the elbow low, then up."""
-    passes = [(0, FOREARM_OUT, 'in'), (step, ELBOW_DOWN, 'linear')]
+    """The same way up: the elbow out first, the hand close by the hip, then the forearm over."""
+    passes = [(0, LEAD_LOW, 'in'), (step - LEAD_TURN, LEAD_BELOW, 'linear'), (step, LEAD_ABOVE, 'linear')]
     _arm_passes(a, t, passes, left, right, lag, vary)
 
 
@@ -1017,7 +1025,7 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    raise_hands(a, 120, lag=50)
+    raise_hands(a, 100, lag=40)
     a.at(410, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
