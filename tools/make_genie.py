@@ -845,6 +845,7 @@ def build():
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Congratulate_2'))
+    raise_hands(a, 80, left=False, step=120)
     a.at(450, pose(arms(right=(30, -28, True), rh=THUMB)), ease='back', smile=1, teeth=1, mouthOpen=0.2,
          lidLeft=1, browRight=0.8, headTilt=6, sparkles=0.7, bow=5)
     a.at(700, pose(arms(right=(32, -31, True))), sparkles=1.2, bow=3)
@@ -855,6 +856,8 @@ def build():
     a.at(1700, lidLeft=0)
     # The thumb opens before the arm drops.
     a.at(1850, rightHand=OPEN)
+    a.via(2030, bent('r', *LEAD_ABOVE), ease='inOut')
+    a.via(2070, bent('r', *LEAD_BELOW), ease='linear')
     a.rest(2250)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
