@@ -776,7 +776,8 @@ def build():
     # An open palm raised to the crowd, the other hand presenting close in front of the chest,
     # palm up, the elbow by the side. The raised arm's elbow leads, bent, so the hand rises
     # outside the body without the arm ever reaching out level.
-    a.via(190, pose(bent('r', 22, 118), offered(6, 4)), ease='in')
+    a.via(130, pose(bent('r', *LEAD_BELOW), offered(6, 4)), ease='in')
+    a.via(170, bent('r', *LEAD_ABOVE), ease='linear')
     a.at(450, pose(arms(right=(30, -60, True), rh=OPEN), offered(0, 0), leftHand=PALM_UP), ease='back',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
          gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
@@ -793,7 +794,8 @@ def build():
          mouthOpen=0.3)
     # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
     a.via(1950, pose(bent('r', 24, 145), offered(4, 9)), ease='in', leftHand=OPEN)
-    a.via(2060, bent('r', 14, 45), ease='linear')
+    a.via(2010, bent('r', *LEAD_ABOVE), ease='linear')
+    a.via(2060, bent('r', *LEAD_BELOW), ease='linear')
     a.rest(2350, ease='out')
 
     a = add(Anim('Blink'))
