@@ -911,7 +911,8 @@ def build():
     # Leans further in than StartListening, squinting and frowning: it did not catch that.
     a = add(Anim('DontRecognize'))
     head = dict(headTilt=12, headTurn=-0.2, bow=9)
-    a.via(230, SIDE_WAY)
+    a.via(190, bent('r', *LEAD_BELOW), ease='in')
+    a.via(230, bent('r', *LEAD_ABOVE), ease='linear')
     a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=0.6,
          lidLeft=0.45, lidRight=0.5, browLeft=-0.8, browRight=-0.6, smile=-0.6, mouthOpen=0.12, mouthWidth=0.3,
          gazeX=0.7, bodyRotation=6, **head)
@@ -999,7 +1000,8 @@ def build():
         a.rest(2050)
 
     a = add(Anim('GestureUp'))
-    a.via(230, SIDE_WAY)
+    a.via(190, bent('r', *LEAD_BELOW), ease='in')
+    a.via(230, bent('r', *LEAD_ABOVE), ease='linear')
     a.at(500, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
          headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3, tailSwing=0.2)
     a.at(850, pose(arms(right=(23, -66, True))), bodyY=-3.5, tailSwing=-0.1)
