@@ -925,7 +925,8 @@ def build():
     a.at(1380, pose(arms(right=cup_behind_ear(**head))), tailSwing=-0.15, bodyY=0, **head)
     head = dict(headTilt=13, headTurn=-0.2, bow=11)
     a.at(1600, pose(arms(right=cup_behind_ear(**head))), mouthOpen=0.05, tailSwing=0, **head)
-    a.via(1900, SIDE_WAY)
+    a.via(1900, bent('r', *LEAD_ABOVE), ease='inOut')
+    a.via(1940, bent('r', *LEAD_BELOW), ease='linear')
     a.rest(2200)
 
     a = add(Anim('Explain'))
@@ -1012,7 +1013,8 @@ def build():
          smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.05)
     a.at(1500)
     # The finger opens before the hand comes down, so it does not point at anything on the way.
-    a.via(1750, SIDE_WAY, rightHand=OPEN)
+    a.via(1760, bent('r', *LEAD_ABOVE), ease='inOut', rightHand=OPEN)
+    a.via(1800, bent('r', *LEAD_BELOW), ease='linear')
     a.rest(2000)
 
     # -- getting attention --
