@@ -286,12 +286,13 @@ void TestMotion::armsDoNotPassOutFlat()
     const Skeleton &s = m_file->skeleton();
     QStringList passes;
     for (int side = 0; side < 2; ++side) {
-        // A pose out flat on purpose is keyed and kept: by the key before or after it too. A lone
-        // passing key out flat (one arm's breakdown filled in where the other's falls) is the
-        // fault itself.
+        // A pose out flat on purpose is keyed and the arm stops there, or keeps it to the next key.
+        // A key passed through at speed out flat (one arm's breakdown filled in where the other's
+        // falls) is the fault itself.
         auto flat = [&](auto k) { return armOutFlat(s, k->pose, side); };
         auto held = [&](auto k) {
-            return flat(k) && ((k != a.keyframes.begin() && flat(std::prev(k))) ||
+            const bool stops = k->ease != Easing::Linear && k->ease != Easing::In;
+            return flat(k) && (stops || (k != a.keyframes.begin() && flat(std::prev(k))) ||
                                (std::next(k) != a.keyframes.end() && flat(std::next(k))));
         };
         qint64 from = -1;
