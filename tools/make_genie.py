@@ -934,21 +934,21 @@ def build():
     # one hand beats the points while the other answers it a little, never in step.
     # The beats are keyed as they were first drawn, then folded up: a forearm that reaches level or
     # below reads at 1x as an arm flung out flat, so every forearm stays raised above the elbow.
-    ex = lambda ls, le, rs, re: {'leftShoulder': ls + 6, 'leftElbow': le * 0.5 - 70, 'rightShoulder': rs + 6,
-                                 'rightElbow': re * 0.5 - 70}
+    ex = lambda ls, le, rs, re: {'leftShoulder': ls + 6, 'leftElbow': le * 0.5 - 84, 'rightShoulder': rs + 6,
+                                 'rightElbow': re * 0.5 - 84}
     # Up and down, the bend changes side while the arms still hang, and the forearms then fold up
     # quickly, so that no frame holds them out level.
-    a.via(180, passing(2, -15))
-    a.via(330, passing(4, -120))
+    a.via(200, passing(2, -15))
+    a.via(350, passing(4, -150))
     a.at(550, pose(ex(5, -102, 11, -124), leftHand=PALM_UP, rightHand=PALM_UP),
          ease='inOut', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
     # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
     a.at(850, ex(4, -98, 17, -142), rightWrist=-20, leftWrist=6, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
-    a.at(1000, ex(7, -108, 2, -58), rightWrist=15, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
+    a.at(1000, ex(7, -108, 2, -80), rightWrist=15, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
          bodyY=-1.5, bodyRotation=2)
     a.at(1250, ex(16, -138, 5, -100), leftWrist=-20, rightWrist=8, mouthOpen=0.1, headNod=0, headTilt=-1,
          bodyY=-2.5, bodyRotation=0)
-    a.at(1450, ex(3, -62, 9, -112), leftWrist=15, rightWrist=-2, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
+    a.at(1450, ex(3, -84, 9, -112), leftWrist=15, rightWrist=-2, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
     a.at(1750, ex(6, -104, 11, -122), leftWrist=0, rightWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
