@@ -1058,11 +1058,15 @@ def build():
     heart = (6, -19, True)
     # Bowing brings the chest down to meet the hand.
     heart_bowed = (5, -4, True)
-    # The sweeping hand flies out wide only in passing, then curls in and down to sit out at the
-    # hip, palm up, the elbow bent, as the bow goes down.
-    a.at(300, pose(bent('l', 50, 125), arms(right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
+    # The sweeping hand goes up with the elbow leading to a flourish, palm up, then drops elbow first
+    # and turns over to sit out at the hip, palm up, the elbow bent, as the bow goes down; its
+    # forearm passes level only in the one quick step each way.
+    a.via(110, bent('l', *LEAD_BELOW), ease='in')
+    a.via(150, bent('l', *LEAD_ABOVE), ease='linear')
+    a.at(300, pose(bent('l', 50, 150), arms(right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
                    browLeft=0.4, browRight=0.4), ease='out')
-    a.via(520, bent('l', 36, 45), ease='linear')
+    a.via(480, bent('l', *LEAD_ABOVE), ease='in')
+    a.via(520, bent('l', *LEAD_BELOW), ease='linear')
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
     a.at(900, pose(arms(left=(-33, 3, True)), arms(right=heart_bowed), leftWrist=-10, bow=44, headNod=0.9,
                    lidLeft=0.6, lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5, scale=0.97))
