@@ -820,11 +820,12 @@ def build():
     a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
-    # Quick claps at the breastbone, the hands parting a little between them so the elbows stay low
-    # (parted wide, the elbows would pump up and out over the shoulders); a hop on each, the head
-    # rocking and the tail flicking after the hops. The hands part unevenly, in turn, so the two
-    # arms are not one mirrored.
-    apart = lambda k: arms(left=(-14 + k, -18 - k, True), right=(12 + k, -19 + k, True), lh=OPEN, rh=OPEN)
+    # Quick claps at the breastbone, the hands parting a little and up between them, the forearms
+    # slanting up from elbows kept low by the sides (parted wide or level, the elbows would pump
+    # up and out and the forearms lie flat across the chest); a hop on each, the head rocking and
+    # the tail flicking after the hops. The hands part unevenly, in turn, so the two arms are not
+    # one mirrored.
+    apart = lambda k: arms(left=(-10 - k, -23 - k, 'down'), right=(9 + k, -24 + k, 'down'), lh=OPEN, rh=OPEN)
     together = {'leftShoulder': -6, 'leftElbow': 97, 'rightShoulder': -6, 'rightElbow': 97}
     a.at(350, pose(apart(0)), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4,
          tailSwing=0.3)
