@@ -153,7 +153,7 @@ FOREARM_OUT = (8.0, 36.0)
 # The elbow leads out a little, the hand still close by the hip; the forearm then turns over past
 # level in one quick step, so that no frame shows it held out flat.
 LEAD_LOW = (20.0, 18.0)
-LEAD_BELOW = (28.0, 54.0)
+LEAD_BELOW = (22.0, 58.0)
 LEAD_ABOVE = (34.0, 128.0)
 LEAD_TURN = 40
 
