@@ -156,13 +156,16 @@ LEAD_LOW = (20.0, 18.0)
 LEAD_BELOW = (22.0, 58.0)
 LEAD_ABOVE = (34.0, 128.0)
 LEAD_TURN = 40
+# Coming down the elbow stays low by the side, so the hand comes in to the hip, not out past it.
+LEAD_DOWN_ABOVE = (22.0, 130.0)
+LEAD_DOWN_BELOW = (14.0, 54.0)
 
 
 def lower_hands(a, t, left=True, right=True, lag=60, step=85, vary=(4.0, -8.0)):
     """Breakdowns for hands coming down from beside the head, from t; the genie's left arm (the
     viewer's right) leads and the other trails it by lag ms, a little wider. The key at rest comes
     after."""
-    passes = [(0, ELBOW_DOWN, 'in'), (step - LEAD_TURN, LEAD_ABOVE, 'linear'), (step, LEAD_BELOW, 'linear')]
+    passes = [(0, ELBOW_DOWN, 'in'), (step - LEAD_TURN, LEAD_DOWN_ABOVE, 'linear'), (step, LEAD_DOWN_BELOW, 'linear')]
     _arm_passes(a, t, passes, left, right, lag, vary)
 
 
