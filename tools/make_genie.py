@@ -153,8 +153,8 @@ FOREARM_OUT = (8.0, 36.0)
 # The elbow leads out a little, the hand still close by the hip; the forearm then turns over past
 # level in one quick step, so that no frame shows it held out flat.
 LEAD_LOW = (20.0, 18.0)
-LEAD_BELOW = (22.0, 58.0)
-LEAD_ABOVE = (34.0, 128.0)
+LEAD_BELOW = (24.0, 62.0)
+LEAD_ABOVE = (34.0, 124.0)
 LEAD_TURN = 40
 # Coming down the elbow stays low by the side, so the hand comes in to the hip, not out past it.
 LEAD_DOWN_ABOVE = (22.0, 130.0)
@@ -869,7 +869,7 @@ def build():
 
     a = add(Anim('Decline'))
     hands_up = arms(left=(-28, -38, True), right=(27, -35, True), lh=OPEN, rh=OPEN)
-    raise_hands(a, 230, lag=45)
+    raise_hands(a, 240, lag=40)
     a.at(500, pose(hands_up), ease='inOut', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2, bodyY=2)
     # A wide shake, the body countering the head and the hand on that side pushing out.
@@ -879,7 +879,7 @@ def build():
                                  right=(27 + push(1), -36 + push(1) * 0.5, True)),
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
-    lower_hands(a, 2120, lag=80, step=100)
+    lower_hands(a, 2120, lag=100)
     a.rest(2520, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
