@@ -324,7 +324,9 @@ void TestMotion::armsDoNotPassOutFlat()
         };
         for (qint64 t = 0; t <= sampledUntil(a); t += kFrameMs) {
             // Where the turn of a loop has got to, to find the keys either side.
-            const qint64 at = a.loops && t > a.durationMs() ? a.loopFromMs + (t - a.durationMs()) % (a.durationMs() - a.loopFromMs) : t;
+            const qint64 at = a.loops && t > a.durationMs()
+                                  ? a.loopFromMs + (t - a.durationMs()) % (a.durationMs() - a.loopFromMs)
+                                  : t;
             const auto next = std::upper_bound(a.keyframes.begin(), a.keyframes.end(), at,
                                                [](qint64 when, const Keyframe &k) { return when < k.atMs; });
             const bool keyed = (next != a.keyframes.begin() && held(std::prev(next))) ||
