@@ -165,7 +165,8 @@ def lower_hands(a, t, left=True, right=True, lag=60, step=85, vary=(4.0, -8.0)):
     """Breakdowns for hands coming down from beside the head, from t; the genie's left arm (the
     viewer's right) leads and the other trails it by lag ms, a little wider. The key at rest comes
     after."""
-    passes = [(0, ELBOW_DOWN, 'in'), (step - LEAD_TURN, LEAD_DOWN_ABOVE, 'linear'), (step, LEAD_DOWN_BELOW, 'linear')]
+    passes = [(0, ELBOW_DOWN, 'in'), (step - LEAD_TURN, LEAD_DOWN_ABOVE, 'linear'),
+              (step, LEAD_DOWN_BELOW, 'linear')]
     _arm_passes(a, t, passes, left, right, lag, vary)
 
 
