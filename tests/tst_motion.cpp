@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 // The motion check: every animation of the shipped Genie.acs sampled at the stage's frame rate.
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void handsStayWithinTheirPoses();
     void handsDoNotCrossTheBody_data();
     void handsDoNotCrossTheBody();
+    void armsDoNotPassOutFlat_data();
+    void armsDoNotPassOutFlat();
     void nothingJumps_data();
     void nothingJumps();
     void loopsJoinWithoutASeam_data();
@@ -52,6 +55,22 @@ const QHash<QString, QString> kRisesInFront = {
     {"Think", "the fist rises in front of the chest to the chin"},
     {"Thinking", "the fist rises in front of the chest to the chin"},
     {"Uncertain", "the fist rises in front of the chest to the chin"},
+};
+// Arms that still pass out flat between keys, with why they are let through for now. Each is an
+// expected failure, so that one put right shows up here to be taken off the list.
+const QHash<QString, QString> kPassesOutFlat = {
+    {"DoMagic2", "not yet fixed: both arms on the way down at 1740 ms"},
+    {"GestureLeft", "not yet fixed: the pointing arm on the way out and down"},
+    {"GestureRight", "not yet fixed: the pointing arm on the way out and down"},
+    {"Hearing_1", "not yet fixed: the cupping hand on the way up"},
+    {"Hearing_4", "not yet fixed: the cupping hand on the way up"},
+    {"MoveDown", "not yet fixed: the punch of the flight"},
+    {"MoveLeft", "not yet fixed: the punch of the flight and the way home"},
+    {"MoveRight", "not yet fixed: the punch of the flight and the way home"},
+    {"MoveUp", "not yet fixed: the punch of the flight and the way home"},
+    {"Process", "not yet fixed: both arms on the way down at the end"},
+    {"StartListening", "not yet fixed: the cupping hand on the way up and down"},
+    {"Suggest", "not yet fixed: the arm on the way down at the end"},
 };
 // Animations that step on purpose, with what steps and why; everything else in them is checked.
 enum class Steps
@@ -139,6 +158,24 @@ bool forearmLevelFromRaisedElbow(const Skeleton &s, const Pose &p, int side)
     const double inward = -out * fore.x();
     return inward > std::cos(35.0 * M_PI / 180.0) * std::hypot(fore.x(), fore.y()) &&
            elbow.y() < s.shoulderY + 6.0 && out * elbow.x() > s.shoulderX + 6.0;
+}
+
+// Out flat: the forearm pointing away from the body within 25 degrees of level, or the whole arm
+// held nearly straight out within 25 degrees of level. Where a key puts it there (pointing, a
+// spread) it is meant; on the way between keys it is the arm flung out by the blend.
+bool armOutFlat(const Skeleton &s, const Pose &p, int side)
+{
+    const double out = side == 0 ? -1.0 : 1.0;
+    const double level = std::cos(25.0 * M_PI / 180.0);
+    const double upper = (p[Skeleton::shoulderChannel(side)] + s.restShoulder) * M_PI / 180.0;
+    const QPointF shoulder(out * s.shoulderX, s.shoulderY);
+    const QPointF elbow = shoulder + QPointF(out * s.upperArm * std::sin(upper), s.upperArm * std::cos(upper));
+    const QPointF wrist = s.wristInFigure(p, side);
+    const QPointF fore = wrist - elbow;
+    const QPointF whole = wrist - shoulder;
+    const double reach = std::hypot(whole.x(), whole.y());
+    return out * fore.x() > level * std::hypot(fore.x(), fore.y()) ||
+           (reach > 0.9 * (s.upperArm + s.forearm) && out * whole.x() > level * reach);
 }
 
 enum class Across
@@ -249,6 +286,65 @@ void TestMotion::handsDoNotCrossTheBody()
                                  .arg(frames)
                                  .arg(first)));
     }
+}
+
+void TestMotion::armsDoNotPassOutFlat_data()
+{
+    addEveryAnimation(*m_file);
+}
+
+// On its way up or down a hand passes close in front of the body, the elbow leading: a blend that
+// swings the forearm out level, or the arm straight out, for more than a frame reads as a flail.
+void TestMotion::armsDoNotPassOutFlat()
+{
+    QFETCH(QString, name);
+    const Animation &a = *m_file->find(name);
+    const Skeleton &s = m_file->skeleton();
+    QStringList passes;
+    for (int side = 0; side < 2; ++side) {
+        // A pose out flat on purpose is keyed and the arm stops there, or keeps it to the next key.
+        // A key passed through at speed out flat (one arm's breakdown filled in where the other's
+        // falls) is the fault itself.
+        auto flat = [&](auto k) { return armOutFlat(s, k->pose, side); };
+        auto held = [&](auto k) {
+            const bool stops = k->ease != Easing::Linear && k->ease != Easing::In;
+            return flat(k) && (stops || (k != a.keyframes.begin() && flat(std::prev(k))) ||
+                               (std::next(k) != a.keyframes.end() && flat(std::next(k))));
+        };
+        qint64 from = -1;
+        int frames = 0;
+        auto ended = [&] {
+            // One frame in passing is a blur; more is a pose the viewer sees.
+            if (frames > 1)
+                passes << QStringLiteral("the %1 arm %2-%3 ms")
+                              .arg(side == 0 ? "left" : "right")
+                              .arg(from)
+                              .arg(from + (frames - 1) * kFrameMs);
+            frames = 0;
+        };
+        for (qint64 t = 0; t <= sampledUntil(a); t += kFrameMs) {
+            // Where the turn of a loop has got to, to find the keys either side.
+            const qint64 at = a.loops && t > a.durationMs()
+                                  ? a.loopFromMs + (t - a.durationMs()) % (a.durationMs() - a.loopFromMs)
+                                  : t;
+            const auto next = std::upper_bound(a.keyframes.begin(), a.keyframes.end(), at,
+                                               [](qint64 when, const Keyframe &k) { return when < k.atMs; });
+            const bool keyed = (next != a.keyframes.begin() && held(std::prev(next))) ||
+                               (next != a.keyframes.end() && held(next));
+            if (!keyed && armOutFlat(s, Timeline::sample(a, t), side)) {
+                if (frames++ == 0)
+                    from = t;
+            } else {
+                ended();
+            }
+        }
+        ended();
+    }
+    const auto known = kPassesOutFlat.constFind(name);
+    if (known != kPassesOutFlat.cend())
+        QEXPECT_FAIL("", qPrintable(*known), Continue);
+    QVERIFY2(passes.isEmpty(),
+             qPrintable(QStringLiteral("passes out flat between keys: ") + passes.join(QStringLiteral(", "))));
 }
 
 void TestMotion::nothingJumps_data()

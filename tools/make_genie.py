@@ -150,17 +150,29 @@ ELBOW_DOWN = (26.0, 160.0)
 FOREARM_OUT = (8.0, 36.0)
 
 
+# The elbow leads out a little, the hand still close by the hip; the forearm then turns over past
+# level in one quick step, so that no frame shows it held out flat.
+LEAD_LOW = (20.0, 18.0)
+LEAD_BELOW = (24.0, 62.0)
+LEAD_ABOVE = (34.0, 124.0)
+LEAD_TURN = 40
+# Coming down the elbow stays low by the side, so the hand comes in to the hip, not out past it.
+LEAD_DOWN_ABOVE = (22.0, 130.0)
+LEAD_DOWN_BELOW = (14.0, 54.0)
+
+
 def lower_hands(a, t, left=True, right=True, lag=60, step=85, vary=(4.0, -8.0)):
     """Breakdowns for hands coming down from beside the head, from t; the genie's left arm (the
     viewer's right) leads and the other trails it by lag ms, a little wider. The key at rest comes
     after."""
-    passes = [(0, ELBOW_DOWN, 'in'), (step, FOREARM_OUT, 'linear')]
+    passes = [(0, ELBOW_DOWN, 'in'), (step - LEAD_TURN, LEAD_DOWN_ABOVE, 'linear'),
+              (step, LEAD_DOWN_BELOW, 'linear')]
     _arm_passes(a, t, passes, left, right, lag, vary)
 
 
 def raise_hands(a, t, left=True, right=True, lag=60, step=110, vary=(4.0, -8.0)):
-    """The same way up: out past the hip with the forearm swinging up, the elbow low, then up."""
-    passes = [(0, FOREARM_OUT, 'in'), (step, ELBOW_DOWN, 'linear')]
+    """The same way up: the elbow out first, the hand close by the hip, then the forearm over."""
+    passes = [(0, LEAD_LOW, 'in'), (step - LEAD_TURN, LEAD_BELOW, 'linear'), (step, LEAD_ABOVE, 'linear')]
     _arm_passes(a, t, passes, left, right, lag, vary)
 
 
@@ -877,7 +889,8 @@ def build():
     # An open palm raised to the crowd, the other hand presenting close in front of the chest,
     # palm up, the elbow by the side. The raised arm's elbow leads, bent, so the hand rises
     # outside the body without the arm ever reaching out level.
-    a.via(190, pose(bent('r', 22, 118), offered(6, 4)), ease='in')
+    a.via(130, pose(bent('r', *LEAD_BELOW), offered(6, 4)), ease='in')
+    a.via(170, bent('r', *LEAD_ABOVE), ease='linear')
     a.at(450, pose(arms(right=(30, -60, True), rh=OPEN), offered(0, 0), leftHand=PALM_UP), ease='back',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
          gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
@@ -894,7 +907,8 @@ def build():
          mouthOpen=0.3)
     # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
     a.via(1950, pose(bent('r', 24, 145), offered(4, 9)), ease='in', leftHand=OPEN)
-    a.via(2060, bent('r', 14, 45), ease='linear')
+    a.via(2010, bent('r', *LEAD_ABOVE), ease='linear')
+    a.via(2060, bent('r', *LEAD_BELOW), ease='linear')
     a.rest(2350, ease='out')
 
     a = add(Anim('Blink'))
@@ -919,11 +933,12 @@ def build():
     a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
-    # Quick claps at the breastbone, the hands parting a little between them so the elbows stay low
-    # (parted wide, the elbows would pump up and out over the shoulders); a hop on each, the head
-    # rocking and the tail flicking after the hops. The hands part unevenly, in turn, so the two
-    # arms are not one mirrored.
-    apart = lambda k: arms(left=(-14 + k, -18 - k, True), right=(12 + k, -19 + k, True), lh=OPEN, rh=OPEN)
+    # Quick claps at the breastbone, the hands parting a little and up between them, the forearms
+    # slanting up from elbows kept low by the sides (parted wide or level, the elbows would pump
+    # up and out and the forearms lie flat across the chest); a hop on each, the head rocking and
+    # the tail flicking after the hops. The hands part unevenly, in turn, so the two arms are not
+    # one mirrored.
+    apart = lambda k: arms(left=(-10 - k, -23 - k, 'down'), right=(9 + k, -24 + k, 'down'), lh=OPEN, rh=OPEN)
     together = {'leftShoulder': -6, 'leftElbow': 97, 'rightShoulder': -6, 'rightElbow': 97}
     a.at(350, pose(apart(0)), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4,
          tailSwing=0.3)
@@ -946,6 +961,7 @@ def build():
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Congratulate_2'))
+    raise_hands(a, 80, left=False, step=120)
     a.at(450, pose(arms(right=(30, -28, True), rh=THUMB)), ease='back', smile=1, teeth=1, mouthOpen=0.2,
          lidLeft=1, browRight=0.8, headTilt=6, sparkles=0.7, bow=5)
     a.at(700, pose(arms(right=(32, -31, True))), sparkles=1.2, bow=3)
@@ -956,12 +972,14 @@ def build():
     a.at(1700, lidLeft=0)
     # The thumb opens before the arm drops.
     a.at(1850, rightHand=OPEN)
+    a.via(2030, bent('r', *LEAD_ABOVE), ease='inOut')
+    a.via(2070, bent('r', *LEAD_BELOW), ease='linear')
     a.rest(2250)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
     hands_up = arms(left=(-28, -38, True), right=(27, -35, True), lh=OPEN, rh=OPEN)
-    raise_hands(a, 230, lag=45)
+    raise_hands(a, 240, lag=40)
     a.at(500, pose(hands_up), ease='inOut', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2, bodyY=2)
     # A wide shake, the body countering the head and the hand on that side pushing out.
@@ -971,7 +989,7 @@ def build():
                                  right=(27 + push(1), -36 + push(1) * 0.5, True)),
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
-    lower_hands(a, 2120, lag=80, step=100)
+    lower_hands(a, 2120, lag=100)
     a.rest(2520, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
@@ -1007,7 +1025,8 @@ def build():
     # Leans further in than StartListening, squinting and frowning: it did not catch that.
     a = add(Anim('DontRecognize'))
     head = dict(headTilt=12, headTurn=-0.2, bow=9)
-    a.via(230, SIDE_WAY)
+    a.via(190, bent('r', *LEAD_BELOW), ease='in')
+    a.via(230, bent('r', *LEAD_ABOVE), ease='linear')
     a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=0.6,
          lidLeft=0.45, lidRight=0.5, browLeft=-0.8, browRight=-0.6, smile=-0.6, mouthOpen=0.12, mouthWidth=0.3,
          gazeX=0.7, bodyRotation=6, **head)
@@ -1020,7 +1039,8 @@ def build():
     a.at(1380, pose(arms(right=cup_behind_ear(**head))), tailSwing=-0.15, bodyY=0, **head)
     head = dict(headTilt=13, headTurn=-0.2, bow=11)
     a.at(1600, pose(arms(right=cup_behind_ear(**head))), mouthOpen=0.05, tailSwing=0, **head)
-    a.via(1900, SIDE_WAY)
+    a.via(1900, bent('r', *LEAD_ABOVE), ease='inOut')
+    a.via(1940, bent('r', *LEAD_BELOW), ease='linear')
     a.rest(2200)
 
     a = add(Anim('Explain'))
@@ -1028,21 +1048,21 @@ def build():
     # one hand beats the points while the other answers it a little, never in step.
     # The beats are keyed as they were first drawn, then folded up: a forearm that reaches level or
     # below reads at 1x as an arm flung out flat, so every forearm stays raised above the elbow.
-    ex = lambda ls, le, rs, re: {'leftShoulder': ls + 6, 'leftElbow': le * 0.5 - 70, 'rightShoulder': rs + 6,
-                                 'rightElbow': re * 0.5 - 70}
+    ex = lambda ls, le, rs, re: {'leftShoulder': ls + 6, 'leftElbow': le * 0.5 - 84, 'rightShoulder': rs + 6,
+                                 'rightElbow': re * 0.5 - 84}
     # Up and down, the bend changes side while the arms still hang, and the forearms then fold up
     # quickly, so that no frame holds them out level.
-    a.via(180, passing(2, -15))
-    a.via(330, passing(4, -120))
+    a.via(200, passing(2, -15))
+    a.via(350, passing(4, -150))
     a.at(550, pose(ex(5, -102, 11, -124), leftHand=PALM_UP, rightHand=PALM_UP),
          ease='inOut', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
     # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
     a.at(850, ex(4, -98, 17, -142), rightWrist=-20, leftWrist=6, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
-    a.at(1000, ex(7, -108, 2, -58), rightWrist=15, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
+    a.at(1000, ex(7, -108, 2, -80), rightWrist=15, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
          bodyY=-1.5, bodyRotation=2)
     a.at(1250, ex(16, -138, 5, -100), leftWrist=-20, rightWrist=8, mouthOpen=0.1, headNod=0, headTilt=-1,
          bodyY=-2.5, bodyRotation=0)
-    a.at(1450, ex(3, -62, 9, -112), leftWrist=15, rightWrist=-2, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
+    a.at(1450, ex(3, -84, 9, -112), leftWrist=15, rightWrist=-2, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
     a.at(1750, ex(6, -104, 11, -122), leftWrist=0, rightWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
@@ -1095,7 +1115,8 @@ def build():
         a.rest(2050)
 
     a = add(Anim('GestureUp'))
-    a.via(230, SIDE_WAY)
+    a.via(190, bent('r', *LEAD_BELOW), ease='in')
+    a.via(230, bent('r', *LEAD_ABOVE), ease='linear')
     a.at(500, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
          headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3, tailSwing=0.2)
     a.at(850, pose(arms(right=(23, -66, True))), bodyY=-3.5, tailSwing=-0.1)
@@ -1106,7 +1127,8 @@ def build():
          smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.05)
     a.at(1500)
     # The finger opens before the hand comes down, so it does not point at anything on the way.
-    a.via(1750, SIDE_WAY, rightHand=OPEN)
+    a.via(1760, bent('r', *LEAD_ABOVE), ease='inOut', rightHand=OPEN)
+    a.via(1800, bent('r', *LEAD_BELOW), ease='linear')
     a.rest(2000)
 
     # -- getting attention --
@@ -1126,7 +1148,7 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    raise_hands(a, 120, lag=50)
+    raise_hands(a, 100, lag=40)
     a.at(410, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
@@ -1150,11 +1172,15 @@ def build():
     heart = (6, -19, True)
     # Bowing brings the chest down to meet the hand.
     heart_bowed = (5, -4, True)
-    # The sweeping hand flies out wide only in passing, then curls in and down to sit out at the
-    # hip, palm up, the elbow bent, as the bow goes down.
-    a.at(300, pose(bent('l', 50, 125), arms(right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
+    # The sweeping hand goes up with the elbow leading to a flourish, palm up, then drops elbow first
+    # and turns over to sit out at the hip, palm up, the elbow bent, as the bow goes down; its
+    # forearm passes level only in the one quick step each way.
+    a.via(110, bent('l', *LEAD_BELOW), ease='in')
+    a.via(150, bent('l', *LEAD_ABOVE), ease='linear')
+    a.at(300, pose(bent('l', 50, 150), arms(right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
                    browLeft=0.4, browRight=0.4), ease='out')
-    a.via(520, bent('l', 36, 45), ease='linear')
+    a.via(480, bent('l', *LEAD_ABOVE), ease='in')
+    a.via(520, bent('l', *LEAD_BELOW), ease='linear')
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
     a.at(900, pose(arms(left=(-33, 3, True)), arms(right=heart_bowed), leftWrist=-10, bow=44, headNod=0.9,
                    lidLeft=0.6, lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5, scale=0.97))
