@@ -765,8 +765,15 @@ def _overlap_through_breakdowns(a, named):
         if named[i] == set(CHANNELS):
             carried.update(f['pose'])
         full.append(dict(carried))
+    whole = [i for i, n in enumerate(named) if n == set(CHANNELS)]
     for i, f in enumerate(a.frames):
         if named[i] == set(CHANNELS):
+            continue
+        # Not while magic or a lightbulb is on the move, as in overlap_head_first.
+        k0 = max((k for k in whole if k < i), default=None)
+        k1 = min((k for k in whole if k > i), default=None)
+        if k0 is not None and k1 is not None and any(
+                full[k0][c] != full[k1][c] for c in ('sparkles', 'smoke', 'cloud', 'sleep', 'lightbulb')):
             continue
         for c in OVERLAP_LEADS:
             if c in named[i]:
