@@ -1066,7 +1066,7 @@ def build():
     cupped = lambda **h: dict(arm_to('r', *cup_behind_ear(headTilt=h['headTilt'], headTurn=h['headTurn'],
                                                           bow=h['bow'])), rightWrist=CUP_WRIST)
     heard = dict(headTilt=8, headTurn=0.2, bow=5, headNod=0)
-    a.via(230, SIDE_WAY)
+    front_rise(a, 180)
     a.at(500, pose(cupped(**heard), rightHand=CUP), ears=1, gazeX=0.45, gazeY=-0.1, browLeft=0.5, browRight=0.6,
          bodyRotation=3, smile=0.2, **heard)
     leaning = dict(heard, headTilt=10.5, bow=7, headNod=0.05)
@@ -1121,8 +1121,8 @@ def build():
         else:
             hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
             held.update(hand(), rightHand=FIST)
-            # Up beside the body, the forearm turning in above the shoulder, not across the chest.
-            a.via(330, bent('r', 10, 150), ease='in')
+            # Up in front, the elbow low, the knuckles turning in to the chin.
+            front_rise(a, 280, to_top=False)
         a.at(600, **held)
         if beat == 'nod':
             # The breath and the weight go with the nods.
@@ -1143,7 +1143,7 @@ def build():
     # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
-    raise_hands(a, 80, lag=40, step=100)
+    front_rise(a, 60, left=True, step=45)
     a.at(300, pose(arms(left=(-31, -46), right=(29, -43), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
     a.at(450, ease='out', smoke=1)
@@ -1358,7 +1358,7 @@ def build():
     # The fists come up beside the shoulders, elbows leading out, then push up: nothing crosses
     # the chest or the face on the way.
     lift = arms(left=(-28, -38, True), right=(27, -35, True), lh=FIST, rh=FIST)
-    raise_hands(a, 150, lag=60)
+    front_rise(a, 150, left=True, step=55)
     a.at(420, pose(lift), ease='inOut', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
     # The whole upper body arches back into it, so the tipped-back head reads at 1x.
@@ -1370,7 +1370,7 @@ def build():
          tailSwing=0.15)
     a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7, bow=0,
          bodyRotation=0, tailSwing=0)
-    lower_hands(a, 2230, lag=80, step=110)
+    front_drop(a, 2200, left=True, step=70)
     a.at(2700, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1), ease='out')
     a.rest(3050)
 
@@ -1596,13 +1596,13 @@ def build():
     a = add(Anim('Surprised'))
     a.at(100, bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
          ears=0.3)
-    raise_hands(a, 170, lag=50)
+    front_rise(a, 170, left=True, step=45)
     a.at(430, pose(arms(left=(-33, -46, True), right=(30, -43, True), lh=OPEN, rh=OPEN)),
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
-    lower_hands(a, 1600, lag=70)
+    front_drop(a, 1550, left=True, step=70)
     a.rest(2000, ease='out')
     follow_tail(a, [(100, 0.15), (430, -0.4), (950, 0.35), (1350, -0.15), (1600, 0.05), (1780, 0.25)])
 
@@ -1773,7 +1773,7 @@ def build():
     # Leans in with the head tipped toward the cupped hand, presenting that ear; perked and pleased.
     a = add(Anim('StartListening'))
     head = dict(headTilt=9, headTurn=-0.15, bow=6)
-    a.via(230, SIDE_WAY)
+    front_rise(a, 180)
     a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=1, gazeX=0.5,
          gazeY=-0.2, browLeft=0.3, browRight=0.8, smile=0.45, bodyRotation=3, **head)
     head = dict(headTilt=11, headTurn=-0.15, bow=7)
@@ -1783,13 +1783,13 @@ def build():
     head = dict(headTilt=9, headTurn=-0.15, bow=6)
     a.at(1500, pose(arms(right=cup_behind_ear(**head))), ears=1, bodyY=0.2, scale=1.0, bodyRotation=3,
          tailSwing=0.15, **head)
-    a.via(1800, SIDE_WAY)
+    front_drop(a, 1700, step=70)
     a.rest(2100)
 
     # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
-    raise_hands(a, 150, lag=50)
+    front_rise(a, 160, left=True, step=50)
     a.at(450, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
          lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
     for i, tilt in enumerate((-5, 5, -4, 3)):
@@ -1797,14 +1797,14 @@ def build():
     a.at(1700, headTilt=0, headTurn=0)
     # Off the ears outward first, then down the sides.
     a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    lower_hands(a, 2000, lag=90)
+    front_drop(a, 1950, left=True, step=70)
     a.via(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
     a.rest(2600, ease='out')
 
     # -- ideas and thoughts --
 
     a = add(Anim('Suggest'))
-    a.via(225, SIDE_WAY)
+    front_rise(a, 160)
     a.at(400, pose(arms(right=(28, -56, True), rh=POINT)), browLeft=1, browRight=1, mouthOpen=0.3, smile=0.8,
          gazeY=-0.6, gazeX=0.3, headNod=-0.2)
     # The idea lifts him: up on the pop, a glance from the bulb to the viewer and back, the tail
@@ -1816,7 +1816,8 @@ def build():
          headNod=-0.2, headTilt=0)
     a.at(1900, lightbulb=1, sparkles=1.9, mouthOpen=0.2, bodyY=-1.5, scale=1.0, tailSwing=0)
     # The finger opens before the hand comes down, so it does not point at anything on the way.
-    a.via(2150, SIDE_WAY, rightHand=OPEN)
+    a.via(2000, rightHand=OPEN, ease='inOut')
+    front_drop(a, 2060, step=70)
     a.at(2400, pose(REST, lightbulb=0, sparkles=0))
 
     def pondering(a, t0, t1, looks, rubs, blink_at, more=()):
@@ -1869,7 +1870,7 @@ def build():
 
     a = add(Anim('Wave'))
     up = arms(right=(36, -58, True), rh=OPEN)
-    a.via(210, SIDE_WAY)
+    front_rise(a, 130)
     a.at(400, pose(up), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5,
          headTilt=4)
     # The hand trails each swing at the wrist, and the head and body sway against it.
@@ -1877,10 +1878,54 @@ def build():
         a.at(600 + i * 400, arms(right=(47, -50, True)), rightWrist=-18, headTilt=6, bodyRotation=-1.5)
         a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1)
     a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0)
-    a.via(2250, SIDE_WAY)
+    front_drop(a, 2130)
     a.rest(2500)
 
     return A
+
+
+# A hand going up to beside the head, or coming down from there, passes close in front of the
+# body: the elbow comes in before the belly and the forearm turns up over it, the hand never
+# further out than the hip, and only then does the elbow lift out. Blending straight to a raised
+# key from a hanging arm swings the forearm out level at the side instead, or the whole arm.
+def _front_arm(side, upper, fore):
+    """One arm by where its bones point (degrees from hanging, outward positive)."""
+    prefix = 'left' if side == 'l' else 'right'
+    bend = (upper - fore + 180.0) % 360.0 - 180.0
+    return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1), prefix + 'Elbow': round(bend - REST_ELBOW, 1)}
+
+
+# Hanging nearly straight; the forearm level over the belly, the hand at the hip; upright before
+# the shoulder with the elbow low and in; upright just above the shoulder with the elbow out.
+FRONT_LOW, FRONT_MID, FRONT_HIGH, FRONT_TOP = (-8.0, 10.0), (-38.0, 95.0), (-5.0, 160.0), (35.0, 175.0)
+
+
+def _front_passes(a, t, poses, step, right, left, vary):
+    # The genie's right arm goes a step behind the other, pass for pass, so that every breakdown
+    # names both arms: one filled in between two of its passes would blend the other way round.
+    steps = len(poses) + (1 if right and left else 0)
+    for i in range(steps):
+        values = {}
+        if right and i < len(poses):
+            values.update(_front_arm('r', *poses[i]))
+        j = i - 1 if right else i
+        if left and 0 <= j < len(poses):
+            values.update(_front_arm('l', poses[j][0] + vary[0], poses[j][1] + vary[1]))
+        a.via(t + i * step, values, ease='in' if i == 0 else 'linear')
+
+
+def front_rise(a, t, right=True, left=False, step=50, vary=(3.0, -4.0), to_top=True):
+    """Breakdowns for hands on their way up in front from hanging, the genie's left (the viewer's
+    right) first; the raised key comes after. Without to_top the hand stops before the shoulder
+    with the elbow low, for a key at the chin."""
+    poses = (FRONT_LOW, FRONT_MID, FRONT_HIGH, FRONT_TOP) if to_top else (FRONT_LOW, FRONT_MID, FRONT_HIGH)
+    _front_passes(a, t, poses, step, right, left, vary)
+
+
+def front_drop(a, t, right=True, left=False, step=60, vary=(3.0, -4.0)):
+    """The same way down: the elbow drops first with the forearm upright, the hand trailing it,
+    and the forearm turns down over the belly; the key at rest comes after."""
+    _front_passes(a, t, (FRONT_TOP, FRONT_HIGH, FRONT_MID, FRONT_LOW), step, right, left, vary)
 
 
 def catalogue(root):
