@@ -981,9 +981,9 @@ def build():
         a.at(1580, pose(at(48, -30, 0)), tailSwing=-0.15 * m)
         # The finger opens as the arm sets off down, so that it points at nothing on the way.
         a.via(1760, {arm + 'Hand': OPEN}, ease='inOut')
-        # Down with the elbow leading, the forearm following, not swung down straight.
-        a.via(1860, bent(arm[0], 24, 60), ease='linear')
-        a.rest(2050)
+        # Down with the elbow leading and the hand trailing it, gathering speed, not dropped.
+        a.via(2010, _front_arm(arm[0], 34, 60), ease='in')
+        a.rest(2250, ease='out')
 
     a = add(Anim('GestureUp'))
     a.via(230, SIDE_WAY)
@@ -1510,13 +1510,18 @@ def build():
 
     # -- flying --
 
-    def fly(name, dx, dy, lean, lead, gather=None, home=None, punch=None):
+    def fly(name, dx, dy, lean, lead, gather=None, home=None, punch=None, gather_via=None):
         a = add(Anim(name))
         tx, ty = (dx > 0) - (dx < 0), (dy > 0) - (dy < 0)
+        # A hand that goes up in front on the way to the gather.
+        if callable(gather_via):
+            gather_via(a)
         # Gather, dart off with streaks behind, hover there, glide home.
         a.at(300, pose(gather or {}), bodyX=-dx * 0.12, bodyY=-dy * 0.12, scale=0.97, bodyRotation=-lean * 0.3,
              browLeft=-0.5, browRight=-0.5, smile=0.5)
-        punch = punch or ()
+        if callable(punch):
+            punch(a)
+        punch = () if callable(punch) else punch or ()
         for i, (t, v) in enumerate(punch):
             a.via(t, v, ease='inOut' if len(punch) == 1 else 'linear')
         a.at(800, pose(lead), ease='out', bodyX=dx, bodyY=dy, scale=1, bodyRotation=lean, trailX=tx,
@@ -1524,7 +1529,9 @@ def build():
         a.at(1300, bodyX=dx * 1.05, bodyY=dy * 1.05, trailX=tx * 0.3, trailY=ty * 0.3, bodyRotation=lean * 0.6,
              tailSwing=-tx * 0.6 if tx else -0.6, mouthOpen=0, smile=0.7)
         a.at(1700, trailX=0, trailY=0, bodyX=dx, bodyY=dy, tailSwing=0)
-        for i, (t, v) in enumerate(home or ()):
+        if callable(home):
+            home(a)
+        for i, (t, v) in enumerate(() if callable(home) else home or ()):
             a.via(t, v, ease='in' if i == 0 else 'linear')
         a.rest(2600)
 
@@ -1548,22 +1555,21 @@ def build():
     a.via_among(1950, dict(bent('r', 12, 4), **bent('l', 15, 8)), ease='in')
     a.via_among(2250, dict(bent('r', 22, 34), **bent('l', 18, 26)), ease='linear')
 
-    # Home again, the leading fist drops to the shoulder, elbow down, before the arm hangs.
-    # The leading fist stays well inside the stage at the far end of the flight.
+    # The leading fist goes up in front to the shoulder and out ahead; home again it comes down
+    # the same way, the elbow first. It stays well inside the stage at the far end of the flight.
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
-                                      headTurn=-0.6, gazeX=-1), home=[(2150, both(*ELBOW_DOWN, right=False)),
-                                                                      (2300, both(*FOREARM_OUT, right=False))],
-        punch=[(420, both(*FOREARM_OUT, right=False)), (560, both(*ELBOW_DOWN, right=False))])
+                                      headTurn=-0.6, gazeX=-1),
+        home=lambda a: front_drop(a, 2080, right=False, left=True, step=70, vary=(0, 0)),
+        punch=lambda a: front_rise(a, 380, right=False, left=True, step=55, vary=(0, 0)))
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
-                                     headTurn=0.6, gazeX=1), home=[(2150, both(*ELBOW_DOWN, left=False)),
-                                                                   (2300, both(*FOREARM_OUT, left=False))],
-        punch=[(420, both(*FOREARM_OUT, left=False)), (560, both(*ELBOW_DOWN, left=False))])
-    # The fist is cocked low at the side, elbow down, and punches straight up past the shoulder,
-    # the elbow rising under it: the forearm never lies level.
+                                     headTurn=0.6, gazeX=1),
+        home=lambda a: front_drop(a, 2080, step=70), punch=lambda a: front_rise(a, 380, step=55))
+    # The fist is cocked before the shoulder, the elbow low, and punches straight up past it, the
+    # elbow rising under it: the forearm never lies level out at the side.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
-                                  headNod=-0.4, gazeY=-1), gather=pose(bent('r', 16, 128), rightHand=FIST),
-        punch=[(470, bent('r', 42, 172))], home=[(2150, both(*ELBOW_DOWN, left=False)),
-                                                      (2300, both(*FOREARM_OUT, left=False))])
+                                  headNod=-0.4, gazeY=-1), gather=pose(_front_arm('r', *FRONT_HIGH), rightHand=FIST),
+        gather_via=lambda a: front_rise(a, 120, to_top=False, step=60),
+        punch=[(470, _front_arm('r', *FRONT_TOP))], home=lambda a: front_drop(a, 2080, step=70))
 
     # -- feelings --
 
@@ -1804,7 +1810,7 @@ def build():
     # -- ideas and thoughts --
 
     a = add(Anim('Suggest'))
-    front_rise(a, 160)
+    front_rise(a, 130)
     a.at(400, pose(arms(right=(28, -56, True), rh=POINT)), browLeft=1, browRight=1, mouthOpen=0.3, smile=0.8,
          gazeY=-0.6, gazeX=0.3, headNod=-0.2)
     # The idea lifts him: up on the pop, a glance from the bulb to the viewer and back, the tail
@@ -1870,7 +1876,7 @@ def build():
 
     a = add(Anim('Wave'))
     up = arms(right=(36, -58, True), rh=OPEN)
-    front_rise(a, 130)
+    front_rise(a, 90)
     a.at(400, pose(up), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5,
          headTilt=4)
     # The hand trails each swing at the wrist, and the head and body sway against it.
@@ -1878,7 +1884,7 @@ def build():
         a.at(600 + i * 400, arms(right=(47, -50, True)), rightWrist=-18, headTilt=6, bodyRotation=-1.5)
         a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1)
     a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0)
-    front_drop(a, 2130)
+    front_drop(a, 2190)
     a.rest(2500)
 
     return A
@@ -1914,7 +1920,7 @@ def _front_passes(a, t, poses, step, right, left, vary):
         a.via(t + i * step, values, ease='in' if i == 0 else 'linear')
 
 
-def front_rise(a, t, right=True, left=False, step=50, vary=(3.0, -4.0), to_top=True):
+def front_rise(a, t, right=True, left=False, step=60, vary=(3.0, -4.0), to_top=True):
     """Breakdowns for hands on their way up in front from hanging, the genie's left (the viewer's
     right) first; the raised key comes after. Without to_top the hand stops before the shoulder
     with the elbow low, for a key at the chin."""
@@ -1922,7 +1928,7 @@ def front_rise(a, t, right=True, left=False, step=50, vary=(3.0, -4.0), to_top=T
     _front_passes(a, t, poses, step, right, left, vary)
 
 
-def front_drop(a, t, right=True, left=False, step=60, vary=(3.0, -4.0)):
+def front_drop(a, t, right=True, left=False, step=70, vary=(3.0, -4.0)):
     """The same way down: the elbow drops first with the forearm upright, the hand trailing it,
     and the forearm turns down over the belly; the key at rest comes after."""
     _front_passes(a, t, (FRONT_TOP, FRONT_HIGH, FRONT_MID, FRONT_LOW), step, right, left, vary)
