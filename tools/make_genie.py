@@ -981,9 +981,10 @@ def build():
         a.at(1580, pose(at(48, -30, 0)), tailSwing=-0.15 * m)
         # The finger opens as the arm sets off down, so that it points at nothing on the way.
         a.via(1760, {arm + 'Hand': OPEN}, ease='inOut')
-        # Down with the elbow leading and the hand trailing it, gathering speed, not dropped.
-        a.via(2010, _front_arm(arm[0], 34, 60), ease='in')
-        a.rest(2250, ease='out')
+        # Down with the elbow leading, the hand trailing it in to the shoulder and down in front,
+        # gathering speed, not dropped.
+        _front_passes(a, 1990, (FRONT_HIGH, FRONT_MID, FRONT_LOW), 70, arm == 'right', arm == 'left', (0, 0))
+        a.rest(2250)
 
     a = add(Anim('GestureUp'))
     a.via(230, SIDE_WAY)
@@ -1536,24 +1537,25 @@ def build():
         a.rest(2600)
 
     # Diving: the arms swept down and back along the body, head first; hovering they stay close.
-    fly('MoveDown', 0, 40, 0, pose(arms(left=(-36, -4), right=(36, -4), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
+    fly('MoveDown', 0, 40, 0, pose(arms(left=(-30, 2), right=(30, 2), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
                                    gazeY=1, bow=10))
-    # The arms are not a parachute: they drag. Dropping, the hands float up, the genie's left first
-    # and higher; as the fall stops they swing on down and flutter unevenly while he hovers; rising
-    # home they trail below and float up a little as he stops.
+    # A little parachute: the elbows bent a touch out and the hands held low by the hips, palms
+    # down, the genie's left a little higher. Dropping, the hands float up a little; as the fall
+    # stops they swing on down and flutter unevenly while he hovers; rising home they trail below.
     a = A['MoveDown']
+    fa = _front_arm
     for t, arm in ((300, {'leftShoulder': -3, 'leftElbow': 8, 'rightShoulder': -2, 'rightElbow': 6}),
-                   (800, dict(bent('r', 24, 40), **bent('l', 30, 56))),
-                   (1300, dict(bent('r', 27, 50), **bent('l', 31, 60), bodyRotation=-2)),
-                   (1700, dict(bent('r', 22, 36), **bent('l', 25, 42)))):
+                   (800, dict(fa('r', 17, 26), **fa('l', 20, 32))),
+                   (1300, dict(fa('r', 19, 30), **fa('l', 21, 33), bodyRotation=-2)),
+                   (1700, dict(fa('r', 16, 22), **fa('l', 18, 26)))):
         a.key_at(t)['pose'].update(arm)
     a.key_at(800)['pose'].update(leftWrist=-10, rightWrist=-24, bodyRotation=2.5)
-    a.via_among(540, bent('r', 62, 118), ease='inOut')
-    a.via_among(610, bent('l', 56, 108), ease='linear')
-    a.via_among(1050, dict(bent('r', 30, 58), **bent('l', 26, 46)), bodyRotation=0.5, headTilt=-3)
-    a.via_among(1500, dict(bent('r', 23, 40), **bent('l', 30, 58)), headTilt=2)
-    a.via_among(1950, dict(bent('r', 12, 4), **bent('l', 15, 8)), ease='in')
-    a.via_among(2250, dict(bent('r', 22, 34), **bent('l', 18, 26)), ease='linear')
+    a.via_among(540, fa('r', 22, 38), ease='inOut')
+    a.via_among(610, fa('l', 23, 42), ease='linear')
+    a.via_among(1050, dict(fa('r', 20, 32), **fa('l', 18, 27)), bodyRotation=0.5, headTilt=-3)
+    a.via_among(1500, dict(fa('r', 17, 25), **fa('l', 21, 34)), headTilt=2)
+    a.via_among(1950, dict(fa('r', 12, 4), **fa('l', 15, 8)), ease='in')
+    a.via_among(2250, dict(fa('r', 17, 24), **fa('l', 15, 20)), ease='linear')
 
     # The leading fist goes up in front to the shoulder and out ahead; home again it comes down
     # the same way, the elbow first. It stays well inside the stage at the far end of the flight.
