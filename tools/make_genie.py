@@ -1371,7 +1371,7 @@ def build():
          tailSwing=0.15)
     a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7, bow=0,
          bodyRotation=0, tailSwing=0)
-    front_drop(a, 2200, left=True, step=70)
+    front_drop(a, 2250, left=True, step=70)
     a.at(2700, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1), ease='out')
     a.rest(3050)
 
@@ -1562,10 +1562,11 @@ def build():
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1),
         home=lambda a: front_drop(a, 2080, right=False, left=True, step=70, vary=(0, 0)),
-        punch=lambda a: front_rise(a, 380, right=False, left=True, step=55, vary=(0, 0)))
+        punch=lambda a: front_rise(a, 420, right=False, left=True, step=55, vary=(0, 0), first='linear'))
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1),
-        home=lambda a: front_drop(a, 2080, step=70), punch=lambda a: front_rise(a, 380, step=55))
+        home=lambda a: front_drop(a, 2080, step=70),
+        punch=lambda a: front_rise(a, 420, step=55, first='linear'))
     # The fist is cocked before the shoulder, the elbow low, and punches straight up past it, the
     # elbow rising under it: the forearm never lies level out at the side.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
@@ -1797,22 +1798,22 @@ def build():
     # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
-    front_rise(a, 160, left=True, step=50)
-    a.at(450, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
+    front_rise(a, 90, left=True, step=80)
+    a.at(500, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
          lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
     for i, tilt in enumerate((-5, 5, -4, 3)):
         a.at(650 + i * 220, headTilt=tilt, headTurn=tilt * 0.04)
     a.at(1700, headTilt=0, headTurn=0)
     # Off the ears outward first, then down the sides.
     a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    front_drop(a, 1950, left=True, step=70)
+    front_drop(a, 2010, left=True, step=70)
     a.via(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
     a.rest(2600, ease='out')
 
     # -- ideas and thoughts --
 
     a = add(Anim('Suggest'))
-    front_rise(a, 130)
+    front_rise(a, 80, step=80)
     a.at(400, pose(arms(right=(28, -56, True), rh=POINT)), browLeft=1, browRight=1, mouthOpen=0.3, smile=0.8,
          gazeY=-0.6, gazeX=0.3, headNod=-0.2)
     # The idea lifts him: up on the pop, a glance from the bulb to the viewer and back, the tail
@@ -1824,8 +1825,8 @@ def build():
          headNod=-0.2, headTilt=0)
     a.at(1900, lightbulb=1, sparkles=1.9, mouthOpen=0.2, bodyY=-1.5, scale=1.0, tailSwing=0)
     # The finger opens before the hand comes down, so it does not point at anything on the way.
-    a.via(2000, rightHand=OPEN, ease='inOut')
-    front_drop(a, 2060, step=70)
+    a.via(1980, rightHand=OPEN, ease='inOut')
+    front_drop(a, 2150, step=70)
     a.at(2400, pose(REST, lightbulb=0, sparkles=0))
 
     def pondering(a, t0, t1, looks, rubs, blink_at, more=()):
@@ -1903,12 +1904,12 @@ def _front_arm(side, upper, fore):
     return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1), prefix + 'Elbow': round(bend - REST_ELBOW, 1)}
 
 
-# Hanging nearly straight; the forearm level over the belly, the hand at the hip; upright before
-# the shoulder with the elbow low and in; upright just above the shoulder with the elbow out.
-FRONT_LOW, FRONT_MID, FRONT_HIGH, FRONT_TOP = (-8.0, 10.0), (-38.0, 95.0), (-5.0, 160.0), (35.0, 175.0)
+# Hanging, bent a little outward; the forearm level over the belly, the hand at the hip; upright
+# before the shoulder with the elbow low and in; upright at the shoulder with the elbow out.
+FRONT_LOW, FRONT_MID, FRONT_HIGH, FRONT_TOP = (-15.0, 25.0), (-38.0, 95.0), (-20.0, 150.0), (25.0, 172.0)
 
 
-def _front_passes(a, t, poses, step, right, left, vary):
+def _front_passes(a, t, poses, step, right, left, vary, first='in'):
     # The genie's right arm goes a step behind the other, pass for pass, so that every breakdown
     # names both arms: one filled in between two of its passes would blend the other way round.
     steps = len(poses) + (1 if right and left else 0)
@@ -1919,21 +1920,22 @@ def _front_passes(a, t, poses, step, right, left, vary):
         j = i - 1 if right else i
         if left and 0 <= j < len(poses):
             values.update(_front_arm('l', poses[j][0] + vary[0], poses[j][1] + vary[1]))
-        a.via(t + i * step, values, ease='in' if i == 0 else 'linear')
+        a.via(t + i * step, values, ease=first if i == 0 else 'linear')
 
 
-def front_rise(a, t, right=True, left=False, step=60, vary=(3.0, -4.0), to_top=True):
+def front_rise(a, t, right=True, left=False, step=60, vary=(3.0, -4.0), to_top=True, first='in'):
     """Breakdowns for hands on their way up in front from hanging, the genie's left (the viewer's
-    right) first; the raised key comes after. Without to_top the hand stops before the shoulder
-    with the elbow low, for a key at the chin."""
-    poses = (FRONT_LOW, FRONT_MID, FRONT_HIGH, FRONT_TOP) if to_top else (FRONT_LOW, FRONT_MID, FRONT_HIGH)
-    _front_passes(a, t, poses, step, right, left, vary)
+    right) first; the raised key comes after. Without to_top the hand goes on up before the
+    shoulder with the elbow low, for a key at the chin."""
+    poses = (FRONT_LOW, FRONT_MID, FRONT_TOP) if to_top else (FRONT_LOW, FRONT_MID, FRONT_HIGH)
+    _front_passes(a, t, poses, step, right, left, vary, first)
 
 
 def front_drop(a, t, right=True, left=False, step=70, vary=(3.0, -4.0)):
-    """The same way down: the elbow drops first with the forearm upright, the hand trailing it,
-    and the forearm turns down over the belly; the key at rest comes after."""
-    _front_passes(a, t, (FRONT_TOP, FRONT_HIGH, FRONT_MID, FRONT_LOW), step, right, left, vary)
+    """The same way down, from the raised key 150 ms or more before t: the elbow drops in first,
+    the hand trailing it, gathering speed, and the forearm turns down over the belly; the key at
+    rest comes after."""
+    _front_passes(a, t, (FRONT_MID, FRONT_LOW), step, right, left, vary)
 
 
 def catalogue(root):
