@@ -983,7 +983,8 @@ def build():
         a.via(1760, {arm + 'Hand': OPEN}, ease='inOut')
         # Down with the elbow leading, the hand trailing it in to the shoulder and down in front,
         # gathering speed, not dropped.
-        _front_passes(a, 1990, (FRONT_HIGH, FRONT_MID, FRONT_LOW), 70, arm == 'right', arm == 'left', (0, 0))
+        _front_passes(a, 1960, [(0, FRONT_HIGH), (70, FRONT_ABOVE), (70 + FRONT_TURN, FRONT_BELOW), (140 + FRONT_TURN, FRONT_LOW)],
+                      arm == 'right', arm == 'left', 0, (0, 0))
         a.rest(2250)
 
     a = add(Anim('GestureUp'))
@@ -1359,7 +1360,7 @@ def build():
     # The fists come up beside the shoulders, elbows leading out, then push up: nothing crosses
     # the chest or the face on the way.
     lift = arms(left=(-28, -38, True), right=(27, -35, True), lh=FIST, rh=FIST)
-    front_rise(a, 150, left=True, step=55)
+    front_rise(a, 145, left=True, step=55)
     a.at(420, pose(lift), ease='inOut', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
     # The whole upper body arches back into it, so the tipped-back head reads at 1x.
@@ -1887,7 +1888,7 @@ def build():
         a.at(600 + i * 400, arms(right=(47, -50, True)), rightWrist=-18, headTilt=6, bodyRotation=-1.5)
         a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1)
     a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0)
-    front_drop(a, 2190)
+    front_drop(a, 2220)
     a.rest(2500)
 
     return A
@@ -1904,38 +1905,52 @@ def _front_arm(side, upper, fore):
     return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1), prefix + 'Elbow': round(bend - REST_ELBOW, 1)}
 
 
-# Hanging, bent a little outward; the forearm level over the belly, the hand at the hip; upright
-# before the shoulder with the elbow low and in; upright at the shoulder with the elbow out.
-FRONT_LOW, FRONT_MID, FRONT_HIGH, FRONT_TOP = (-15.0, 25.0), (-38.0, 95.0), (-20.0, 150.0), (25.0, 172.0)
+# Hanging, bent a little outward; the forearm just below and just above level over the belly, the
+# hand at the hip (it turns over between the two in one frame); upright before the shoulder with
+# the elbow low and in; upright at the shoulder with the elbow out.
+FRONT_LOW, FRONT_BELOW, FRONT_ABOVE = (-15.0, 25.0), (-32.0, 58.0), (-26.0, 122.0)
+FRONT_HIGH, FRONT_TOP = (-20.0, 150.0), (25.0, 172.0)
+FRONT_TURN = 40
 
 
-def _front_passes(a, t, poses, step, right, left, vary, first='in'):
-    # The genie's right arm goes a step behind the other, pass for pass, so that every breakdown
-    # names both arms: one filled in between two of its passes would blend the other way round.
-    steps = len(poses) + (1 if right and left else 0)
-    for i in range(steps):
+def _front_passes(a, t, passes, right, left, lag, vary, first='in'):
+    """passes: (ms after t, (upper, fore)) for the genie's left arm (the viewer's right); the other
+    follows lag ms behind, a little different. Every breakdown names each arm that is on its way
+    between its own first and last pass, so that none is filled in the other way round."""
+    arms_at = []
+    if right:
+        arms_at.append(('r', [(t + dt, p) for dt, p in passes]))
+    if left:
+        arms_at.append(('l', [(t + dt + (lag if right else 0), (p[0] + vary[0], p[1] + vary[1]))
+                              for dt, p in passes]))
+    times = sorted({when for _, ps in arms_at for when, _ in ps})
+    for i, when in enumerate(times):
         values = {}
-        if right and i < len(poses):
-            values.update(_front_arm('r', *poses[i]))
-        j = i - 1 if right else i
-        if left and 0 <= j < len(poses):
-            values.update(_front_arm('l', poses[j][0] + vary[0], poses[j][1] + vary[1]))
-        a.via(t + i * step, values, ease=first if i == 0 else 'linear')
+        for side, ps in arms_at:
+            if not ps[0][0] <= when <= ps[-1][0]:
+                continue
+            j = max(k for k, (w, _) in enumerate(ps) if w <= when)
+            (w0, p0), (w1, p1) = ps[j], ps[min(j + 1, len(ps) - 1)]
+            k = 0.0 if w1 == w0 else (when - w0) / (w1 - w0)
+            values.update(_front_arm(side, p0[0] + (p1[0] - p0[0]) * k, p0[1] + (p1[1] - p0[1]) * k))
+        a.via(when, values, ease=first if i == 0 else 'linear')
 
 
-def front_rise(a, t, right=True, left=False, step=60, vary=(3.0, -4.0), to_top=True, first='in'):
+def front_rise(a, t, right=True, left=False, step=60, lag=60, vary=(3.0, -4.0), to_top=True, first='in'):
     """Breakdowns for hands on their way up in front from hanging, the genie's left (the viewer's
-    right) first; the raised key comes after. Without to_top the hand goes on up before the
-    shoulder with the elbow low, for a key at the chin."""
-    poses = (FRONT_LOW, FRONT_MID, FRONT_TOP) if to_top else (FRONT_LOW, FRONT_MID, FRONT_HIGH)
-    _front_passes(a, t, poses, step, right, left, vary, first)
+    right) first; the raised key comes after, at least 2 * step + 100 ms on. Without to_top the
+    hand goes on up before the shoulder with the elbow low, for a key at the chin."""
+    passes = [(0, FRONT_LOW), (step, FRONT_BELOW), (step + FRONT_TURN, FRONT_ABOVE),
+              (2 * step + FRONT_TURN, FRONT_TOP if to_top else FRONT_HIGH)]
+    _front_passes(a, t, passes, right, left, lag, vary, first)
 
 
-def front_drop(a, t, right=True, left=False, step=70, vary=(3.0, -4.0)):
+def front_drop(a, t, right=True, left=False, step=70, lag=70, vary=(3.0, -4.0)):
     """The same way down, from the raised key 150 ms or more before t: the elbow drops in first,
     the hand trailing it, gathering speed, and the forearm turns down over the belly; the key at
-    rest comes after."""
-    _front_passes(a, t, (FRONT_MID, FRONT_LOW), step, right, left, vary)
+    rest comes after, at least step + 100 ms on."""
+    passes = [(0, FRONT_ABOVE), (FRONT_TURN, FRONT_BELOW), (FRONT_TURN + step, FRONT_LOW)]
+    _front_passes(a, t, passes, right, left, lag, vary)
 
 
 def catalogue(root):
