@@ -967,7 +967,10 @@ def build():
         at = lambda x, y, wrist: dict(arms(**{arm: (m * x, y, True)}), **{arm + 'Wrist': wrist})
         # The wrist leads on the way out, the finger trailing, then flicks past the mark and
         # settles back onto it.
-        a.via(300, {arm + 'Wrist': -22}, ease='inOut')
+        # The elbow leads out with the forearm hanging below it, which turns up past level in one
+        # frame, instead of the arm swinging out level on the way.
+        a.via(220, _front_arm(arm[0], 36, 56), ease='in', **{arm + 'Wrist': -14})
+        a.via(260, _front_arm(arm[0], 46, 120), ease='linear', **{arm + 'Wrist': -22})
         a.at(520, pose(near, {arm + 'Wrist': 12}), ease='back', headTurn=0.7 * m, gazeX=m, bodyRotation=5 * m,
              browLeft=0.6, browRight=0.6, smile=0.5, bodyX=3 * m, tailSwing=-0.3 * m)
         a.at(700, pose(at(47, -30, -4)), bodyRotation=5.5 * m)
