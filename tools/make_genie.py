@@ -1908,9 +1908,10 @@ def _front_arm(side, upper, fore):
     return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1), prefix + 'Elbow': round(bend - REST_ELBOW, 1)}
 
 
-# Hanging, bent a little outward; the forearm just below and just above level over the belly, the
-# hand at the hip (it turns over between the two in one frame); upright before the shoulder with
-# the elbow low and in; upright at the shoulder with the elbow out.
+# The forearm just below and just above level over the belly, the hand at the hip (it turns over
+# between the two in one frame); upright before the shoulder with the elbow low and in; upright at
+# the shoulder with the elbow out; hanging, bent a little outward (from a pose held out, the last
+# pass before rest).
 FRONT_LOW, FRONT_BELOW, FRONT_ABOVE = (-15.0, 25.0), (-32.0, 58.0), (-26.0, 122.0)
 FRONT_HIGH, FRONT_TOP = (-20.0, 150.0), (25.0, 172.0)
 FRONT_TURN = 40
@@ -1941,9 +1942,10 @@ def _front_passes(a, t, passes, right, left, lag, vary, first='in'):
 
 def front_rise(a, t, right=True, left=False, step=60, lag=60, vary=(3.0, -4.0), to_top=True, first='in'):
     """Breakdowns for hands on their way up in front from hanging, the genie's left (the viewer's
-    right) first; the raised key comes after, at least 2 * step + 100 ms on. Without to_top the
-    hand goes on up before the shoulder with the elbow low, for a key at the chin."""
-    passes = [(0, FRONT_LOW), (step, FRONT_BELOW), (step + FRONT_TURN, FRONT_ABOVE),
+    right) first, the elbow leading out from step ms after t; the raised key comes after, at least
+    2 * step + 100 ms on. Without to_top the hand goes on up before the shoulder with the elbow
+    low, for a key at the chin."""
+    passes = [(step, FRONT_BELOW), (step + FRONT_TURN, FRONT_ABOVE),
               (2 * step + FRONT_TURN, FRONT_TOP if to_top else FRONT_HIGH)]
     _front_passes(a, t, passes, right, left, lag, vary, first)
 
@@ -1951,8 +1953,8 @@ def front_rise(a, t, right=True, left=False, step=60, lag=60, vary=(3.0, -4.0), 
 def front_drop(a, t, right=True, left=False, step=70, lag=70, vary=(3.0, -4.0)):
     """The same way down, from the raised key 150 ms or more before t: the elbow drops in first,
     the hand trailing it, gathering speed, and the forearm turns down over the belly; the key at
-    rest comes after, at least step + 100 ms on."""
-    passes = [(0, FRONT_ABOVE), (FRONT_TURN, FRONT_BELOW), (FRONT_TURN + step, FRONT_LOW)]
+    rest comes after, 200 ms or more on."""
+    passes = [(0, FRONT_ABOVE), (FRONT_TURN, FRONT_BELOW)]
     _front_passes(a, t, passes, right, left, lag, vary)
 
 
