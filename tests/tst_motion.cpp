@@ -60,17 +60,7 @@ const QHash<QString, QString> kRisesInFront = {
 // expected failure, so that one put right shows up here to be taken off the list.
 const QHash<QString, QString> kPassesOutFlat = {
     {"DoMagic2", "not yet fixed: both arms on the way down at 1740 ms"},
-    {"GestureLeft", "not yet fixed: the pointing arm on the way out and down"},
-    {"GestureRight", "not yet fixed: the pointing arm on the way out and down"},
-    {"Hearing_1", "not yet fixed: the cupping hand on the way up"},
-    {"Hearing_4", "not yet fixed: the cupping hand on the way up"},
-    {"MoveDown", "not yet fixed: the punch of the flight"},
-    {"MoveLeft", "not yet fixed: the punch of the flight and the way home"},
-    {"MoveRight", "not yet fixed: the punch of the flight and the way home"},
-    {"MoveUp", "not yet fixed: the punch of the flight and the way home"},
     {"Process", "not yet fixed: both arms on the way down at the end"},
-    {"StartListening", "not yet fixed: the cupping hand on the way up and down"},
-    {"Suggest", "not yet fixed: the arm on the way down at the end"},
 };
 // Animations that step on purpose, with what steps and why; everything else in them is checked.
 enum class Steps

@@ -769,6 +769,9 @@ def _overlap_through_breakdowns(a, named):
     for i, f in enumerate(a.frames):
         if named[i] == set(CHANNELS):
             continue
+        # Not where the hands set off from a stop: the face would set off at full speed.
+        if f['ease'] == 'in':
+            continue
         # Not while magic or a lightbulb is on the move, as in overlap_head_first.
         k0 = max((k for k in whole if k < i), default=None)
         k1 = min((k for k in whole if k > i), default=None)
@@ -1103,7 +1106,10 @@ def build():
         at = lambda x, y, wrist: dict(arms(**{arm: (m * x, y, True)}), **{arm + 'Wrist': wrist})
         # The wrist leads on the way out, the finger trailing, then flicks past the mark and
         # settles back onto it.
-        a.via(300, {arm + 'Wrist': -22}, ease='inOut')
+        # The elbow leads out with the forearm hanging below it, which turns up past level in one
+        # frame, instead of the arm swinging out level on the way.
+        a.via(220, _front_arm(arm[0], 36, 56), ease='in', **{arm + 'Wrist': -14})
+        a.via(260, _front_arm(arm[0], 46, 120), ease='linear', **{arm + 'Wrist': -22})
         a.at(520, pose(near, {arm + 'Wrist': 12}), ease='back', headTurn=0.7 * m, gazeX=m, bodyRotation=5 * m,
              browLeft=0.6, browRight=0.6, smile=0.5, bodyX=3 * m, tailSwing=-0.3 * m)
         a.at(700, pose(at(47, -30, -4)), bodyRotation=5.5 * m)
@@ -1117,9 +1123,11 @@ def build():
         a.at(1580, pose(at(48, -30, 0)), tailSwing=-0.15 * m)
         # The finger opens as the arm sets off down, so that it points at nothing on the way.
         a.via(1760, {arm + 'Hand': OPEN}, ease='inOut')
-        # Down with the elbow leading, the forearm following, not swung down straight.
-        a.via(1860, bent(arm[0], 24, 60), ease='linear')
-        a.rest(2050)
+        # Down with the elbow leading, the hand trailing it in to the shoulder and down in front,
+        # gathering speed, not dropped.
+        _front_passes(a, 1960, [(0, FRONT_HIGH), (70, FRONT_ABOVE), (70 + FRONT_TURN, FRONT_BELOW), (140 + FRONT_TURN, FRONT_LOW)],
+                      arm == 'right', arm == 'left', 0, (0, 0))
+        a.rest(2250)
 
     a = add(Anim('GestureUp'))
     a.via(190, bent('r', *LEAD_BELOW), ease='in')
@@ -1208,7 +1216,7 @@ def build():
     cupped = lambda **h: dict(arm_to('r', *cup_behind_ear(headTilt=h['headTilt'], headTurn=h['headTurn'],
                                                           bow=h['bow'])), rightWrist=CUP_WRIST)
     heard = dict(headTilt=8, headTurn=0.2, bow=5, headNod=0)
-    a.via(230, SIDE_WAY)
+    front_rise(a, 180)
     a.at(500, pose(cupped(**heard), rightHand=CUP), ears=1, gazeX=0.45, gazeY=-0.1, browLeft=0.5, browRight=0.6,
          bodyRotation=3, smile=0.2, **heard)
     leaning = dict(heard, headTilt=10.5, bow=7, headNod=0.05)
@@ -1263,8 +1271,8 @@ def build():
         else:
             hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
             held.update(hand(), rightHand=FIST)
-            # Up beside the body, the forearm turning in above the shoulder, not across the chest.
-            a.via(330, bent('r', 10, 150), ease='in')
+            # Up in front, the elbow low, the knuckles turning in to the chin.
+            front_rise(a, 280, to_top=False)
         a.at(600, **held)
         if beat == 'nod':
             # The breath and the weight go with the nods.
@@ -1285,7 +1293,7 @@ def build():
     # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
-    raise_hands(a, 80, lag=40, step=100)
+    front_rise(a, 60, left=True, step=45)
     a.at(300, pose(arms(left=(-31, -46), right=(29, -43), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
     a.at(450, ease='out', smoke=1)
@@ -1484,7 +1492,7 @@ def build():
     # The fists come up beside the shoulders, elbows leading out, then push up: nothing crosses
     # the chest or the face on the way.
     lift = arms(left=(-28, -38, True), right=(27, -35, True), lh=FIST, rh=FIST)
-    raise_hands(a, 150, lag=60)
+    front_rise(a, 145, left=True, step=55)
     a.at(420, pose(lift), ease='inOut', bodyY=-2, headNod=-0.3, lidLeft=0.4, lidRight=0.4, mouthOpen=0.2)
     # The yawn: head tipped back, eyes screwed shut, the mouth a tall oval a third of the face.
     # The whole upper body arches back into it, so the tipped-back head reads at 1x.
@@ -1496,7 +1504,7 @@ def build():
          tailSwing=0.15)
     a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7, bow=0,
          bodyRotation=0, tailSwing=0)
-    lower_hands(a, 2230, lag=80, step=110)
+    front_drop(a, 2250, left=True, step=70)
     a.at(2700, values=pose(REST, lidLeft=0.5, lidRight=0.5, mouthOpen=0.05, headNod=0.1), ease='out')
     a.rest(3050)
 
@@ -1637,13 +1645,18 @@ def build():
 
     # -- flying --
 
-    def fly(name, dx, dy, lean, lead, gather=None, home=None, punch=None):
+    def fly(name, dx, dy, lean, lead, gather=None, home=None, punch=None, gather_via=None):
         a = add(Anim(name))
         tx, ty = (dx > 0) - (dx < 0), (dy > 0) - (dy < 0)
+        # A hand that goes up in front on the way to the gather.
+        if callable(gather_via):
+            gather_via(a)
         # Gather, dart off with streaks behind, hover there, glide home.
         a.at(300, pose(gather or {}), bodyX=-dx * 0.12, bodyY=-dy * 0.12, scale=0.97, bodyRotation=-lean * 0.3,
              browLeft=-0.5, browRight=-0.5, smile=0.5)
-        punch = punch or ()
+        if callable(punch):
+            punch(a)
+        punch = () if callable(punch) else punch or ()
         for i, (t, v) in enumerate(punch):
             a.via(t, v, ease='inOut' if len(punch) == 1 else 'linear')
         a.at(800, pose(lead), ease='out', bodyX=dx, bodyY=dy, scale=1, bodyRotation=lean, trailX=tx,
@@ -1651,46 +1664,49 @@ def build():
         a.at(1300, bodyX=dx * 1.05, bodyY=dy * 1.05, trailX=tx * 0.3, trailY=ty * 0.3, bodyRotation=lean * 0.6,
              tailSwing=-tx * 0.6 if tx else -0.6, mouthOpen=0, smile=0.7)
         a.at(1700, trailX=0, trailY=0, bodyX=dx, bodyY=dy, tailSwing=0)
-        for i, (t, v) in enumerate(home or ()):
+        if callable(home):
+            home(a)
+        for i, (t, v) in enumerate(() if callable(home) else home or ()):
             a.via(t, v, ease='in' if i == 0 else 'linear')
         a.rest(2600)
 
     # Diving: the arms swept down and back along the body, head first; hovering they stay close.
-    fly('MoveDown', 0, 40, 0, pose(arms(left=(-36, -4), right=(36, -4), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
+    fly('MoveDown', 0, 40, 0, pose(arms(left=(-30, 2), right=(30, 2), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
                                    gazeY=1, bow=10))
-    # The arms are not a parachute: they drag. Dropping, the hands float up, the genie's left first
-    # and higher; as the fall stops they swing on down and flutter unevenly while he hovers; rising
-    # home they trail below and float up a little as he stops.
+    # A little parachute: the elbows bent a touch out and the hands held low by the hips, palms
+    # down, the genie's left a little higher. Dropping, the hands float up a little; as the fall
+    # stops they swing on down and flutter unevenly while he hovers; rising home they trail below.
     a = A['MoveDown']
+    fa = _front_arm
     for t, arm in ((300, {'leftShoulder': -3, 'leftElbow': 8, 'rightShoulder': -2, 'rightElbow': 6}),
-                   (800, dict(bent('r', 24, 40), **bent('l', 30, 56))),
-                   (1300, dict(bent('r', 27, 50), **bent('l', 31, 60), bodyRotation=-2)),
-                   (1700, dict(bent('r', 22, 36), **bent('l', 25, 42)))):
+                   (800, dict(fa('r', 17, 26), **fa('l', 20, 32))),
+                   (1300, dict(fa('r', 19, 30), **fa('l', 21, 33), bodyRotation=-2)),
+                   (1700, dict(fa('r', 16, 22), **fa('l', 18, 26)))):
         a.key_at(t)['pose'].update(arm)
     a.key_at(800)['pose'].update(leftWrist=-10, rightWrist=-24, bodyRotation=2.5)
-    a.via_among(540, bent('r', 62, 118), ease='inOut')
-    a.via_among(610, bent('l', 56, 108), ease='linear')
-    a.via_among(1050, dict(bent('r', 30, 58), **bent('l', 26, 46)), bodyRotation=0.5, headTilt=-3)
-    a.via_among(1500, dict(bent('r', 23, 40), **bent('l', 30, 58)), headTilt=2)
-    a.via_among(1950, dict(bent('r', 12, 4), **bent('l', 15, 8)), ease='in')
-    a.via_among(2250, dict(bent('r', 22, 34), **bent('l', 18, 26)), ease='linear')
+    a.via_among(540, fa('r', 22, 38), ease='inOut')
+    a.via_among(610, fa('l', 23, 42), ease='linear')
+    a.via_among(1050, dict(fa('r', 20, 32), **fa('l', 18, 27)), bodyRotation=0.5, headTilt=-3)
+    a.via_among(1500, dict(fa('r', 17, 25), **fa('l', 21, 34)), headTilt=2)
+    a.via_among(1950, dict(fa('r', 12, 4), **fa('l', 15, 8)), ease='in')
+    a.via_among(2250, dict(fa('r', 17, 24), **fa('l', 15, 20)), ease='linear')
 
-    # Home again, the leading fist drops to the shoulder, elbow down, before the arm hangs.
-    # The leading fist stays well inside the stage at the far end of the flight.
+    # The leading fist goes up in front to the shoulder and out ahead; home again it comes down
+    # the same way, the elbow first. It stays well inside the stage at the far end of the flight.
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
-                                      headTurn=-0.6, gazeX=-1), home=[(2150, both(*ELBOW_DOWN, right=False)),
-                                                                      (2300, both(*FOREARM_OUT, right=False))],
-        punch=[(420, both(*FOREARM_OUT, right=False)), (560, both(*ELBOW_DOWN, right=False))])
+                                      headTurn=-0.6, gazeX=-1),
+        home=lambda a: front_drop(a, 2080, right=False, left=True, step=70, vary=(0, 0)),
+        punch=lambda a: front_rise(a, 420, right=False, left=True, step=55, vary=(0, 0), first='linear'))
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
-                                     headTurn=0.6, gazeX=1), home=[(2150, both(*ELBOW_DOWN, left=False)),
-                                                                   (2300, both(*FOREARM_OUT, left=False))],
-        punch=[(420, both(*FOREARM_OUT, left=False)), (560, both(*ELBOW_DOWN, left=False))])
-    # The fist is cocked low at the side, elbow down, and punches straight up past the shoulder,
-    # the elbow rising under it: the forearm never lies level.
+                                     headTurn=0.6, gazeX=1),
+        home=lambda a: front_drop(a, 2080, step=70),
+        punch=lambda a: front_rise(a, 420, step=55, first='linear'))
+    # The fist is cocked before the shoulder, the elbow low, and punches straight up past it, the
+    # elbow rising under it: the forearm never lies level out at the side.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
-                                  headNod=-0.4, gazeY=-1), gather=pose(bent('r', 16, 128), rightHand=FIST),
-        punch=[(470, bent('r', 42, 172))], home=[(2150, both(*ELBOW_DOWN, left=False)),
-                                                      (2300, both(*FOREARM_OUT, left=False))])
+                                  headNod=-0.4, gazeY=-1), gather=pose(_front_arm('r', *FRONT_HIGH), rightHand=FIST),
+        gather_via=lambda a: front_rise(a, 120, to_top=False, step=60),
+        punch=[(470, _front_arm('r', *FRONT_TOP))], home=lambda a: front_drop(a, 2080, step=70))
 
     # -- feelings --
 
@@ -1723,13 +1739,13 @@ def build():
     a = add(Anim('Surprised'))
     a.at(100, bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
          ears=0.3)
-    raise_hands(a, 170, lag=50)
+    front_rise(a, 170, left=True, step=45)
     a.at(430, pose(arms(left=(-33, -46, True), right=(30, -43, True), lh=OPEN, rh=OPEN)),
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
-    lower_hands(a, 1600, lag=70)
+    front_drop(a, 1550, left=True, step=70)
     a.rest(2000, ease='out')
     follow_tail(a, [(100, 0.15), (430, -0.4), (950, 0.35), (1350, -0.15), (1600, 0.05), (1780, 0.25)])
 
@@ -1900,7 +1916,7 @@ def build():
     # Leans in with the head tipped toward the cupped hand, presenting that ear; perked and pleased.
     a = add(Anim('StartListening'))
     head = dict(headTilt=9, headTurn=-0.15, bow=6)
-    a.via(230, SIDE_WAY)
+    front_rise(a, 180)
     a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=1, gazeX=0.5,
          gazeY=-0.2, browLeft=0.3, browRight=0.8, smile=0.45, bodyRotation=3, **head)
     head = dict(headTilt=11, headTurn=-0.15, bow=7)
@@ -1910,28 +1926,28 @@ def build():
     head = dict(headTilt=9, headTurn=-0.15, bow=6)
     a.at(1500, pose(arms(right=cup_behind_ear(**head))), ears=1, bodyY=0.2, scale=1.0, bodyRotation=3,
          tailSwing=0.15, **head)
-    a.via(1800, SIDE_WAY)
+    front_drop(a, 1700, step=70)
     a.rest(2100)
 
     # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
-    raise_hands(a, 150, lag=50)
-    a.at(450, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
+    front_rise(a, 90, left=True, step=80)
+    a.at(500, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
          lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
     for i, tilt in enumerate((-5, 5, -4, 3)):
         a.at(650 + i * 220, headTilt=tilt, headTurn=tilt * 0.04)
     a.at(1700, headTilt=0, headTurn=0)
     # Off the ears outward first, then down the sides.
     a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    lower_hands(a, 2000, lag=90)
+    front_drop(a, 2010, left=True, step=70)
     a.via(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
     a.rest(2600, ease='out')
 
     # -- ideas and thoughts --
 
     a = add(Anim('Suggest'))
-    a.via(225, SIDE_WAY)
+    front_rise(a, 80, step=80)
     a.at(400, pose(arms(right=(28, -56, True), rh=POINT)), browLeft=1, browRight=1, mouthOpen=0.3, smile=0.8,
          gazeY=-0.6, gazeX=0.3, headNod=-0.2)
     # The idea lifts him: up on the pop, a glance from the bulb to the viewer and back, the tail
@@ -1943,7 +1959,8 @@ def build():
          headNod=-0.2, headTilt=0)
     a.at(1900, lightbulb=1, sparkles=1.9, mouthOpen=0.2, bodyY=-1.5, scale=1.0, tailSwing=0)
     # The finger opens before the hand comes down, so it does not point at anything on the way.
-    a.via(2150, SIDE_WAY, rightHand=OPEN)
+    a.via(1980, rightHand=OPEN, ease='inOut')
+    front_drop(a, 2150, step=70)
     a.at(2400, pose(REST, lightbulb=0, sparkles=0))
 
     def pondering(a, t0, t1, looks, rubs, blink_at, more=()):
@@ -1996,7 +2013,7 @@ def build():
 
     a = add(Anim('Wave'))
     up = arms(right=(36, -58, True), rh=OPEN)
-    a.via(210, SIDE_WAY)
+    front_rise(a, 90)
     a.at(400, pose(up), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5,
          headTilt=4)
     # The hand trails each swing at the wrist, and the head and body sway against it.
@@ -2004,10 +2021,71 @@ def build():
         a.at(600 + i * 400, arms(right=(47, -50, True)), rightWrist=-18, headTilt=6, bodyRotation=-1.5)
         a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1)
     a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0)
-    a.via(2250, SIDE_WAY)
+    front_drop(a, 2220)
     a.rest(2500)
 
     return A
+
+
+# A hand going up to beside the head, or coming down from there, passes close in front of the
+# body: the elbow comes in before the belly and the forearm turns up over it, the hand never
+# further out than the hip, and only then does the elbow lift out. Blending straight to a raised
+# key from a hanging arm swings the forearm out level at the side instead, or the whole arm.
+def _front_arm(side, upper, fore):
+    """One arm by where its bones point (degrees from hanging, outward positive)."""
+    prefix = 'left' if side == 'l' else 'right'
+    bend = (upper - fore + 180.0) % 360.0 - 180.0
+    return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1), prefix + 'Elbow': round(bend - REST_ELBOW, 1)}
+
+
+# The forearm just below and just above level over the belly, the hand at the hip (it turns over
+# between the two in one frame); upright before the shoulder with the elbow low and in; upright at
+# the shoulder with the elbow out; hanging, bent a little outward (from a pose held out, the last
+# pass before rest).
+FRONT_LOW, FRONT_BELOW, FRONT_ABOVE = (-15.0, 25.0), (-32.0, 58.0), (-26.0, 122.0)
+FRONT_HIGH, FRONT_TOP = (-20.0, 150.0), (25.0, 172.0)
+FRONT_TURN = 40
+
+
+def _front_passes(a, t, passes, right, left, lag, vary, first='in'):
+    """passes: (ms after t, (upper, fore)) for the genie's left arm (the viewer's right); the other
+    follows lag ms behind, a little different. Every breakdown names each arm that is on its way
+    between its own first and last pass, so that none is filled in the other way round."""
+    arms_at = []
+    if right:
+        arms_at.append(('r', [(t + dt, p) for dt, p in passes]))
+    if left:
+        arms_at.append(('l', [(t + dt + (lag if right else 0), (p[0] + vary[0], p[1] + vary[1]))
+                              for dt, p in passes]))
+    times = sorted({when for _, ps in arms_at for when, _ in ps})
+    for i, when in enumerate(times):
+        values = {}
+        for side, ps in arms_at:
+            if not ps[0][0] <= when <= ps[-1][0]:
+                continue
+            j = max(k for k, (w, _) in enumerate(ps) if w <= when)
+            (w0, p0), (w1, p1) = ps[j], ps[min(j + 1, len(ps) - 1)]
+            k = 0.0 if w1 == w0 else (when - w0) / (w1 - w0)
+            values.update(_front_arm(side, p0[0] + (p1[0] - p0[0]) * k, p0[1] + (p1[1] - p0[1]) * k))
+        a.via(when, values, ease=first if i == 0 else 'linear')
+
+
+def front_rise(a, t, right=True, left=False, step=60, lag=60, vary=(3.0, -4.0), to_top=True, first='in'):
+    """Breakdowns for hands on their way up in front from hanging, the genie's left (the viewer's
+    right) first, the elbow leading out from step ms after t; the raised key comes after, at least
+    2 * step + 100 ms on. Without to_top the hand goes on up before the shoulder with the elbow
+    low, for a key at the chin."""
+    passes = [(step, FRONT_BELOW), (step + FRONT_TURN, FRONT_ABOVE),
+              (2 * step + FRONT_TURN, FRONT_TOP if to_top else FRONT_HIGH)]
+    _front_passes(a, t, passes, right, left, lag, vary, first)
+
+
+def front_drop(a, t, right=True, left=False, step=70, lag=70, vary=(3.0, -4.0)):
+    """The same way down, from the raised key 150 ms or more before t: the elbow drops in first,
+    the hand trailing it, gathering speed, and the forearm turns down over the belly; the key at
+    rest comes after, 200 ms or more on."""
+    passes = [(0, FRONT_ABOVE), (FRONT_TURN, FRONT_BELOW)]
+    _front_passes(a, t, passes, right, left, lag, vary)
 
 
 def catalogue(root):
