@@ -59,7 +59,6 @@ const QHash<QString, QString> kRisesInFront = {
 // Arms that still pass out flat between keys, with why they are let through for now. Each is an
 // expected failure, so that one put right shows up here to be taken off the list.
 const QHash<QString, QString> kPassesOutFlat = {
-    {"DoMagic2", "not yet fixed: both arms on the way down at 1740 ms"},
     {"Process", "not yet fixed: both arms on the way down at the end"},
 };
 // Animations that step on purpose, with what steps and why; everything else in them is checked.

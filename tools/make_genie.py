@@ -1026,7 +1026,7 @@ def build():
     # Done: the hands come down round the outside, the elbows first, the rest held meanwhile.
     a.at(1450, pose(bent('l', 46, 166), bent('r', 42, 158)), leftWrist=0, rightWrist=0)
     a.via(1620, pose(bent('l', 32, 150), bent('r', 28, 140)), ease='in')
-    a.via(1740, pose(bent('l', 18, 40), bent('r', 16, 30)), ease='linear')
+    a.via(1740, pose(bent('l', 16, 12), bent('r', 14, 8)), ease='linear')
     # Only then does it turn back to us as the cloud melts away.
     a.at(1900, ZEROED_ARMS, ease='out')
     a.at(2250, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
