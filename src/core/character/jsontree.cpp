@@ -63,12 +63,12 @@ private:
         switch (*m_at) {
         case '{':
             type = Type::Object;
-            if (!object(depth + 1))
+            if (!members(depth + 1, true))
                 return false;
             break;
         case '[':
             type = Type::Array;
-            if (!array(depth + 1))
+            if (!members(depth + 1, false))
                 return false;
             break;
         case '"': {
@@ -106,28 +106,23 @@ private:
         return true;
     }
 
-    bool object(int depth)
+    // An object's members or a list's elements, up to the closing bracket.
+    bool members(int depth, bool named)
     {
         if (depth > kMaxDepth)
             return fail(QStringLiteral("nested too deeply"));
-        ++m_at; // {
+        const char close = named ? '}' : ']';
+        ++m_at; // the opening bracket
         skipSpace();
-        if (m_at != m_end && *m_at == '}') {
+        if (m_at != m_end && *m_at == close) {
             ++m_at;
             return true;
         }
         for (;;) {
-            if (m_at == m_end || *m_at != '"')
-                return fail(QStringLiteral("a name in quotes was expected"));
             std::uint32_t keyAt = 0;
             std::uint32_t keySize = 0;
-            if (!string(keyAt, keySize))
+            if (named && !name(keyAt, keySize))
                 return false;
-            skipSpace();
-            if (m_at == m_end || *m_at != ':')
-                return fail(QStringLiteral("a colon after the name was expected"));
-            ++m_at;
-            skipSpace();
             if (!value(depth, keyAt, keySize))
                 return false;
             skipSpace();
@@ -136,39 +131,28 @@ private:
                 skipSpace();
                 continue;
             }
-            if (m_at != m_end && *m_at == '}') {
+            if (m_at != m_end && *m_at == close) {
                 ++m_at;
                 return true;
             }
-            return fail(QStringLiteral("a comma or the end of the object was expected"));
+            return fail(named ? QStringLiteral("a comma or the end of the object was expected")
+                              : QStringLiteral("a comma or the end of the list was expected"));
         }
     }
 
-    bool array(int depth)
+    // A member's name and the colon after it.
+    bool name(std::uint32_t &at, std::uint32_t &size)
     {
-        if (depth > kMaxDepth)
-            return fail(QStringLiteral("nested too deeply"));
-        ++m_at; // [
+        if (m_at == m_end || *m_at != '"')
+            return fail(QStringLiteral("a name in quotes was expected"));
+        if (!string(at, size))
+            return false;
         skipSpace();
-        if (m_at != m_end && *m_at == ']') {
-            ++m_at;
-            return true;
-        }
-        for (;;) {
-            if (!value(depth, 0, 0))
-                return false;
-            skipSpace();
-            if (m_at != m_end && *m_at == ',') {
-                ++m_at;
-                skipSpace();
-                continue;
-            }
-            if (m_at != m_end && *m_at == ']') {
-                ++m_at;
-                return true;
-            }
-            return fail(QStringLiteral("a comma or the end of the list was expected"));
-        }
+        if (m_at == m_end || *m_at != ':')
+            return fail(QStringLiteral("a colon after the name was expected"));
+        ++m_at;
+        skipSpace();
+        return true;
     }
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
