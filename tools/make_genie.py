@@ -686,12 +686,28 @@ MAGIC = pose(arms(left=(-20, -64), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.
 BINOCULAR_GRIP_Y = -40.0
 
 
-# Looking through the binoculars, held from below with the elbows out; the hands go where the
+BINOCULAR_GRIP_X = 10.0
+
+
+def search_hold(side, x, y, elbows_in=True):
+    """One fist on the binoculars at (x, y). Elbows in, the upper arm comes in under the hands and
+    the forearm stands up to them; kept on the near side of hanging so that keys between blend the
+    short way. Lower down (the binoculars still at the chest) the elbow goes out and down instead,
+    the hand being too near the shoulder to fold under it."""
+    out = arm_to(side, x, y, False if elbows_in else True)
+    key = ('left' if side == 'l' else 'right') + 'Shoulder'
+    if out[key] > 90.0:
+        out[key] = round(out[key] - 360.0, 1)
+    return out
+
+
+# Looking through the binoculars, held from below with the elbows in; the hands go where the
 # turning head takes them.
 def binoculars(turn=0.0, lean=0.0):
     dx = 11.0 * turn
     # The fists close on the lower half of the barrels, not under them.
-    return pose(arms(left=(-12 + dx, BINOCULAR_GRIP_Y, True), right=(12 + dx, BINOCULAR_GRIP_Y, True), lh=FIST, rh=FIST),
+    return pose(search_hold('l', -BINOCULAR_GRIP_X + dx, BINOCULAR_GRIP_Y),
+                search_hold('r', BINOCULAR_GRIP_X + dx, BINOCULAR_GRIP_Y), leftHand=FIST, rightHand=FIST,
                 leftWrist=-40, rightWrist=-40, binoculars=1, headTurn=turn, bodyRotation=lean,
                 scaleX=1 - 0.1 * abs(turn))
 
@@ -1887,25 +1903,27 @@ def build():
         return t0 + 3100
 
     def bring_up(a, t0):
-        # Taken up in both fists at the chest, then raised to the eyes with the hands under them.
-        a.at(t0 + 280, pose(grip(0)), gazeY=0.5, headNod=0.1)
-        a.at(t0 + 430, pose(grip(0.3)), gazeY=0.2, headNod=0)
-        a.at(t0 + 570, pose(grip(0.65)), ease='in', gazeY=0)
+        # The fists close on them at the chest before they rise; the elbows drop under the hands
+        # and come in as they go up to the eyes, the forearms standing.
+        a.at(t0 + 280, pose(grip(0.1, elbows_in=False)), gazeY=0.5, headNod=0.1)
+        a.at(t0 + 430, pose(grip(0.3, elbows_in=False)), gazeY=0.2, headNod=0)
+        a.at(t0 + 560, pose(grip(0.55)), ease='inOut', gazeY=0)
         a.at(t0 + 720, pose(BINOCULARS), ease='out')
         return t0 + 720
 
-    def grip(amount):
+    def grip(amount, elbows_in=True):
         # The fists under the binoculars wherever they are on their way up from the chest.
         rise = amount * amount * (3 - 2 * amount)  # the renderer's easing of the rise
         y = BINOCULAR_GRIP_Y + 26 * (1 - rise)
-        return pose(arms(left=(-12, y, True), right=(12, y, True), lh=FIST, rh=FIST), leftWrist=-40,
-                    rightWrist=-40, binoculars=amount, headTurn=0, bodyRotation=0, scaleX=1)
+        return pose(search_hold('l', -BINOCULAR_GRIP_X, y, elbows_in), search_hold('r', BINOCULAR_GRIP_X, y, elbows_in),
+                    leftHand=FIST, rightHand=FIST, leftWrist=-40, rightWrist=-40, binoculars=amount, headTurn=0,
+                    bodyRotation=0, scaleX=1)
 
     a = add(Anim('Search'))
     t = sweep(a, bring_up(a, 0))
-    a.at(t + 250, pose(grip(0.65)), ease='in')
-    a.at(t + 400, pose(grip(0.3)), ease='out', gazeY=0.3, headNod=0.1)
-    a.at(t + 560, pose(grip(0)), gazeY=0.5)
+    a.at(t + 250, pose(grip(0.55)), ease='in')
+    a.at(t + 400, pose(grip(0.3, elbows_in=False)), ease='inOut', gazeY=0.3, headNod=0.1)
+    a.at(t + 560, pose(grip(0, elbows_in=False)), gazeY=0.5)
     a.rest(t + 950)
 
     a = add(Anim('Searching', loop_from=720))
