@@ -1330,14 +1330,17 @@ def build():
     # The "ta-da" is held a moment, then the arms come down round the outside.
     a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5, leftWrist=6, rightWrist=-4)
     # Then a lower, open "here I am", palms up, the elbows dropping first and the genie's right
-    # hand a beat behind the other; the hands swing down to rest, a touch past it and back.
+    # hand a touch behind the other; on the way the arms open wide a moment together, the elbows
+    # bent and the hands under the shoulders; then down to rest, a touch past it and back.
     present = lambda up, fore, lift=0.0: (dict(both(up, fore + lift, left=False)),
                                           dict(both(up, fore - lift, right=False, spread=(3.0, -6.0))))
     a.via(860, both(*ELBOW_DOWN, left=False), ease='in')
-    a.via(920, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
+    a.via(880, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
+    r, l = present(30, 108)
+    a.at(1000, pose(r, l))
     r, l = present(10, 66)
-    a.via(1040, r, ease='out')
-    a.at(1100, pose(l, leftHand=PALM_UP, rightHand=PALM_UP), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
+    a.via(1050, r, ease='out')
+    a.at(1090, pose(l, leftHand=PALM_UP, rightHand=PALM_UP), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
     r, l = present(12, 72, 4)
     a.via(1260, r, ease='inOut')
     a.at(1320, l, sparkles=1.7, headTilt=2, bodyY=-1.5, tailSwing=0.1)
