@@ -1814,8 +1814,10 @@ def build():
     WIDE = arms(left=(-29, -34, 'down'), right=(29, -34, 'down'), lh=OPEN, rh=OPEN)
 
     a = add(Anim('Process'))
-    # Out and up round the outside, then turning in the cloud while it rises and goes round once.
-    a.at(200, WIDE, cloud=0.15, smile=0.3, browLeft=0.3, browRight=0.3)
+    # Up in front, the elbows leading and the forearms turning over quickly so that no frame holds
+    # them level, then turning in the cloud while it rises and goes round once.
+    front_rise(a, 0, left=True)
+    a.at(230, WIDE, cloud=0.15, smile=0.3, browLeft=0.3, browRight=0.3)
     first = conjure(420, 1000, 0.5, cloud=(0.55, 1.0), sparkles=(0.4, 1.0))
     a.at(420, pose(first(420)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
     layered(a, 420, 1000, [first])
@@ -1824,10 +1826,12 @@ def build():
     a.at(2000, ease='hold', cloud=1, sparkles=1)
     a.at(2250, WIDE, cloud=0.5, sparkles=0.4, lidLeft=0, lidRight=0, tailSwing=0, scaleX=1, headTurn=0,
          bodyRotation=0, gazeX=0, leftWrist=0, rightWrist=0)
+    front_drop(a, 2420, left=True, step=70, lag=20)
     a.rest(2700)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], cloud=0, sparkles=0)
 
     a = add(Anim('Processing', loop_from=1200))
+    front_rise(a, 20, left=True)
     a.at(250, WIDE, cloud=0.2, smile=0.3, browLeft=0.3, browRight=0.3)
     first = conjure(500, 1200, 0.5, cloud=(0.6, 1.0), sparkles=(0.5, 1.0), ph0=math.pi)
     a.at(500, pose(first(500)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
