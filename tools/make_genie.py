@@ -686,12 +686,28 @@ MAGIC = pose(arms(left=(-20, -64), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.
 BINOCULAR_GRIP_Y = -40.0
 
 
-# Looking through the binoculars, held from below with the elbows out; the hands go where the
+BINOCULAR_GRIP_X = 10.0
+
+
+def search_hold(side, x, y, elbows_in=True):
+    """One fist on the binoculars at (x, y). Elbows in, the upper arm comes in under the hands and
+    the forearm stands up to them; kept on the near side of hanging so that keys between blend the
+    short way. Lower down (the binoculars still at the chest) the elbow goes out and down instead,
+    the hand being too near the shoulder to fold under it."""
+    out = arm_to(side, x, y, False if elbows_in else True)
+    key = ('left' if side == 'l' else 'right') + 'Shoulder'
+    if out[key] > 90.0:
+        out[key] = round(out[key] - 360.0, 1)
+    return out
+
+
+# Looking through the binoculars, held from below with the elbows in; the hands go where the
 # turning head takes them.
 def binoculars(turn=0.0, lean=0.0):
     dx = 11.0 * turn
     # The fists close on the lower half of the barrels, not under them.
-    return pose(arms(left=(-12 + dx, BINOCULAR_GRIP_Y, True), right=(12 + dx, BINOCULAR_GRIP_Y, True), lh=FIST, rh=FIST),
+    return pose(search_hold('l', -BINOCULAR_GRIP_X + dx, BINOCULAR_GRIP_Y),
+                search_hold('r', BINOCULAR_GRIP_X + dx, BINOCULAR_GRIP_Y), leftHand=FIST, rightHand=FIST,
                 leftWrist=-40, rightWrist=-40, binoculars=1, headTurn=turn, bodyRotation=lean,
                 scaleX=1 - 0.1 * abs(turn))
 
@@ -1314,14 +1330,17 @@ def build():
     # The "ta-da" is held a moment, then the arms come down round the outside.
     a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5, leftWrist=6, rightWrist=-4)
     # Then a lower, open "here I am", palms up, the elbows dropping first and the genie's right
-    # hand a beat behind the other; the hands swing down to rest, a touch past it and back.
+    # hand a touch behind the other; on the way the arms open wide a moment together, the elbows
+    # bent and the hands under the shoulders; then down to rest, a touch past it and back.
     present = lambda up, fore, lift=0.0: (dict(both(up, fore + lift, left=False)),
                                           dict(both(up, fore - lift, right=False, spread=(3.0, -6.0))))
     a.via(860, both(*ELBOW_DOWN, left=False), ease='in')
-    a.via(920, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
+    a.via(880, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
+    r, l = present(30, 108)
+    a.at(1000, pose(r, l))
     r, l = present(10, 66)
-    a.via(1040, r, ease='out')
-    a.at(1100, pose(l, leftHand=PALM_UP, rightHand=PALM_UP), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
+    a.via(1050, r, ease='out')
+    a.at(1090, pose(l, leftHand=PALM_UP, rightHand=PALM_UP), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
     r, l = present(12, 72, 4)
     a.via(1260, r, ease='inOut')
     a.at(1320, l, sparkles=1.7, headTilt=2, bodyY=-1.5, tailSwing=0.1)
@@ -1795,8 +1814,10 @@ def build():
     WIDE = arms(left=(-29, -34, 'down'), right=(29, -34, 'down'), lh=OPEN, rh=OPEN)
 
     a = add(Anim('Process'))
-    # Out and up round the outside, then turning in the cloud while it rises and goes round once.
-    a.at(200, WIDE, cloud=0.15, smile=0.3, browLeft=0.3, browRight=0.3)
+    # Up in front, the elbows leading and the forearms turning over quickly so that no frame holds
+    # them level, then turning in the cloud while it rises and goes round once.
+    front_rise(a, 0, left=True)
+    a.at(230, WIDE, cloud=0.15, smile=0.3, browLeft=0.3, browRight=0.3)
     first = conjure(420, 1000, 0.5, cloud=(0.55, 1.0), sparkles=(0.4, 1.0))
     a.at(420, pose(first(420)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
     layered(a, 420, 1000, [first])
@@ -1805,10 +1826,12 @@ def build():
     a.at(2000, ease='hold', cloud=1, sparkles=1)
     a.at(2250, WIDE, cloud=0.5, sparkles=0.4, lidLeft=0, lidRight=0, tailSwing=0, scaleX=1, headTurn=0,
          bodyRotation=0, gazeX=0, leftWrist=0, rightWrist=0)
+    front_drop(a, 2420, left=True, step=70, lag=20)
     a.rest(2700)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], cloud=0, sparkles=0)
 
     a = add(Anim('Processing', loop_from=1200))
+    front_rise(a, 20, left=True)
     a.at(250, WIDE, cloud=0.2, smile=0.3, browLeft=0.3, browRight=0.3)
     first = conjure(500, 1200, 0.5, cloud=(0.6, 1.0), sparkles=(0.5, 1.0), ph0=math.pi)
     a.at(500, pose(first(500)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
@@ -1887,25 +1910,27 @@ def build():
         return t0 + 3100
 
     def bring_up(a, t0):
-        # Taken up in both fists at the chest, then raised to the eyes with the hands under them.
-        a.at(t0 + 280, pose(grip(0)), gazeY=0.5, headNod=0.1)
-        a.at(t0 + 430, pose(grip(0.3)), gazeY=0.2, headNod=0)
-        a.at(t0 + 570, pose(grip(0.65)), ease='in', gazeY=0)
+        # The fists close on them at the chest before they rise; the elbows drop under the hands
+        # and come in as they go up to the eyes, the forearms standing.
+        a.at(t0 + 280, pose(grip(0.1, elbows_in=False)), gazeY=0.5, headNod=0.1)
+        a.at(t0 + 430, pose(grip(0.3, elbows_in=False)), gazeY=0.2, headNod=0)
+        a.at(t0 + 560, pose(grip(0.55)), ease='inOut', gazeY=0)
         a.at(t0 + 720, pose(BINOCULARS), ease='out')
         return t0 + 720
 
-    def grip(amount):
+    def grip(amount, elbows_in=True):
         # The fists under the binoculars wherever they are on their way up from the chest.
         rise = amount * amount * (3 - 2 * amount)  # the renderer's easing of the rise
         y = BINOCULAR_GRIP_Y + 26 * (1 - rise)
-        return pose(arms(left=(-12, y, True), right=(12, y, True), lh=FIST, rh=FIST), leftWrist=-40,
-                    rightWrist=-40, binoculars=amount, headTurn=0, bodyRotation=0, scaleX=1)
+        return pose(search_hold('l', -BINOCULAR_GRIP_X, y, elbows_in), search_hold('r', BINOCULAR_GRIP_X, y, elbows_in),
+                    leftHand=FIST, rightHand=FIST, leftWrist=-40, rightWrist=-40, binoculars=amount, headTurn=0,
+                    bodyRotation=0, scaleX=1)
 
     a = add(Anim('Search'))
     t = sweep(a, bring_up(a, 0))
-    a.at(t + 250, pose(grip(0.65)), ease='in')
-    a.at(t + 400, pose(grip(0.3)), ease='out', gazeY=0.3, headNod=0.1)
-    a.at(t + 560, pose(grip(0)), gazeY=0.5)
+    a.at(t + 250, pose(grip(0.55)), ease='in')
+    a.at(t + 400, pose(grip(0.3, elbows_in=False)), ease='inOut', gazeY=0.3, headNod=0.1)
+    a.at(t + 560, pose(grip(0, elbows_in=False)), gazeY=0.5)
     a.rest(t + 950)
 
     a = add(Anim('Searching', loop_from=720))
