@@ -1705,7 +1705,7 @@ def build():
     # the arm is straight: one arc, nothing folding over the belt and out again on the last
     # stretch. The key at rest comes after, 200 ms or more on.
     def return_arc(a, t, right=True, left=False, lag=30, settle=200, vary=(0.0, 0.0), then='linear'):
-        _front_passes(a, t, [(0, FRONT_ABOVE), (FRONT_TURN, RETURN_BELOW), (settle, RETURN_HANG)],
+        _front_passes(a, t, [(0, RETURN_ABOVE), (RETURN_TURN, RETURN_BELOW), (settle, RETURN_HANG)],
                       right, left, lag, vary)
         a.frames[-1]['ease'] = then
 
@@ -1766,7 +1766,8 @@ def build():
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
-    front_drop(a, 1550, left=True, step=70)
+    # Both hands come down together in front, the genie's left a beat ahead.
+    return_arc(a, 1550, left=True, lag=30, settle=200)
     a.rest(2000, ease='out')
     follow_tail(a, [(100, 0.15), (430, -0.4), (950, 0.35), (1350, -0.15), (1600, 0.05), (1780, 0.25)])
 
@@ -2067,10 +2068,12 @@ FRONT_LOW, FRONT_BELOW, FRONT_ABOVE = (-15.0, 25.0), (-32.0, 58.0), (-26.0, 122.
 FRONT_HIGH, FRONT_TOP = (-20.0, 150.0), (25.0, 172.0)
 FRONT_TURN = 40
 # On the way home: the forearm turned down over the belly, the elbow well in and the hand just
-# in front of the hip (a frame after FRONT_ABOVE, so that it never shows level out at the side);
+# in front of the hip (soon after FRONT_ABOVE, so that it hardly shows level out at the side; the
+# turn is the longest stretch of the way and sooner than this it jumps);
 # then the arm hanging straight, a touch in, the last pass before rest. Straight, the elbow has no
 # side to cross over to on the way to rest.
-RETURN_BELOW, RETURN_HANG = (-45.0, 30.0), (-4.0, -4.0)
+RETURN_ABOVE, RETURN_BELOW, RETURN_HANG = (-40.0, 125.0), (-45.0, 30.0), (-4.0, -4.0)
+RETURN_TURN = 60
 
 
 def _front_passes(a, t, passes, right, left, lag, vary, first='in'):
