@@ -1689,7 +1689,10 @@ def build():
     a.via_among(1050, dict(fa('r', 20, 32), **fa('l', 18, 27)), bodyRotation=0.5, headTilt=-3)
     a.via_among(1500, dict(fa('r', 17, 25), **fa('l', 21, 34)), headTilt=2)
     a.via_among(1950, dict(fa('r', 12, 4), **fa('l', 15, 8)), ease='in')
-    a.via_among(2250, dict(fa('r', 17, 24), **fa('l', 15, 20)), ease='linear')
+    # Rising home the arms hang straight and a little out, so that they come in to rest in one go:
+    # a forearm still bent outward here would cross over on the way in, the hand swinging out
+    # wider first and snapping in at the end.
+    a.via_among(2250, dict(fa('r', 18, 18), **fa('l', 16, 16)), ease='linear')
 
     # The leading fist goes up in front to the shoulder and out ahead; home again it comes down
     # in front, the elbow first. It stays well inside the stage at the far end of the flight.
