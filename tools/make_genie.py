@@ -1954,21 +1954,18 @@ def build():
     front_drop(a, 1700, step=70)
     a.rest(2100)
 
-    # The palms press flat over the ears, eyes screwed shut; the arms come down in front.
+    # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
-    # Both hands up together in front, close by the body, neither left behind at the hip: the
-    # way home of return_arc() backwards.
-    _front_passes(a, 90, [(80, RETURN_BELOW), (80 + RETURN_TURN, RETURN_ABOVE), (160 + RETURN_TURN, FRONT_TOP)],
-                  True, True, 20, (0.0, 0.0))
+    front_rise(a, 90, left=True, step=80)
     a.at(500, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
          lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
     for i, tilt in enumerate((-5, 5, -4, 3)):
         a.at(650 + i * 220, headTilt=tilt, headTurn=tilt * 0.04)
     a.at(1700, headTilt=0, headTurn=0)
-    # Off the ears outward first, then down in front together.
+    # Off the ears outward first, then down the sides.
     a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    return_arc(a, 2010, left=True, lag=20, settle=200)
+    front_drop(a, 2010, left=True, step=70)
     a.via(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
     a.rest(2600, ease='out')
 
