@@ -1708,18 +1708,42 @@ def build():
     a.via_among(1050, dict(fa('r', 20, 32), **fa('l', 18, 27)), bodyRotation=0.5, headTilt=-3)
     a.via_among(1500, dict(fa('r', 17, 25), **fa('l', 21, 34)), headTilt=2)
     a.via_among(1950, dict(fa('r', 12, 4), **fa('l', 15, 8)), ease='in')
-    a.via_among(2250, dict(fa('r', 17, 24), **fa('l', 15, 20)), ease='linear')
+    # Rising home the arms hang straight and a little out, so that they come in to rest in one go:
+    # a forearm still bent outward here would cross over on the way in, the hand swinging out
+    # wider first and snapping in at the end.
+    a.via_among(2250, dict(fa('r', 18, 18), **fa('l', 16, 16)), ease='linear')
 
     # The leading fist goes up in front to the shoulder and out ahead; home again it comes down
-    # the same way, the elbow first. It stays well inside the stage at the far end of the flight.
+    # in front, the elbow first. It stays well inside the stage at the far end of the flight.
+    # Before the dart he winds up the other way: leans back, sinks a little and cocks the fist at
+    # the hip, the elbow already in front, so that it rises from there without crossing over.
+    def fly_windup(a, side, dx, lean):
+        cocked = _front_arm(side, -12.0, 24.0)
+        cocked[('left' if side == 'l' else 'right') + 'Hand'] = FIST
+        a.key_at(300)['pose'].update(cocked, bodyX=-dx * 0.2, bodyY=3, scale=0.95, bodyRotation=-lean * 0.5)
+
+    # A raised hand comes home down in front to the hip, the elbow in and the forearm turning
+    # over in a frame, and the arm then hangs straight, so that the elbow crosses over only where
+    # the arm is straight: one arc, nothing folding over the belt and out again on the last
+    # stretch. The key at rest comes after, 200 ms or more on.
+    def return_arc(a, t, right=True, left=False, lag=30, settle=200, vary=(0.0, 0.0), then='linear'):
+        _front_passes(a, t, [(0, RETURN_ABOVE), (RETURN_TURN, RETURN_BELOW), (settle, RETURN_HANG)],
+                      right, left, lag, vary)
+        a.frames[-1]['ease'] = then
+
+    def fly_home_arc(a, side):
+        return_arc(a, 2080, right=side == 'r', left=side == 'l', settle=220, then='out')
+
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1),
-        home=lambda a: front_drop(a, 2080, right=False, left=True, step=70, vary=(0, 0)),
+        home=lambda a: fly_home_arc(a, 'l'),
         punch=lambda a: front_rise(a, 420, right=False, left=True, step=55, vary=(0, 0), first='linear'))
+    fly_windup(A['MoveLeft'], 'l', -28, -15)
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1),
-        home=lambda a: front_drop(a, 2080, step=70),
+        home=lambda a: fly_home_arc(a, 'r'),
         punch=lambda a: front_rise(a, 420, step=55, first='linear'))
+    fly_windup(A['MoveRight'], 'r', 28, 15)
     # The fist is cocked before the shoulder, the elbow low, and punches straight up past it, the
     # elbow rising under it: the forearm never lies level out at the side.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
@@ -1764,7 +1788,8 @@ def build():
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
-    front_drop(a, 1550, left=True, step=70)
+    # Both hands come down together in front, the genie's left a beat ahead.
+    return_arc(a, 1550, left=True, lag=30, settle=200)
     a.rest(2000, ease='out')
     follow_tail(a, [(100, 0.15), (430, -0.4), (950, 0.35), (1350, -0.15), (1600, 0.05), (1780, 0.25)])
 
@@ -2070,6 +2095,13 @@ def _front_arm(side, upper, fore):
 FRONT_LOW, FRONT_BELOW, FRONT_ABOVE = (-15.0, 25.0), (-32.0, 58.0), (-26.0, 122.0)
 FRONT_HIGH, FRONT_TOP = (-20.0, 150.0), (25.0, 172.0)
 FRONT_TURN = 40
+# On the way home: the forearm turned down over the belly, the elbow well in and the hand just
+# in front of the hip (soon after FRONT_ABOVE, so that it hardly shows level out at the side; the
+# turn is the longest stretch of the way and sooner than this it jumps);
+# then the arm hanging straight, a touch in, the last pass before rest. Straight, the elbow has no
+# side to cross over to on the way to rest.
+RETURN_ABOVE, RETURN_BELOW, RETURN_HANG = (-40.0, 125.0), (-45.0, 30.0), (-4.0, -4.0)
+RETURN_TURN = 60
 
 
 def _front_passes(a, t, passes, right, left, lag, vary, first='in'):
