@@ -315,16 +315,20 @@ Pose Performer::composePose(qint64 now)
             target[Channel::HeadTilt] += head.tilt;
         }
     }
-    if (m_blendStart >= 0) {
-        const qint64 t = now - m_blendStart;
-        if (t < kBlendMs) {
-            m_repeats = false;
-            return Pose::blend(m_blendFrom, target, Timeline::ease(Easing::InOut, float(t) / kBlendMs),
-                               m_file.skeleton());
-        }
+    if (m_blendStart >= 0 && now - m_blendStart >= kBlendMs)
         m_blendStart = -1;
-    }
-    return target;
+    if (m_blendStart >= 0)
+        m_repeats = false; // a blended frame is not the loop's own
+    return blendedAt(target, now);
+}
+
+Pose Performer::blendedAt(const Pose &target, qint64 now) const
+{
+    if (m_blendStart < 0 || now - m_blendStart >= kBlendMs)
+        return target;
+    return Pose::blend(m_blendFrom, target,
+                       Timeline::ease(Easing::InOut, float(now - m_blendStart) / kBlendMs),
+                       m_file.skeleton());
 }
 
 Pose Performer::sampleOnGrid(const Animation &animation, qint64 t, qint64 grid, Timeline::Life life)
@@ -349,12 +353,7 @@ std::optional<Pose> Performer::nextOpeningFrame() const
     const Animation &a = *c.steps.at(c.step);
     if (a.durationMs() <= m_gridMs)
         return std::nullopt;
-    const qint64 at = c.stepStart + m_gridMs;
-    const Pose target = Timeline::sample(a, m_gridMs, Timeline::Life::Performing);
-    if (m_blendStart < 0 || at - m_blendStart >= kBlendMs)
-        return target;
-    return Pose::blend(m_blendFrom, target,
-                       Timeline::ease(Easing::InOut, float(at - m_blendStart) / kBlendMs), m_file.skeleton());
+    return blendedAt(Timeline::sample(a, m_gridMs, Timeline::Life::Performing), c.stepStart + m_gridMs);
 }
 
 qint64 Performer::frameOriginMs() const

@@ -123,6 +123,8 @@ private:
     void startStep(qint64 now);
     void beginSpeech(qint64 now);
     qint64 speechTime(qint64 now);
+    // target, or on its way there from the pose a new request set off from.
+    Pose blendedAt(const Pose &target, qint64 now) const;
     Pose composePose(qint64 now);
     Pose sampleOnGrid(const Animation &animation, qint64 t, qint64 grid, Timeline::Life life);
     void setBlendFrom(qint64 now);
