@@ -120,12 +120,19 @@ double difference(Channel c, float a, float b)
     return std::fabs(a - b);
 }
 
+// Where the elbow of one arm is, in the same frame as Skeleton::wristInFigure.
+QPointF elbowInFigure(const Skeleton &s, const Pose &p, int side)
+{
+    const double out = side == 0 ? -1.0 : 1.0;
+    const double upper = (p[Skeleton::shoulderChannel(side)] + s.restShoulder) * M_PI / 180.0;
+    return QPointF(out * (s.shoulderX + s.upperArm * std::sin(upper)), s.shoulderY + s.upperArm * std::cos(upper));
+}
+
 // Pointing inward within 35 degrees of level, the hand between the shoulder and the sash.
 bool forearmAcrossChest(const Skeleton &s, const Pose &p, int side)
 {
     const double out = side == 0 ? -1.0 : 1.0;
-    const double upper = (p[Skeleton::shoulderChannel(side)] + s.restShoulder) * M_PI / 180.0;
-    const QPointF elbow(out * (s.shoulderX + s.upperArm * std::sin(upper)), s.shoulderY + s.upperArm * std::cos(upper));
+    const QPointF elbow = elbowInFigure(s, p, side);
     const QPointF wrist = s.wristInFigure(p, side);
     const QPointF fore = wrist - elbow;
     const double inward = -out * fore.x();
@@ -138,9 +145,7 @@ bool forearmAcrossChest(const Skeleton &s, const Pose &p, int side)
 bool forearmLevelFromRaisedElbow(const Skeleton &s, const Pose &p, int side)
 {
     const double out = side == 0 ? -1.0 : 1.0;
-    const double upper = (p[Skeleton::shoulderChannel(side)] + s.restShoulder) * M_PI / 180.0;
-    const QPointF elbow(out * (s.shoulderX + s.upperArm * std::sin(upper)),
-                        s.shoulderY + s.upperArm * std::cos(upper));
+    const QPointF elbow = elbowInFigure(s, p, side);
     const QPointF fore = s.wristInFigure(p, side) - elbow;
     const double inward = -out * fore.x();
     return inward > std::cos(35.0 * M_PI / 180.0) * std::hypot(fore.x(), fore.y()) &&
@@ -154,9 +159,8 @@ bool armOutFlat(const Skeleton &s, const Pose &p, int side)
 {
     const double out = side == 0 ? -1.0 : 1.0;
     const double level = std::cos(25.0 * M_PI / 180.0);
-    const double upper = (p[Skeleton::shoulderChannel(side)] + s.restShoulder) * M_PI / 180.0;
     const QPointF shoulder(out * s.shoulderX, s.shoulderY);
-    const QPointF elbow = shoulder + QPointF(out * s.upperArm * std::sin(upper), s.upperArm * std::cos(upper));
+    const QPointF elbow = elbowInFigure(s, p, side);
     const QPointF wrist = s.wristInFigure(p, side);
     const QPointF fore = wrist - elbow;
     const QPointF whole = wrist - shoulder;
