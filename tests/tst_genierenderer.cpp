@@ -81,6 +81,8 @@ Departure departure(Channel c)
     case Channel::Blush:
     case Channel::TrailX:
     case Channel::TrailY:
+    case Channel::LeftForward:
+    case Channel::RightForward:
         return {0.8f};
     case Channel::Count:
         break;

@@ -58,7 +58,15 @@ const QHash<QString, QString> kRisesInFront = {
 };
 // Arms that still pass out flat between keys, with why they are let through for now. Each is an
 // expected failure, so that one put right shows up here to be taken off the list.
-const QHash<QString, QString> kPassesOutFlat = {};
+const QHash<QString, QString> kPassesOutFlat = {
+    {"Alert", "one frame: the left hand's way up is not yet turned toward the viewer"},
+    {"Decline", "one frame: the left hand's way down is not yet turned toward the viewer"},
+    {"GetAttention", "one frame: the left hand's way up is not yet turned toward the viewer"},
+    {"MoveLeft", "one frame each way: the fist's punch and its way home"},
+    {"MoveRight", "one frame each way: the fist's punch and its way home"},
+    {"Show", "one frame: the left hand's way down after the ta-da"},
+    {"Surprised", "one frame each: both hands' way down"},
+};
 // Animations that step on purpose, with what steps and why; everything else in them is checked.
 enum class Steps
 {
@@ -128,9 +136,17 @@ QPointF elbowInFigure(const Skeleton &s, const Pose &p, int side)
     return QPointF(out * (s.shoulderX + s.upperArm * std::sin(upper)), s.shoulderY + s.upperArm * std::cos(upper));
 }
 
+// A forearm turned toward the viewer is seen short and end-on: it makes no bar whichever way it points.
+bool endOn(const Skeleton &s, const Pose &p, int side)
+{
+    return s.forearmSeen(p, side) < 0.6f * s.forearm;
+}
+
 // Pointing inward within 35 degrees of level, the hand between the shoulder and the sash.
 bool forearmAcrossChest(const Skeleton &s, const Pose &p, int side)
 {
+    if (endOn(s, p, side))
+        return false;
     const double out = side == 0 ? -1.0 : 1.0;
     const QPointF elbow = elbowInFigure(s, p, side);
     const QPointF wrist = s.wristInFigure(p, side);
@@ -144,6 +160,8 @@ bool forearmAcrossChest(const Skeleton &s, const Pose &p, int side)
 // above: the bar a hand makes folding over on its way between beside the head and the hip.
 bool forearmLevelFromRaisedElbow(const Skeleton &s, const Pose &p, int side)
 {
+    if (endOn(s, p, side))
+        return false;
     const double out = side == 0 ? -1.0 : 1.0;
     const QPointF elbow = elbowInFigure(s, p, side);
     const QPointF fore = s.wristInFigure(p, side) - elbow;
@@ -157,6 +175,8 @@ bool forearmLevelFromRaisedElbow(const Skeleton &s, const Pose &p, int side)
 // spread) it is meant; on the way between keys it is the arm flung out by the blend.
 bool armOutFlat(const Skeleton &s, const Pose &p, int side)
 {
+    if (endOn(s, p, side))
+        return false;
     const double out = side == 0 ? -1.0 : 1.0;
     const double level = std::cos(25.0 * M_PI / 180.0);
     const QPointF shoulder(out * s.shoulderX, s.shoulderY);
@@ -305,8 +325,8 @@ void TestMotion::armsDoNotPassOutFlat()
         qint64 from = -1;
         int frames = 0;
         auto ended = [&] {
-            // One frame in passing is a blur; more is a pose the viewer sees.
-            if (frames > 1)
+            // Not even one frame: a forearm on its way past level turns toward the viewer.
+            if (frames > 0)
                 passes << QStringLiteral("the %1 arm %2-%3 ms")
                               .arg(side == 0 ? "left" : "right")
                               .arg(from)

@@ -26,11 +26,12 @@ namespace {
 
 constexpr int kSteps = 400;
 
-Pose arm(float shoulder, float elbow)
+Pose arm(float shoulder, float elbow, float forward = 0.0f)
 {
     Pose p = Pose::rest();
     p[Channel::RightShoulder] = shoulder;
     p[Channel::RightElbow] = elbow;
+    p[Channel::RightForward] = forward;
     return p;
 }
 
@@ -61,6 +62,12 @@ void TestSkeleton::handsStayBetweenTheirPoses_data()
     QTest::newRow("fist on the hip to raised palm") << arm(19.1f, 164.7f) << arm(141.2f, -62.4f);
     QTest::newRow("raised palm to hand at chin") << arm(141.2f, -62.4f) << arm(229.9f, -146.1f);
     QTest::newRow("both bent the same way") << arm(40.0f, 60.0f) << arm(100.0f, 90.0f);
+    // The forearm turning toward the viewer on the way up and down: the shortened forearm must
+    // carry the hand there and back without a jump where its length changes.
+    QTest::newRow("rest to forearm toward the viewer") << rest << arm(24.0f, 62.0f, 1.0f);
+    QTest::newRow("toward the viewer to raised by the ear") << arm(24.0f, 62.0f, 1.0f) << arm(86.7f, -138.7f);
+    QTest::newRow("raised by the ear to toward the viewer")
+        << arm(86.7f, -138.7f) << arm(22.0f, 100.0f, 0.8f);
 }
 
 // Within a few px of the box its two keyed wrists span, moving smoothly: at 400 steps a
@@ -105,7 +112,7 @@ void TestSkeleton::handsStayBetweenTheirPoses()
 void TestSkeleton::keyedPosesComeOutExactly()
 {
     const Pose a = arm(229.9f, -146.1f);
-    Pose b = arm(19.1f, 164.7f);
+    Pose b = arm(19.1f, 164.7f, 0.6f);
     b[Channel::Smile] = 0.7f;
     const Skeleton s;
     QCOMPARE(Pose::blend(a, b, 0.0f, s), a);
@@ -113,6 +120,8 @@ void TestSkeleton::keyedPosesComeOutExactly()
     // Just off the keys the arm is next to where it was keyed, not elsewhere on another branch.
     QVERIFY(distance(elbowOf(s, Pose::blend(a, b, 1e-4f, s)), elbowOf(s, a)) < 0.1);
     QVERIFY(distance(elbowOf(s, Pose::blend(a, b, 1.0f - 1e-4f, s)), elbowOf(s, b)) < 0.1);
+    QVERIFY(distance(s.wrist(Pose::blend(a, b, 1e-4f, s), 1), s.wrist(a, 1)) < 0.1);
+    QVERIFY(distance(s.wrist(Pose::blend(a, b, 1.0f - 1e-4f, s), 1), s.wrist(b, 1)) < 0.1);
 }
 
 // 230 and -130 degrees are the same shoulder: nothing should move between them.

@@ -42,6 +42,9 @@ FRAME_HEIGHT = 236        # and for raised arms, the lightbulb and the z's above
 OPEN, FIST, POINT, THUMB, CUP, PALM_UP = 0, 1, 2, 3, 4, 5
 
 
+# A forearm turned right toward the viewer is drawn this much shorter (Skeleton::kForwardShortening).
+FORWARD_SHORTENING = 0.7
+
 PALM = 5.0                # the palm's centre lies this far beyond the wrist
 
 
@@ -126,39 +129,46 @@ def arms(left=None, right=None, lh=None, rh=None):
 SIDE_WAY = arms(right=(43, -25, False))
 
 
-def bent(side, upper, fore):
+def bent(side, upper, fore, forward=None):
     """One arm by where its bones point, in degrees from hanging, outward positive: the upper arm
-    and the forearm (180 is straight up). For passing poses the wrist targets cannot pin down."""
+    and the forearm (180 is straight up). For passing poses the wrist targets cannot pin down.
+    forward turns the forearm toward the viewer (0 .. 1), drawn short."""
     prefix = 'left' if side == 'l' else 'right'
     bend = (upper - fore + 180.0) % 360.0 - 180.0
-    return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1), prefix + 'Elbow': round(bend - REST_ELBOW, 1)}
+    out = {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1), prefix + 'Elbow': round(bend - REST_ELBOW, 1)}
+    if forward is not None:
+        out[prefix + 'Forward'] = forward
+    return out
 
 
-def both(upper, fore, left=True, right=True, spread=(0.0, 0.0)):
+def both(upper, fore, forward=None, left=True, right=True, spread=(0.0, 0.0)):
     """bent() for both arms; spread adds to the left arm's angles so that the two are not mirrors."""
     out = {}
     if left:
-        out.update(bent('l', upper + spread[0], fore + spread[1]))
+        out.update(bent('l', upper + spread[0], fore + spread[1], forward))
     if right:
-        out.update(bent('r', upper, fore))
+        out.update(bent('r', upper, fore, forward))
     return out
 
 
 # A hand coming down from beside the head: the elbow drops first with the forearm still up, then
 # the hand comes down past the hip, so that nothing folds across the chest.
-ELBOW_DOWN = (26.0, 160.0)
+ELBOW_DOWN = (26.0, 160.0, 0.15)
 FOREARM_OUT = (8.0, 36.0)
 
 
 # The elbow leads out a little, the hand still close by the hip; the forearm then turns over past
-# level in one quick step, so that no frame shows it held out flat.
-LEAD_LOW = (20.0, 18.0)
-LEAD_BELOW = (24.0, 62.0)
-LEAD_ABOVE = (34.0, 124.0)
-LEAD_TURN = 40
+# level toward the viewer (the third value), seen short, so that no frame shows it held out flat.
+TOWARD = 0.8
+# Above level the forearm is mostly turned back into the picture, ready for the key after.
+TOWARD_ABOVE = 0.5
+LEAD_LOW = (20.0, 18.0, 0.25)
+LEAD_BELOW = (24.0, 62.0, TOWARD)
+LEAD_ABOVE = (34.0, 124.0, TOWARD_ABOVE)
+LEAD_TURN = 70
 # Coming down the elbow stays low by the side, so the hand comes in to the hip, not out past it.
-LEAD_DOWN_ABOVE = (22.0, 130.0)
-LEAD_DOWN_BELOW = (14.0, 54.0)
+LEAD_DOWN_ABOVE = (22.0, 130.0, TOWARD_ABOVE)
+LEAD_DOWN_BELOW = (14.0, 54.0, TOWARD)
 
 
 def lower_hands(a, t, left=True, right=True, lag=60, step=85, vary=(4.0, -8.0)):
@@ -178,11 +188,12 @@ def raise_hands(a, t, left=True, right=True, lag=60, step=110, vary=(4.0, -8.0))
 
 def _arm_passes(a, t, passes, left, right, lag, vary):
     keys = []
-    for dt, (up, fore), ease in passes:
+    for dt, (up, fore, *forward), ease in passes:
+        forward = forward[0] if forward else 0.0
         if right:
-            keys.append((t + dt, both(up, fore, left=False), ease))
+            keys.append((t + dt, both(up, fore, forward, left=False), ease))
         if left:
-            keys.append((t + dt + lag, both(up, fore, right=False, spread=vary), ease))
+            keys.append((t + dt + lag, both(up, fore, forward, right=False, spread=vary), ease))
     # Only the first sets off from a stop: a key between one arm's passes carries the other on.
     for i, (when, values, ease) in enumerate(sorted(keys, key=lambda k: k[0])):
         a.via(when, values, ease=ease if i == 0 else 'linear')
@@ -211,7 +222,8 @@ def pose(*parts, **values):
 
 
 REST_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0,
-             'leftHand': OPEN, 'rightHand': OPEN, 'leftWrist': 0, 'rightWrist': 0}
+             'leftHand': OPEN, 'rightHand': OPEN, 'leftWrist': 0, 'rightWrist': 0,
+             'leftForward': 0, 'rightForward': 0}
 REST_FACE = {'headTilt': 0, 'headTurn': 0, 'headNod': 0, 'gazeX': 0, 'gazeY': 0,
              'lidLeft': 0, 'lidRight': 0, 'browLeft': 0, 'browRight': 0, 'mouthOpen': 0,
              'mouthWidth': 0, 'smile': 0, 'teeth': 0, 'worry': 0, 'blush': 0, 'ears': 0}
@@ -219,6 +231,7 @@ REST_BODY = {'bodyX': 0, 'bodyY': 0, 'bodyRotation': 0, 'scale': 1, 'scaleX': 1,
              'bow': 0, 'tailSwing': 0, 'trailX': 0, 'trailY': 0}
 REST_PROPS = {'scroll': 0, 'quill': 0, 'binoculars': 0, 'lightbulb': 0, 'cloud': 0,
               'smoke': 0, 'sparkles': 0, 'sleep': 0}
+FORWARD_CHANNELS = ('leftForward', 'rightForward')
 CHANNELS = list(REST_ARMS) + list(REST_FACE) + list(REST_BODY) + list(REST_PROPS)
 REST = pose(REST_ARMS, REST_FACE, REST_BODY, REST_PROPS)
 
@@ -235,7 +248,7 @@ EASE_AT = {
 EASES = tuple(EASE_AT)
 
 
-def _arm_between(side, a, b, k):
+def _arm_between(side, a, b, k, forward=(0.0, 0.0)):
     """Shoulder and elbow channels k of the way from a to b (each a (shoulder, elbow) pair) with
     the wrist on the straight line between, the elbow bent the way both are. Blended angles where
     they bend opposite ways (the player crosses those over its own way) or the forearm does not
@@ -249,17 +262,21 @@ def _arm_between(side, a, b, k):
             ((ja[0] - ja[1]) > 90.0) == ((jb[0] - jb[1]) > 90.0):
         return plain
 
-    def wrist(j):
-        up, fore = math.radians(j[0]), math.radians(j[0] - j[1])
-        return (UPPER_ARM * math.sin(up) + FOREARM * math.sin(fore), UPPER_ARM * math.cos(up) + FOREARM * math.cos(fore))
+    def seen(f):
+        return FOREARM * (1.0 - FORWARD_SHORTENING * max(0.0, min(1.0, f)))
 
-    (ax, ay), (bx, by) = wrist(ja), wrist(jb)
+    def wrist(j, fore_len):
+        up, fore = math.radians(j[0]), math.radians(j[0] - j[1])
+        return (UPPER_ARM * math.sin(up) + fore_len * math.sin(fore), UPPER_ARM * math.cos(up) + fore_len * math.cos(fore))
+
+    (ax, ay), (bx, by) = wrist(ja, seen(forward[0])), wrist(jb, seen(forward[1]))
+    fl = seen(forward[0] + (forward[1] - forward[0]) * k)
     x, y = ax + (bx - ax) * k, ay + (by - ay) * k
-    r = min(max(math.hypot(x, y), abs(UPPER_ARM - FOREARM) + 1e-3), UPPER_ARM + FOREARM)
+    r = min(max(math.hypot(x, y), abs(UPPER_ARM - fl) + 1e-3), UPPER_ARM + fl)
     sign = 1.0 if ja[1] >= 0 else -1.0
     toward = math.degrees(math.atan2(x, y))
-    opening = math.degrees(math.acos(max(-1.0, min(1.0, (UPPER_ARM ** 2 + r * r - FOREARM ** 2) / (2 * UPPER_ARM * r)))))
-    bend = 180.0 - math.degrees(math.acos(max(-1.0, min(1.0, (UPPER_ARM ** 2 + FOREARM ** 2 - r * r) / (2 * UPPER_ARM * FOREARM)))))
+    opening = math.degrees(math.acos(max(-1.0, min(1.0, (UPPER_ARM ** 2 + r * r - fl ** 2) / (2 * UPPER_ARM * r)))))
+    bend = 180.0 - math.degrees(math.acos(max(-1.0, min(1.0, (UPPER_ARM ** 2 + fl ** 2 - r * r) / (2 * UPPER_ARM * fl)))))
     upper, bend = toward + sign * opening, sign * bend
     # Near the blended angles, so that the channels do not wrap round on the way.
     near_u, near_b = ja[0] + (jb[0] - ja[0]) * k, ja[1] + (jb[1] - ja[1]) * k
@@ -348,8 +365,21 @@ class Anim:
                 sc, ec = side + 'Shoulder', side + 'Elbow'
                 if sc in spans and ec in spans and spans[sc][:2] == spans[ec][:2]:
                     (_, _, s0, s1, k), (_, _, e0, e1, _) = spans[sc], spans[ec]
-                    f['pose'].update(_arm_between(side, (s0, e0), (s1, e1), k))
-        for f in self.frames:
+                    fc = side + 'Forward'
+                    if fc in spans:
+                        turn = spans[fc][2:4]
+                    elif fc in f['pose']:
+                        turn = (f['pose'][fc],) * 2
+                    else:
+                        j0 = next((j for j in range(i - 1, -1, -1) if fc in named[j]), None)
+                        turn = (REST[fc] if j0 is None else (full[j0] or self.frames[j0]['pose'])[fc],) * 2
+                    f['pose'].update(_arm_between(side, (s0, e0), (s1, e1), k, turn))
+        # A forearm turned toward the viewer is a passing thing: a key holds the turn it carries on
+        # from the key before, never one a breakdown between them passed through.
+        for f, state in zip(self.frames, full):
+            if state is not None:
+                for c in FORWARD_CHANNELS:
+                    f['pose'].setdefault(c, state[c])
             f['via'] = False
 
     def rest(self, t, ease='inOut'):
@@ -721,7 +751,8 @@ THINK = pose(CHIN_FIST, arms(left=(9, -11, 'down'), lh=FIST), headNod=-0.3,
              headTilt=-6, gazeX=-0.6, gazeY=-1.0, browLeft=0.8, browRight=0.1, smile=-0.2,
              mouthWidth=-0.4)
 
-ARM_CHANNELS = ('leftShoulder', 'leftElbow', 'rightShoulder', 'rightElbow', 'leftWrist', 'rightWrist')
+ARM_CHANNELS = ('leftShoulder', 'leftElbow', 'rightShoulder', 'rightElbow', 'leftWrist', 'rightWrist',
+                'leftForward', 'rightForward')
 ZEROED_ARMS = {'leftShoulder': 0, 'leftElbow': 0, 'rightShoulder': 0, 'rightElbow': 0}
 
 
@@ -884,7 +915,7 @@ def build():
     a.rest(1400)
     follow_tail(a, [(300, -0.15), (560, 0.35), (820, -0.3), (1100, 0.18)])
 
-    def passing(sh=40, el=-100, left=True, right=True):
+    def passing(sh=40, el=-100, left=True, right=True, forward=None):
         # Arms passing between hanging and raised with the elbows bent out: the bend changes side
         # while the arm still hangs, so nothing folds over the chest or flashes out straight.
         v = {}
@@ -892,6 +923,8 @@ def build():
             v.update(leftShoulder=sh, leftElbow=el)
         if right:
             v.update(rightShoulder=sh, rightElbow=el)
+        if forward is not None:
+            v.update({side + 'Forward': forward for side, on in (('left', left), ('right', right)) if on})
         return v
 
     a = add(Anim('Alert'))
@@ -987,7 +1020,7 @@ def build():
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Congratulate_2'))
-    raise_hands(a, 80, left=False, step=120)
+    raise_hands(a, 100, left=False, step=130)
     a.at(450, pose(arms(right=(30, -28, True), rh=THUMB)), ease='back', smile=1, teeth=1, mouthOpen=0.2,
          lidLeft=1, browRight=0.8, headTilt=6, sparkles=0.7, bow=5)
     a.at(700, pose(arms(right=(32, -31, True))), sparkles=1.2, bow=3)
@@ -1041,8 +1074,8 @@ def build():
          cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
     # Done: the hands come down round the outside, the elbows first, the rest held meanwhile.
     a.at(1450, pose(bent('l', 46, 166), bent('r', 42, 158)), leftWrist=0, rightWrist=0)
-    a.via(1620, pose(bent('l', 32, 150), bent('r', 28, 140)), ease='in')
-    a.via(1740, pose(bent('l', 16, 12), bent('r', 14, 8)), ease='linear')
+    a.via(1620, pose(bent('l', 32, 150, TOWARD_ABOVE), bent('r', 28, 140, TOWARD_ABOVE)), ease='in')
+    a.via(1740, pose(bent('l', 16, 12, 0.4), bent('r', 14, 8, 0.4)), ease='linear')
     # Only then does it turn back to us as the cloud melts away.
     a.at(1900, ZEROED_ARMS, ease='out')
     a.at(2250, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
@@ -1079,7 +1112,7 @@ def build():
     # Up and down, the bend changes side while the arms still hang, and the forearms then fold up
     # quickly, so that no frame holds them out level.
     a.via(200, passing(2, -15))
-    a.via(350, passing(4, -150))
+    a.via(350, passing(4, -150, forward=TOWARD_ABOVE))
     a.at(550, pose(ex(5, -102, 11, -124), leftHand=PALM_UP, rightHand=PALM_UP),
          ease='inOut', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
     # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
@@ -1092,7 +1125,7 @@ def build():
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
     a.at(1750, ex(6, -104, 11, -122), leftWrist=0, rightWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
-    a.via(1900, passing(4, -150))
+    a.via(1900, passing(4, -150, forward=TOWARD_ABOVE))
     a.via(2040, passing(2, -15))
     a.rest(2250, ease='out')
 
@@ -1124,8 +1157,8 @@ def build():
         # settles back onto it.
         # The elbow leads out with the forearm hanging below it, which turns up past level in one
         # frame, instead of the arm swinging out level on the way.
-        a.via(220, _front_arm(arm[0], 36, 56), ease='in', **{arm + 'Wrist': -14})
-        a.via(260, _front_arm(arm[0], 46, 120), ease='linear', **{arm + 'Wrist': -22})
+        a.via(220, _front_arm(arm[0], 36, 56, TOWARD), ease='in', **{arm + 'Wrist': -14})
+        a.via(260, _front_arm(arm[0], 46, 120, TOWARD_ABOVE), ease='linear', **{arm + 'Wrist': -22})
         a.at(520, pose(near, {arm + 'Wrist': 12}), ease='back', headTurn=0.7 * m, gazeX=m, bodyRotation=5 * m,
              browLeft=0.6, browRight=0.6, smile=0.5, bodyX=3 * m, tailSwing=-0.3 * m)
         a.at(700, pose(at(47, -30, -4)), bodyRotation=5.5 * m)
@@ -2081,26 +2114,24 @@ def build():
 # body: the elbow comes in before the belly and the forearm turns up over it, the hand never
 # further out than the hip, and only then does the elbow lift out. Blending straight to a raised
 # key from a hanging arm swings the forearm out level at the side instead, or the whole arm.
-def _front_arm(side, upper, fore):
+def _front_arm(side, upper, fore, forward=None):
     """One arm by where its bones point (degrees from hanging, outward positive)."""
-    prefix = 'left' if side == 'l' else 'right'
-    bend = (upper - fore + 180.0) % 360.0 - 180.0
-    return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 1), prefix + 'Elbow': round(bend - REST_ELBOW, 1)}
+    return bent(side, upper, fore, None if forward is None else round(forward, 3))
 
 
 # The forearm just below and just above level over the belly, the hand at the hip (it turns over
 # between the two in one frame); upright before the shoulder with the elbow low and in; upright at
 # the shoulder with the elbow out; hanging, bent a little outward (from a pose held out, the last
 # pass before rest).
-FRONT_LOW, FRONT_BELOW, FRONT_ABOVE = (-15.0, 25.0), (-32.0, 58.0), (-26.0, 122.0)
-FRONT_HIGH, FRONT_TOP = (-20.0, 150.0), (25.0, 172.0)
+FRONT_LOW, FRONT_BELOW, FRONT_ABOVE = (-15.0, 25.0, 0.0), (-32.0, 58.0, TOWARD), (-26.0, 122.0, TOWARD_ABOVE)
+FRONT_HIGH, FRONT_TOP = (-20.0, 150.0, 0.0), (25.0, 172.0, 0.0)
 FRONT_TURN = 40
 # On the way home: the forearm turned down over the belly, the elbow well in and the hand just
 # in front of the hip (soon after FRONT_ABOVE, so that it hardly shows level out at the side; the
 # turn is the longest stretch of the way and sooner than this it jumps);
 # then the arm hanging straight, a touch in, the last pass before rest. Straight, the elbow has no
 # side to cross over to on the way to rest.
-RETURN_ABOVE, RETURN_BELOW, RETURN_HANG = (-40.0, 125.0), (-45.0, 30.0), (-4.0, -4.0)
+RETURN_ABOVE, RETURN_BELOW, RETURN_HANG = (-40.0, 125.0, TOWARD_ABOVE), (-45.0, 30.0, 0.0), (-4.0, -4.0, 0.0)
 RETURN_TURN = 60
 
 
@@ -2112,7 +2143,7 @@ def _front_passes(a, t, passes, right, left, lag, vary, first='in'):
     if right:
         arms_at.append(('r', [(t + dt, p) for dt, p in passes]))
     if left:
-        arms_at.append(('l', [(t + dt + (lag if right else 0), (p[0] + vary[0], p[1] + vary[1]))
+        arms_at.append(('l', [(t + dt + (lag if right else 0), (p[0] + vary[0], p[1] + vary[1], p[2]))
                               for dt, p in passes]))
     times = sorted({when for _, ps in arms_at for when, _ in ps})
     for i, when in enumerate(times):
@@ -2123,7 +2154,7 @@ def _front_passes(a, t, passes, right, left, lag, vary, first='in'):
             j = max(k for k, (w, _) in enumerate(ps) if w <= when)
             (w0, p0), (w1, p1) = ps[j], ps[min(j + 1, len(ps) - 1)]
             k = 0.0 if w1 == w0 else (when - w0) / (w1 - w0)
-            values.update(_front_arm(side, p0[0] + (p1[0] - p0[0]) * k, p0[1] + (p1[1] - p0[1]) * k))
+            values.update(_front_arm(side, *(p0[i] + (p1[i] - p0[i]) * k for i in range(3))))
         a.via(when, values, ease=first if i == 0 else 'linear')
 
 

@@ -11,12 +11,13 @@ namespace {
 
 // Names used in the character file; order follows the Channel enum.
 constexpr const char *kNames[ChannelCount] = {
-    "bodyX",     "bodyY",     "bodyRotation",  "scale",      "scaleX",    "opacity", "bow",
-    "headTilt",  "headTurn",  "headNod",       "gazeX",      "gazeY",     "lidLeft", "lidRight",
-    "browLeft",  "browRight", "mouthOpen",     "mouthWidth", "smile",     "teeth",   "leftShoulder",
-    "leftElbow", "leftHand",  "rightShoulder", "rightElbow", "rightHand", "ears",    "tailSwing",
-    "scroll",    "quill",     "binoculars",    "lightbulb",  "cloud",     "smoke",   "sparkles",
-    "sleep",     "worry",     "blush",         "trailX",     "trailY",    "leftWrist", "rightWrist",
+    "bodyX",       "bodyY",        "bodyRotation",  "scale",      "scaleX",    "opacity",   "bow",
+    "headTilt",    "headTurn",     "headNod",       "gazeX",      "gazeY",     "lidLeft",   "lidRight",
+    "browLeft",    "browRight",    "mouthOpen",     "mouthWidth", "smile",     "teeth",     "leftShoulder",
+    "leftElbow",   "leftHand",     "rightShoulder", "rightElbow", "rightHand", "ears",      "tailSwing",
+    "scroll",      "quill",        "binoculars",    "lightbulb",  "cloud",     "smoke",     "sparkles",
+    "sleep",       "worry",        "blush",         "trailX",     "trailY",    "leftWrist", "rightWrist",
+    "leftForward", "rightForward",
 };
 
 } // namespace

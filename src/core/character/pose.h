@@ -49,16 +49,18 @@ enum class Channel : int
     Lightbulb,
     // The effects below cycle past 1: 0 none .. 1 full, then the fraction of 1 .. 2 moves them
     // through one cycle (2 looks like 1), so a loop can run the value from 1 to 2 without a jump.
-    Cloud,    // magic cloud around the figure; the cycle spins it once round
-    Smoke,    // puff for appearing and disappearing; its 1 .. 2 drifts apart and fades (2 shows none)
-    Sparkles, // the cycle turns and twinkles them
-    Sleep,    // floating "z"s; the cycle floats them up once
-    Worry,    // 0 .. 1 inner ends of both brows rise: sad, pleading, unsure
-    Blush,    // 0 .. 1 rosy cheeks
-    TrailX,   // -1 .. 1 flight direction, left to right; streaks trail on the other side
-    TrailY,   // -1 .. 1 flight direction, up to down
-    LeftWrist,  // degrees the hand bends from the forearm's line, the same way round as the elbow
+    Cloud,     // magic cloud around the figure; the cycle spins it once round
+    Smoke,     // puff for appearing and disappearing; its 1 .. 2 drifts apart and fades (2 shows none)
+    Sparkles,  // the cycle turns and twinkles them
+    Sleep,     // floating "z"s; the cycle floats them up once
+    Worry,     // 0 .. 1 inner ends of both brows rise: sad, pleading, unsure
+    Blush,     // 0 .. 1 rosy cheeks
+    TrailX,    // -1 .. 1 flight direction, left to right; streaks trail on the other side
+    TrailY,    // -1 .. 1 flight direction, up to down
+    LeftWrist, // degrees the hand bends from the forearm's line, the same way round as the elbow
     RightWrist,
+    LeftForward, // 0 the forearm lies across the picture .. 1 it points at the viewer, drawn short
+    RightForward,
     Count
 };
 

@@ -17,6 +17,11 @@ constexpr double kStraightEarly = 0.15;
 constexpr double kStraightBack = 0.5;
 // How far out from its shoulder a hand passes when it goes by it (px).
 constexpr double kRoundShoulder = 6.0;
+// A forearm swinging past level out at the side turns toward the viewer: fully within this many
+// degrees of level, not at all beyond the wider angle.
+constexpr double kTowardWithin = 25.0;
+constexpr double kTowardFrom = 50.0;
+constexpr double kTowardViewer = 0.8;
 
 double rad(double deg)
 {
@@ -69,6 +74,13 @@ struct Joints
     double bend;
 };
 
+// 1 for a forearm pointing out level at the side, falling to 0 as it turns up or down from there.
+double outLevel(double upper, double bend)
+{
+    const double fromLevel = std::fabs(wrapped(upper - bend - 90.0));
+    return 1.0 - smooth((fromLevel - kTowardWithin) / (kTowardFrom - kTowardWithin));
+}
+
 } // namespace
 
 Channel Skeleton::shoulderChannel(int side)
@@ -81,12 +93,23 @@ Channel Skeleton::elbowChannel(int side)
     return side == 0 ? Channel::LeftElbow : Channel::RightElbow;
 }
 
+Channel Skeleton::forwardChannel(int side)
+{
+    return side == 0 ? Channel::LeftForward : Channel::RightForward;
+}
+
+float Skeleton::forearmSeen(const Pose &pose, int side) const
+{
+    return forearm * (1.0f - kForwardShortening * std::clamp(pose[forwardChannel(side)], 0.0f, 1.0f));
+}
+
 QPointF Skeleton::wrist(const Pose &pose, int side) const
 {
     const double upper = pose[shoulderChannel(side)] + restShoulder;
     const double fore = upper - (pose[elbowChannel(side)] + restElbow);
-    return QPointF(upperArm * std::sin(rad(upper)) + forearm * std::sin(rad(fore)),
-                   upperArm * std::cos(rad(upper)) + forearm * std::cos(rad(fore)));
+    const double l2 = forearmSeen(pose, side);
+    return QPointF(upperArm * std::sin(rad(upper)) + l2 * std::sin(rad(fore)),
+                   upperArm * std::cos(rad(upper)) + l2 * std::cos(rad(fore)));
 }
 
 QPointF Skeleton::wristInFigure(const Pose &pose, int side) const
@@ -99,14 +122,29 @@ QPointF Skeleton::wristInFigure(const Pose &pose, int side) const
 void Skeleton::blendArms(const Pose &a, const Pose &b, float t, Pose &out) const
 {
     const double l1 = upperArm;
-    const double l2 = forearm;
-    const double longest = l1 + l2;
-    const double shortest = std::fabs(l1 - l2) + 1e-3;
     for (int side = 0; side < 2; ++side) {
         const Channel sc = shoulderChannel(side);
         const Channel ec = elbowChannel(side);
         if (a[sc] == b[sc] && a[ec] == b[ec])
             continue;
+        // A forearm passing out level on its way, where neither pose holds it so, turns toward
+        // the viewer rather than flinging out flat. Only as far as it passes nearer level than
+        // either keyed pose, so that the turn starts and ends at nothing and the keys come out
+        // exactly; a pass keyed close to level turns toward the viewer in its own keys.
+        const auto turnTowardViewer = [&] {
+            const double keyed = std::max(outLevel(a[sc] + restShoulder, a[ec] + restElbow),
+                                          outLevel(b[sc] + restShoulder, b[ec] + restElbow));
+            if (keyed >= 1.0)
+                return;
+            const double passing = outLevel(out[sc] + restShoulder, out[ec] + restElbow);
+            const double toward = kTowardViewer * std::max(0.0, passing - keyed);
+            const Channel fc = forwardChannel(side);
+            out[fc] = std::max(out[fc], float(toward));
+        };
+        // The forearm as seen on the way (out holds the blended forward channel already).
+        const double l2 = forearmSeen(out, side);
+        const double longest = l1 + l2;
+        const double shortest = std::fabs(l1 - l2) + 1e-3;
         const Joints ja{a[sc] + restShoulder, wrapped(a[ec] + restElbow)};
         const Joints jb{b[sc] + restShoulder, wrapped(b[ec] + restElbow)};
         const QPointF wa = wrist(a, side);
@@ -138,8 +176,8 @@ void Skeleton::blendArms(const Pose &a, const Pose &b, float t, Pose &out) const
             // the forearm across the chest, which reads far worse than the hand dropping a pixel.
             // Where both ends are nearly straight, the elbow crosses at the end where it bends in,
             // so that it points out for as long as it can.
-            const bool aStraight = length(wa) >= longest - kNearlyStraight;
-            const bool bStraight = length(wb) >= longest - kNearlyStraight;
+            const bool aStraight = length(wa) >= l1 + forearmSeen(a, side) - kNearlyStraight;
+            const bool bStraight = length(wb) >= l1 + forearmSeen(b, side) - kNearlyStraight;
             const bool nearlyStraight = aStraight || bStraight;
             const bool crossAtA = aStraight && bStraight ? sa > 0
                                   : nearlyStraight       ? aStraight
@@ -156,6 +194,7 @@ void Skeleton::blendArms(const Pose &a, const Pose &b, float t, Pose &out) const
                 const double bend = ja.bend + (jb.bend + sa * 360.0 - ja.bend) * t;
                 out[sc] = float(upper - restShoulder);
                 out[ec] = float(bend - restElbow);
+                turnTowardViewer();
                 continue;
             }
             // Early, the reach comes back to the hand's path as soon as the elbow has crossed,
@@ -186,5 +225,6 @@ void Skeleton::blendArms(const Pose &a, const Pose &b, float t, Pose &out) const
         const double bendNear = ja.bend + (jb.bend - ja.bend) * t;
         out[sc] = float(upperNear + wrapped(j.upper - upperNear) - restShoulder);
         out[ec] = float(bendNear + wrapped(j.bend - bendNear) - restElbow);
+        turnTowardViewer();
     }
 }

@@ -19,11 +19,19 @@ struct Skeleton
     float restShoulder = 12.0f;
     float restElbow = 28.0f;
 
+    // A forearm pointing straight at the viewer is drawn this much shorter: so a hand can come up
+    // in front of the body instead of swinging out level on its way.
+    static constexpr float kForwardShortening = 0.7f;
+
     bool operator==(const Skeleton &other) const = default;
 
     // side 0 is the viewer's left arm, 1 the right.
     static Channel shoulderChannel(int side);
     static Channel elbowChannel(int side);
+    static Channel forwardChannel(int side);
+
+    // The forearm's length as drawn, shortened by pointing toward the viewer.
+    float forearmSeen(const Pose &pose, int side) const;
 
     // Where the wrist of one arm is, from its shoulder: x away from the body, y down.
     QPointF wrist(const Pose &pose, int side) const;

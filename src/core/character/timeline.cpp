@@ -12,8 +12,12 @@ constexpr qint64 kEaseInMs = 200;
 // The float swells in and out over this long.
 constexpr qint64 kFloatEaseMs = 400;
 
-constexpr Channel kArms[] = {Channel::LeftShoulder, Channel::LeftElbow, Channel::LeftHand, Channel::RightShoulder,
-                             Channel::RightElbow,   Channel::RightHand, Channel::Scroll,   Channel::Quill,
+// Every part of an arm lags alike: a wrist or a turn toward the viewer taken on time would run
+// ahead of the arm it belongs to.
+constexpr Channel kArms[] = {Channel::LeftShoulder, Channel::LeftElbow,  Channel::LeftWrist,
+                             Channel::LeftForward,  Channel::LeftHand,   Channel::RightShoulder,
+                             Channel::RightElbow,   Channel::RightWrist, Channel::RightForward,
+                             Channel::RightHand,    Channel::Scroll,     Channel::Quill,
                              Channel::Binoculars};
 constexpr Channel kHead[] = {Channel::HeadTilt, Channel::HeadTurn, Channel::HeadNod, Channel::GazeX,
                              Channel::GazeY};

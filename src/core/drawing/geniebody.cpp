@@ -358,10 +358,14 @@ void drawArm(QPainter &p, const Rig &rig, int side)
         const QPointF un = ud / ul;
         fillOutlined(p, capsule(s + un * 7.0, s + un * 9.5, 9.5, Qt::FlatCap), kGold, 1.1);
     }
-    QLinearGradient cuffShade(w - d * 6, w);
+    // A forearm pointing at the viewer is seen short, its cuff end-on as a wider ring, the hand
+    // nearer and so a little larger, its fingers foreshortened with the forearm.
+    const qreal forward = rig.forward[side];
+    const qreal cuff = 6.0 * (1.0 - 0.55 * forward);
+    QLinearGradient cuffShade(w - d * cuff, w);
     cuffShade.setColorAt(0, kGoldLight);
     cuffShade.setColorAt(1, kGoldDark);
-    fillOutlined(p, capsule(w - d * 6.0, w - d * 0.5, 11.0, Qt::FlatCap), cuffShade, 1.2);
+    fillOutlined(p, capsule(w - d * cuff, w - d * 0.5, 11.0 + 2.0 * forward, Qt::FlatCap), cuffShade, 1.2);
 
     // The hand, in a frame along the bent wrist, mirrored so the thumb is on the inner side.
     const Hand shape = rig.hand[side];
@@ -379,7 +383,8 @@ void drawArm(QPainter &p, const Rig &rig, int side)
         p.rotate(angle);
         // A palm turned up keeps its face up whichever way the hand points.
         const qreal up = std::cos(rad(angle)) >= 0.0 ? 1.0 : -1.0;
-        p.scale(1.0, shape == Hand::PalmUp ? up : flip);
+        const qreal near = 1.0 + 0.12 * forward;
+        p.scale(near * (1.0 - 0.35 * forward), near * (shape == Hand::PalmUp ? up : flip));
     }
     QRadialGradient hg(QPointF(3, -3), 14);
     hg.setColorAt(0, kSkinLight);

@@ -68,6 +68,7 @@ struct Rig
     QPointF wrist[2];
     QPointF foreDir[2];
     QPointF handDir[2]; // the forearm's direction bent by the wrist
+    qreal forward[2];   // 0 .. 1: the forearm points toward the viewer
     Hand hand[2];
 };
 

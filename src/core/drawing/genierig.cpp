@@ -113,7 +113,8 @@ Rig makeRig(const Pose &pose, const Skeleton &skeleton)
         const qreal f = a - (pose[elbows[s]] + skeleton.restElbow);
         r.elbow[s] = r.shoulder[s] + armDirection(s, a) * skeleton.upperArm;
         r.foreDir[s] = armDirection(s, f);
-        r.wrist[s] = r.elbow[s] + r.foreDir[s] * skeleton.forearm;
+        r.wrist[s] = r.elbow[s] + r.foreDir[s] * skeleton.forearmSeen(pose, s);
+        r.forward[s] = std::clamp(qreal(pose[Skeleton::forwardChannel(s)]), 0.0, 1.0);
         r.handDir[s] = armDirection(s, f - pose[wrists[s]]);
         r.hand[s] = Hand(std::clamp(int(std::lround(pose[hands[s]])), 0, int(Hand::PalmUp)));
     }

@@ -54,6 +54,9 @@ float pixelsPerUnit(Channel c)
     case Channel::LeftWrist:
     case Channel::RightWrist:
         return 0.3f; // fingertips ~15 px out
+    case Channel::LeftForward:
+    case Channel::RightForward:
+        return 11.0f; // the forearm's drawn length
     case Channel::Ears:
         return 16.0f;
     case Channel::TailSwing:
