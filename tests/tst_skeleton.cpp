@@ -18,6 +18,8 @@ private Q_SLOTS:
     void handsStayBetweenTheirPoses_data();
     void handsStayBetweenTheirPoses();
     void keyedPosesComeOutExactly();
+    void forearmPassingLevelTurnsTowardTheViewer_data();
+    void forearmPassingLevelTurnsTowardTheViewer();
     void sameAngleWrittenTwoWaysHoldsStill();
     void handShapeSwitchesHalfWay();
 };
@@ -122,6 +124,52 @@ void TestSkeleton::keyedPosesComeOutExactly()
     QVERIFY(distance(elbowOf(s, Pose::blend(a, b, 1.0f - 1e-4f, s)), elbowOf(s, b)) < 0.1);
     QVERIFY(distance(s.wrist(Pose::blend(a, b, 1e-4f, s), 1), s.wrist(a, 1)) < 0.1);
     QVERIFY(distance(s.wrist(Pose::blend(a, b, 1.0f - 1e-4f, s), 1), s.wrist(b, 1)) < 0.1);
+}
+
+void TestSkeleton::forearmPassingLevelTurnsTowardTheViewer_data()
+{
+    QTest::addColumn<Pose>("from");
+    QTest::addColumn<Pose>("to");
+    QTest::addColumn<bool>("turns");
+    const Pose rest = Pose::rest();
+    QTest::newRow("hanging to raised by the ear") << rest << arm(86.7f, -138.7f) << true;
+    QTest::newRow("raised by the ear to hanging") << arm(86.7f, -138.7f) << rest << true;
+    // Pointing out level is keyed so: the arm shows it at full length all the way.
+    QTest::newRow("hanging to pointing out") << rest << arm(63.0f, -64.7f) << false;
+    QTest::newRow("pointing out to hanging") << arm(63.0f, -64.7f) << rest << false;
+    // The forearm folds round past level out at the side on its way to the hip.
+    QTest::newRow("hanging to fist on the hip") << rest << arm(19.1f, 164.7f) << true;
+    // Never near level out at the side: nothing to hide.
+    QTest::newRow("bent inward all the way") << arm(40.0f, 60.0f) << arm(100.0f, 90.0f) << false;
+}
+
+// Wherever the forearm is within 25 degrees of pointing straight out on the way, it is seen end-on
+// unless a keyed pose holds it there; and the turn grows in and out without a step.
+void TestSkeleton::forearmPassingLevelTurnsTowardTheViewer()
+{
+    QFETCH(Pose, from);
+    QFETCH(Pose, to);
+    QFETCH(bool, turns);
+    const Skeleton s;
+    float most = 0.0f;
+    float last = 0.0f;
+    for (int i = 0; i <= kSteps; ++i) {
+        const Pose p = Pose::blend(from, to, float(i) / kSteps, s);
+        const double fore =
+            p[Channel::RightShoulder] + s.restShoulder - (p[Channel::RightElbow] + s.restElbow);
+        const double fromLevel = std::fabs(std::remainder(fore - 90.0, 360.0));
+        const float forward = p[Channel::RightForward];
+        if (turns && fromLevel < 25.0 && s.forearmSeen(p, 1) > 0.6f * s.forearm)
+            QFAIL(
+                qPrintable(QStringLiteral("at step %1 the forearm is %2 degrees from level, seen %3 px long")
+                               .arg(i)
+                               .arg(fromLevel)
+                               .arg(s.forearmSeen(p, 1))));
+        QVERIFY2(std::fabs(forward - last) < 0.05f, qPrintable(QStringLiteral("steps at %1").arg(i)));
+        most = std::max(most, forward);
+        last = forward;
+    }
+    QCOMPARE(most > 0.0f, turns);
 }
 
 // 230 and -130 degrees are the same shoulder: nothing should move between them.
