@@ -461,8 +461,8 @@ SCROLL_ARMS = scroll_arms()
 # forearms come up, so that nothing spreads wide; the head bows right down over it. Written on, it
 # stays low, a desk at the waist. The fists sit this far up and apart, the sheet's top just clear
 # of the goatee.
-CLOSE_SCROLL_Y = -18.0
-CLOSE_SCROLL_W = 16.0
+CLOSE_SCROLL_Y = -12.0
+CLOSE_SCROLL_W = 30.0
 
 
 def close_scroll(dy=0.0, width=CLOSE_SCROLL_W, rdy=0.0):
@@ -905,15 +905,25 @@ def build():
 
     a = add(Anim('Acknowledge'))
     # Two clear dips of the head, the first the deeper, each carrying the chest into a little bow
-    # and up again; the hands follow the bow and the tail swings on after.
-    a.at(300, headNod=1.0, bow=12, smile=0.5, lidLeft=0.3, lidRight=0.3, bodyY=2.5, leftElbow=8,
-         rightElbow=8, ease='inOut')
-    a.at(560, headNod=-0.15, bow=-1, bodyY=-1, lidLeft=0.05, lidRight=0.05, leftElbow=0, rightElbow=0)
-    a.at(820, headNod=0.9, bow=9, bodyY=2, lidLeft=0.25, lidRight=0.25, leftElbow=5, rightElbow=5)
-    a.at(1100, headNod=-0.05, bow=0, bodyY=-0.3, smile=0.55, lidLeft=0, lidRight=0, leftElbow=0,
-         rightElbow=0)
-    a.rest(1400)
-    follow_tail(a, [(300, -0.15), (560, 0.35), (820, -0.3), (1100, 0.18)])
+    # and up again. The shoulders answer a beat after the head, rolling in and the elbows giving
+    # at each dip, the genie's right a touch behind and less than its left; the tail swings on after.
+    end = 1400
+    heads = track((0, {}), (300, dict(headNod=1.0, smile=0.5, lidLeft=0.3, lidRight=0.3)),
+                  (560, dict(headNod=-0.15, lidLeft=0.05, lidRight=0.05)),
+                  (820, dict(headNod=0.9, lidLeft=0.25, lidRight=0.25)),
+                  (1100, dict(headNod=-0.05, smile=0.55, lidLeft=0, lidRight=0)),
+                  (end, dict(headNod=0, smile=0, lidLeft=0, lidRight=0)))
+    chests = track((0, {}), (320, dict(bow=12, bodyY=2.5)), (590, dict(bow=-1, bodyY=-1)),
+                   (840, dict(bow=9, bodyY=2)), (1130, dict(bow=0, bodyY=-0.3)), (end, dict(bow=0, bodyY=0)))
+    shoulders = lambda k, side, late: track(
+        (0, {}), (late, {}), (360 + late, {side + 'Shoulder': -3.5 * k, side + 'Elbow': 11 * k}),
+        (630 + late, {side + 'Shoulder': 1.5 * k, side + 'Elbow': -2 * k}),
+        (890 + late, {side + 'Shoulder': -3 * k, side + 'Elbow': 8 * k}),
+        (1180 + late, {side + 'Shoulder': 0.8 * k, side + 'Elbow': -1 * k}),
+        (end, {side + 'Shoulder': 0, side + 'Elbow': 0}))
+    tails = track((0, {}), (160, dict(tailSwing=0.1)), (420, dict(tailSwing=-0.3)), (680, dict(tailSwing=0.4)),
+                  (950, dict(tailSwing=-0.3)), (1220, dict(tailSwing=0.15)), (end, dict(tailSwing=0)))
+    layered(a, 0, end, [heads, chests, shoulders(1.0, 'right', 0), shoulders(0.8, 'left', 40), tails], step=70)
 
     def passing(sh=40, el=-100, left=True, right=True, forward=None):
         # Arms passing between hanging and raised with the elbows bent out: the bend changes side
@@ -1510,19 +1520,22 @@ def build():
 
     a = add(Anim('Idle2_1'))
     # The wisp snakes: waves run down the tail while the body sways with them, and he looks down
-    # over his shoulder to watch it, amused; the loose arms swing after the body.
-    swing = lambda sw: dict(tailSwing=sw, bodyX=sw * 1.5, bodyRotation=sw * 1.2, leftShoulder=3.5 * sw,
-                            leftElbow=2 * sw, rightShoulder=3 * sw, rightElbow=1.5 * sw)
-    a.at(300, swing(0.4), gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.3)
-    a.at(650, swing(-1), gazeX=0.6, gazeY=1, headNod=0.45, headTurn=0.2, headTilt=3)
-    a.at(1000, swing(1), gazeX=-0.2, headTurn=-0.05, headTilt=1)
-    a.at(1350, swing(-1), gazeX=0.5, headTurn=0.15, headTilt=3, smile=0.6, browLeft=0.3)
-    a.at(1700, swing(1), gazeX=-0.3, headTurn=-0.1, headTilt=-1, browLeft=0.1)
-    a.at(2050, swing(-0.8), gazeX=0.3, headTurn=0.1, headTilt=2, smile=0.7)
-    # A glance back up, pleased with it, as the waves die away.
-    a.at(2450, swing(0.5), gazeX=0.1, gazeY=0.2, headNod=0.1, headTurn=0, headTilt=0, browLeft=0)
-    a.at(2850, swing(-0.25), gazeY=0, headNod=0, smile=0.4)
-    a.at(3150, swing(0), smile=0.2)
+    # over his shoulder to watch it, amused. The loose arms swing a wave behind the body, and
+    # halfway through his own left hand finds its hip, settles there, then lets go as the waves die.
+    swing = lambda sw, arm: dict(tailSwing=sw, bodyX=sw * 1.5, bodyRotation=sw * 1.2, leftShoulder=5 * arm,
+                                 leftElbow=4 * arm, rightShoulder=4 * arm, rightElbow=3 * arm)
+    hip = lambda dy=0.0, wrist=-10: dict(arm_to('r', 21, 1 + dy, True), rightWrist=wrist, rightHand=FIST)
+    a.at(300, swing(0.4, 0), gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.3)
+    a.at(650, swing(-1, 0.4), gazeX=0.6, gazeY=1, headNod=0.45, headTurn=0.2, headTilt=3)
+    a.at(1000, swing(1, -1), gazeX=-0.2, headTurn=-0.05, headTilt=1)
+    a.at(1350, pose(swing(-1, 1), hip(-1)), gazeX=0.5, headTurn=0.15, headTilt=3, smile=0.6, browLeft=0.3)
+    a.at(1700, pose(swing(1, -1), hip(0.5, -14)), gazeX=-0.3, headTurn=-0.1, headTilt=-1, browLeft=0.1)
+    a.at(2050, pose(swing(-0.8, 1), hip(-0.5, -8)), gazeX=0.3, headTurn=0.1, headTilt=2, smile=0.7)
+    # A glance back up, pleased with it, as the waves die away; the hand drops off the hip.
+    a.at(2450, pose(swing(0.5, -0.8), hip(0.3, -11)), gazeX=0.1, gazeY=0.2, headNod=0.1, headTurn=0, headTilt=0,
+         browLeft=0)
+    a.at(2850, swing(-0.25, 0.5), rightWrist=0, rightHand=OPEN, gazeY=0, headNod=0, smile=0.4)
+    a.at(3150, swing(0, -0.25), smile=0.2)
     a.rest(3400)
 
     a = add(Anim('Idle2_2'))
@@ -1801,14 +1814,17 @@ def build():
 
     # Slumps: a bow, the shoulders rolled forward and the arms hanging loose, then one slow sigh.
     a = add(Anim('Sad'))
-    # The arms hang unevenly: one shoulder sags further than the other.
+    # The arms hang unevenly: one shoulder sags further than the other. The head hangs only so far
+    # that the face still shows: the brows drawn up in the middle and the mouth turned down, wide,
+    # have to read at 1x, and a head nodded right over hides them behind the brow line.
     droop = {'leftShoulder': -6, 'rightShoulder': -4, 'leftElbow': 12, 'rightElbow': 8}
-    a.at(700, pose(droop), bow=8, worry=1, smile=-1, headNod=0.55, headTilt=-6, gazeY=0.8, gazeX=-0.3,
-         lidLeft=0.45, lidRight=0.45, bodyY=4, scale=0.97, ears=0, tailSwing=-0.25)
-    a.at(1400, {'leftElbow': 16, 'rightElbow': 11, 'leftShoulder': -7}, bow=10, bodyY=6, scale=0.96, headTilt=-8, headNod=0.65,
-         lidLeft=0.6, lidRight=0.6, mouthOpen=0.15, mouthWidth=-0.3, tailSwing=-0.4)
-    a.at(2100, {'leftElbow': 11, 'rightElbow': 8, 'leftShoulder': -5}, bow=8, bodyY=4, scale=0.97, headNod=0.55,
-         lidLeft=0.45, lidRight=0.45, mouthOpen=0, mouthWidth=0, tailSwing=-0.25)
+    a.at(700, pose(droop), bow=8, worry=1, smile=-1, mouthWidth=0.6, browLeft=-0.15, browRight=-0.15,
+         headNod=0.3, headTilt=-6, gazeY=0.8, gazeX=-0.3, lidLeft=0.45, lidRight=0.45, bodyY=4, scale=0.97,
+         ears=0, tailSwing=-0.25)
+    a.at(1400, {'leftElbow': 16, 'rightElbow': 11, 'leftShoulder': -7}, bow=10, bodyY=6, scale=0.96, headTilt=-8,
+         headNod=0.4, lidLeft=0.55, lidRight=0.55, mouthOpen=0.06, mouthWidth=0.45, tailSwing=-0.4)
+    a.at(2100, {'leftElbow': 11, 'rightElbow': 8, 'leftShoulder': -5}, bow=8, bodyY=4, scale=0.97, headNod=0.3,
+         lidLeft=0.45, lidRight=0.45, mouthOpen=0, mouthWidth=0.6, tailSwing=-0.25)
     a.rest(2800)
 
     # A little dip first, then the jump with the hands up beside the face.

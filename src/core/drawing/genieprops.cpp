@@ -39,26 +39,43 @@ void drawScroll(QPainter &p, const Rig &rig, qreal amount)
         QPainterPath sheet;
         sheet.addRect(QRectF(cx - half, top + 1, 2 * half, bottom - top - 2));
         fillOutlined(p, sheet, verticalGradient(top, bottom, kParchment, QColor(0xe8, 0xd2, 0x9a)), 1.1);
-        // Lines of writing show once there is room for them.
+        // Lines of writing, broken into words and dark enough to read as writing at 1x; they run
+        // from roller to roller however far it is open, the last one short.
         p.save();
         p.setClipPath(sheet);
-        p.setPen(QPen(QColor(0x6b, 0x4a, 0x2a, 170), 0.9, Qt::SolidLine, Qt::RoundCap));
-        for (int i = 0; i < 5; ++i) {
-            const qreal y = top + 5.0 + i * 3.8;
-            const qreal len = 26.0 - (i % 2) * 6.0 - (i == 4 ? 10.0 : 0.0);
-            p.drawLine(QPointF(cx - 13.0, y), QPointF(cx - 13.0 + len, y));
+        p.setPen(QPen(QColor(0x5a, 0x3a, 0x1c, 215), 1.1, Qt::SolidLine, Qt::RoundCap));
+        const qreal left = cx - half + 4.0;
+        const qreal width = std::max(0.0, 2 * half - 8.0);
+        static constexpr std::array<std::array<qreal, 4>, 4> kWords{{{0.0, 0.34, 0.44, 1.0},
+                                                                    {0.0, 0.58, 0.68, 0.9},
+                                                                    {0.0, 0.22, 0.32, 1.0},
+                                                                    {0.0, 0.46, 0.0, 0.0}}};
+        for (int i = 0; i < 4; ++i) {
+            const qreal y = top + 5.5 + i * 4.6;
+            for (int w = 0; w < 4; w += 2) {
+                const auto &word = kWords[size_t(i)];
+                if (word[size_t(w + 1)] > word[size_t(w)])
+                    p.drawLine(QPointF(left + width * word[size_t(w)], y), QPointF(left + width * word[size_t(w + 1)], y));
+            }
         }
         p.restore();
     }
+    // The rollers stand out past the sheet at both ends, so that they show above and below the
+    // fists holding them, each with a wooden knob.
     for (int s = 0; s < 2; ++s) {
         const qreal x = cx + sideSign(s) * half;
         QPainterPath roll;
-        roll.addRoundedRect(QRectF(x - 2.6, top - 1.5, 5.2, bottom - top + 3), 2.4, 2.4);
+        roll.addRoundedRect(QRectF(x - 2.8, top - 2.5, 5.6, bottom - top + 5), 2.6, 2.6);
         fillOutlined(p, roll, verticalGradient(top, bottom, kParchment, kParchmentDark), 1.1);
+        if (open > 0.001) {
+            // The turn of the sheet round the roller, on the side it comes off.
+            p.setPen(QPen(kParchmentDark, 0.9));
+            p.drawLine(QPointF(x - sideSign(s) * 1.2, top), QPointF(x - sideSign(s) * 1.2, bottom));
+        }
         p.setPen(Qt::NoPen);
         p.setBrush(kSashDark);
-        p.drawEllipse(QPointF(x, top - 2.2), 1.6, 1.2);
-        p.drawEllipse(QPointF(x, bottom + 2.2), 1.6, 1.2);
+        p.drawEllipse(QPointF(x, top - 3.4), 1.9, 1.4);
+        p.drawEllipse(QPointF(x, bottom + 3.4), 1.9, 1.4);
     }
     p.restore();
 }
