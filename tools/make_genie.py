@@ -437,7 +437,9 @@ LOOK = {
              'bodyRotation': 2 * OWN_LEFT},
     'Right': {'headTurn': 0.85 * OWN_RIGHT, 'gazeX': OWN_RIGHT, 'gazeY': 0, 'headTilt': 4 * OWN_RIGHT,
               'bodyRotation': 2 * OWN_RIGHT},
-    'Up': {'headNod': -0.7, 'gazeY': -1.0, 'gazeX': 0, 'browLeft': 0.5, 'browRight': 0.5},
+    # Up, the chin goes well back and the head tips to one side, so that the look reads from the
+    # head as well as the pupils.
+    'Up': {'headNod': -0.9, 'gazeY': -1.0, 'gazeX': 0, 'browLeft': 0.5, 'browRight': 0.5},
 }
 
 # Both arms high, ready to wave.
@@ -981,8 +983,19 @@ def build():
     a.rest(2350, ease='out')
 
     a = add(Anim('Blink'))
-    blink(a, 100)
-    blink(a, 550, shut=90, hold=80, reopen=140)
+    # The head dips a touch into each blink and the brows follow the lids down; between the two the
+    # eyes settle on a new spot, as eyes do after a blink, and one slow breath lifts the chest, so
+    # that nothing but the lids is left standing still.
+    a.at(100, lidLeft=0, lidRight=0, scale=1.002, bodyY=-0.2)
+    a.at(170, ease='in', lidLeft=1, lidRight=1, headNod=0.06, browLeft=-0.12, browRight=-0.1, scale=1.004,
+         bodyY=-0.35)
+    a.at(230, lidLeft=1, lidRight=1, headNod=0.08, gazeX=0.25, gazeY=0.1)
+    a.at(340, ease='out', lidLeft=0, lidRight=0, headNod=0.02, browLeft=0.05, browRight=0.05, scale=1.008,
+         bodyY=-0.7, tailSwing=0.1)
+    a.at(550, gazeX=0.22, gazeY=0.08, headNod=0, browLeft=0, browRight=0, scale=1.01, bodyY=-0.8)
+    a.at(640, ease='in', lidLeft=1, lidRight=1, headNod=0.07, browLeft=-0.12, browRight=-0.14, tailSwing=-0.05)
+    a.at(720, lidLeft=1, lidRight=1, headNod=0.09, gazeX=0, gazeY=0)
+    a.at(860, ease='out', lidLeft=0, lidRight=0, headNod=0.02, browLeft=0, browRight=0, scale=1.004, bodyY=-0.4)
     a.rest(1000)
 
     a = add(Anim('Confused'))
@@ -1503,13 +1516,15 @@ def build():
            lean=dict(bodyRotation=1.5 * OWN_RIGHT, bodyY=-1),
            hand=dict(arm_to('r', 1.0, -30.0, 'down'), rightWrist=25),
            stroke=dict(arm_to('r', 1.5, -28.5, 'down'), rightWrist=35), shape=POINT)
-    # Down at the floor, the eyes wandering across it, a slow heavy blink; the hands clasped low,
-    # the weight rocking after the eyes.
-    glance('Idle1_5', dict(gazeX=0.3, gazeY=1, headNod=0.55, bow=3, headTurn=0.12, lidLeft=0.2, lidRight=0.2,
-                           tailSwing=0.2), 450, 1100, 2000,
-           2500, drift=dict(gazeX=-0.3, headTurn=-0.12, tailSwing=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160),
-           lean=dict(bodyX=0.8, bodyRotation=1),
-           hand=dict(arms(left=(-5, -3, True), right=(5, -3, True))), shape=CUP)
+    # Down at his own side, where the eyes find a speck on the sash: a slow heavy blink at it, then
+    # his right hand (the viewer's left) brushes it off down and out past the hip in three short
+    # strokes while the other arm hangs, the weight leaning after the look.
+    glance('Idle1_5', dict(gazeX=-0.35, gazeY=1, headNod=0.6, bow=4, headTurn=-0.15, headTilt=-3, lidLeft=0.2,
+                           lidRight=0.2, tailSwing=0.2), 450, 1100, 2000,
+           2500, drift=dict(gazeX=-0.5, headTurn=-0.2, tailSwing=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160),
+           lean=dict(bodyX=-0.8, bodyRotation=-1),
+           hand=dict(arm_to('l', -14, -3, True), leftWrist=-20),
+           stroke=dict(arm_to('l', -21, 4, True), leftWrist=10), shape=OPEN)
     # Straight up, chin raised, ears pricked, the lips pursed, one hand patting the belly slowly
     # as if something up there had been a good meal; the eyes roam across before coming back.
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
@@ -1668,14 +1683,14 @@ def build():
         'Down': dict(headNod=1.25, tailSwing=0.15),
         'Left': dict(tailSwing=-0.3 * OWN_LEFT),
         'Right': dict(tailSwing=-0.3 * OWN_RIGHT),
-        'Up': dict(headNod=-0.9, bow=-6, headTilt=4, bodyY=-1, tailSwing=-0.15),
+        'Up': dict(headNod=-1.0, bow=-7, headTilt=9, bodyY=-1, tailSwing=-0.15),
     }
     LOOK_HELD = {
         'Down': dict(headNod=1.15, gazeX=0.2, bow=11, headTilt=4 * OWN_LEFT, browLeft=0.45, browRight=0.25,
                      tailSwing=0.05),
         'Left': dict(gazeX=0.8 * OWN_LEFT, headTilt=5 * OWN_LEFT, tailSwing=-0.1 * OWN_LEFT),
         'Right': dict(gazeX=0.8 * OWN_RIGHT, headTilt=5 * OWN_RIGHT, tailSwing=-0.1 * OWN_RIGHT),
-        'Up': dict(bow=-6, headTilt=3, gazeX=0.2, tailSwing=-0.05),
+        'Up': dict(headNod=-0.9, bow=-7, headTilt=7, gazeX=0.2, tailSwing=-0.05),
     }
     for d, values in LOOK.items():
         arrive = dict(values, **LOOK_ARRIVE[d])
@@ -1799,18 +1814,23 @@ def build():
 
     # -- feelings --
 
-    # Hands clasped at the chest, swaying happily with a little bounce on each sway.
+    # Hands clasped at the chest, swaying happily with a little bounce on each sway. The clasp rides
+    # the sway a little behind the head, his left hand over the right and higher, so that the two
+    # arms are never mirrors; to let go the hands part to their own sides before they drop, rather
+    # than the forearms crossing down over the belly.
     a = add(Anim('Pleased'))
-    clasp = arms(left=(-4, -17, True), right=(4, -17, True), lh=CUP, rh=CUP)
-    a.at(500, pose(clasp), smile=1, blush=1, lidLeft=1, lidRight=1, headTilt=8, bodyY=-2.5, browLeft=0.5,
+    clasp = lambda dx=0.0, dy=0.0: arms(left=(-5 + dx, -16 + dy, True), right=(3.5 + dx, -18 + dy, True),
+                                        lh=CUP, rh=CUP)
+    a.at(500, pose(clasp()), smile=1, blush=1, lidLeft=1, lidRight=1, headTilt=8, bodyY=-2.5, browLeft=0.5,
          browRight=0.5, tailSwing=0.4)
-    a.at(700, headTilt=1.5, bodyY=-0.5, tailSwing=0)
-    a.at(900, headTilt=-5, bodyY=-2.5, tailSwing=-0.4)
-    a.at(1100, headTilt=0.5, bodyY=-0.5, tailSwing=-0.05)
-    a.at(1300, headTilt=6, bodyY=-2.5, tailSwing=0.3)
-    a.at(1500, headTilt=2, bodyY=-0.5, tailSwing=0.1)
-    a.at(1700, pose(clasp), headTilt=0, bodyY=-1.5, blush=0.8, tailSwing=0)
-    a.rest(2300)
+    a.at(700, clasp(1.0, 1.0), headTilt=1.5, bodyY=-0.5, tailSwing=0)
+    a.at(900, clasp(-1.0, -0.5), headTilt=-5, bodyY=-2.5, tailSwing=-0.4)
+    a.at(1100, clasp(-1.5, 1.0), headTilt=0.5, bodyY=-0.5, tailSwing=-0.05)
+    a.at(1300, clasp(1.0, -0.5), headTilt=6, bodyY=-2.5, tailSwing=0.3)
+    a.at(1500, clasp(1.5, 1.0), headTilt=2, bodyY=-0.5, tailSwing=0.1)
+    a.at(1700, pose(clasp()), headTilt=0, bodyY=-1.5, blush=0.8, tailSwing=0)
+    a.via(1900, arms(left=(-12, -10, True), right=(12, -12, True)), ease='in')
+    a.rest(2300, ease='out')
 
     # Slumps: a bow, the shoulders rolled forward and the arms hanging loose, then one slow sigh.
     a = add(Anim('Sad'))
