@@ -686,7 +686,7 @@ def take_out_scroll(a, t0, quill=False):
         a.at(t0 + 750, pose(arms(left=(-15, -4, True), right=(10, -8, True))), scroll=0.55, gazeX=0.1)
     else:
         # Read, it opens on its way up under the chin, the elbows staying down.
-        a.at(t0 + 750, pose(close_scroll(dy=5.0, width=12.0)), scroll=scroll_opened(12.0), gazeX=0.1,
+        a.at(t0 + 750, pose(close_scroll(dy=4.0, width=20.0)), scroll=scroll_opened(20.0), gazeX=0.1,
              headNod=0.45, gazeY=0.9)
     return t0 + 920
 
@@ -698,7 +698,7 @@ def roll_up_and_tuck(a, t0, close=False):
     face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
                 browLeft=0, browRight=0, mouthWidth=0, bow=0)
     if close:
-        a.at(t0 + 200, pose(close_scroll(dy=2.0, width=12.0), scroll=scroll_opened(12.0)), **face)
+        a.at(t0 + 200, pose(close_scroll(dy=2.0, width=18.0), scroll=scroll_opened(18.0)), **face)
         a.at(t0 + 400, pose(arms(left=(-9, -10, True), right=(-3.8, -10, True))), scroll=0.1)
     else:
         a.at(t0 + 200, pose(scroll_arms(dy=-1, width=22.6), scroll=0.55), **face)
