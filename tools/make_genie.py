@@ -906,17 +906,17 @@ def build():
     # -- greetings and reactions --
 
     a = add(Anim('Acknowledge'))
-    # Two clear dips of the head, the first the deeper, each carrying the chest into a little bow
-    # and up again. The shoulders answer a beat after the head, rolling in and the elbows giving
+    # Two clear dips of the head, about 6 px and then 5, the first the deeper, each carrying the
+    # chest into a little bow and up again. The shoulders answer a beat after the head, rolling in and the elbows giving
     # at each dip, the genie's right a touch behind and less than its left; the tail swings on after.
     end = 1400
-    heads = track((0, {}), (300, dict(headNod=1.0, smile=0.5, lidLeft=0.3, lidRight=0.3)),
+    heads = track((0, {}), (300, dict(headNod=0.65, smile=0.5, lidLeft=0.3, lidRight=0.3)),
                   (560, dict(headNod=-0.15, lidLeft=0.05, lidRight=0.05)),
-                  (820, dict(headNod=0.9, lidLeft=0.25, lidRight=0.25)),
+                  (820, dict(headNod=0.55, lidLeft=0.25, lidRight=0.25)),
                   (1100, dict(headNod=-0.05, smile=0.55, lidLeft=0, lidRight=0)),
                   (end, dict(headNod=0, smile=0, lidLeft=0, lidRight=0)))
-    chests = track((0, {}), (320, dict(bow=12, bodyY=2.5)), (590, dict(bow=-1, bodyY=-1)),
-                   (840, dict(bow=9, bodyY=2)), (1130, dict(bow=0, bodyY=-0.3)), (end, dict(bow=0, bodyY=0)))
+    chests = track((0, {}), (320, dict(bow=7, bodyY=1.4)), (590, dict(bow=-1, bodyY=-1)),
+                   (840, dict(bow=5.5, bodyY=1.1)), (1130, dict(bow=0, bodyY=-0.3)), (end, dict(bow=0, bodyY=0)))
     shoulders = lambda k, side, late: track(
         (0, {}), (late, {}), (360 + late, {side + 'Shoulder': -3.5 * k, side + 'Elbow': 11 * k}),
         (630 + late, {side + 'Shoulder': 1.5 * k, side + 'Elbow': -2 * k}),
