@@ -1816,7 +1816,7 @@ def build():
 
     # Hands clasped at the chest, swaying happily with a little bounce on each sway. The clasp rides
     # the sway a little behind the head, his left hand over the right and higher, so that the two
-    # arms are never mirrors; to let go the hands part to their own sides before they drop, rather
+    # arms are never mirrors; to let go the hands open out to their own sides before they drop, rather
     # than the forearms crossing down over the belly.
     a = add(Anim('Pleased'))
     clasp = lambda dx=0.0, dy=0.0: arms(left=(-5 + dx, -16 + dy, True), right=(3.5 + dx, -18 + dy, True),
