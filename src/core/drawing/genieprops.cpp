@@ -77,6 +77,17 @@ void drawScroll(QPainter &p, const Rig &rig, qreal amount)
         p.drawEllipse(QPointF(x, top - 3.4), 1.9, 1.4);
         p.drawEllipse(QPointF(x, bottom + 3.4), 1.9, 1.4);
     }
+    // Rolled up it is tied with a red ribbon above the fist, so that it reads as a scroll and not a
+    // pale stick; the ribbon is gone by the time it has opened a little.
+    const qreal tied = 1.0 - clamp01(open * 5.0);
+    if (tied > 0.001) {
+        p.save();
+        p.setOpacity(p.opacity() * tied);
+        QPainterPath ribbon;
+        ribbon.addRoundedRect(QRectF(cx - half - 3.0, top + 2.5, 2 * half + 6.0, 3.4), 1.2, 1.2);
+        fillOutlined(p, ribbon, QBrush(kSash), 0.8);
+        p.restore();
+    }
     p.restore();
 }
 
