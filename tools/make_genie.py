@@ -1829,7 +1829,7 @@ def build():
     a.at(1300, clasp(1.0, -0.5), headTilt=6, bodyY=-2.5, tailSwing=0.3)
     a.at(1500, clasp(1.5, 1.0), headTilt=2, bodyY=-0.5, tailSwing=0.1)
     a.at(1700, pose(clasp()), headTilt=0, bodyY=-1.5, blush=0.8, tailSwing=0)
-    a.via(1900, arms(left=(-12, -10, True), right=(12, -12, True)), ease='in')
+    a.via(1920, arms(left=(-13, -5, True), right=(13, -7, True)), ease='in')
     a.rest(2300, ease='out')
 
     # Slumps: a bow, the shoulders rolled forward and the arms hanging loose, then one slow sigh.
