@@ -459,18 +459,37 @@ def scroll_arms(dy=0.0, width=40.0, rdy=0.0):
 
 SCROLL_ARMS = scroll_arms()
 
-# Read, a short scroll is held close under the chin: the elbows hang by the sides and the
-# forearms come up, so that nothing spreads wide; the head bows right down over it. Written on, it
-# stays low, a desk at the waist. The fists sit this far up and apart, the sheet's top just clear
-# of the goatee.
-CLOSE_SCROLL_Y = -12.0
+# Read, the scroll is held up before the chest with the elbows down by the sides and the forearms
+# turned toward the viewer (seen short), so that nothing spreads wide; the head bows over it.
+# Written on, it stays low, a desk at the waist. The fists sit this far up and apart, on the rollers.
+CLOSE_SCROLL_Y = -7.0
 CLOSE_SCROLL_W = 30.0
+SCROLL_TOWARD = 0.8
 
 
-def close_scroll(dy=0.0, width=CLOSE_SCROLL_W, rdy=0.0):
+def scroll_hold_arm(side, x, y, forward):
+    """arm_to() for a forearm turned toward the viewer by forward (0 .. 1), drawn that much
+    shorter: the elbow out, as low as the seen length lets it."""
+    m = -1.0 if side == 'l' else 1.0
+    sx, sy = m * SHOULDER_X, SHOULDER_Y
+    fore_len = FOREARM * (1.0 - FORWARD_SHORTENING * forward) + PALM
+    dx, dy = x - sx, y - sy
+    d = min(max(math.hypot(dx, dy), abs(UPPER_ARM - fore_len) + 0.5), UPPER_ARM + fore_len - 0.05)
+    target = math.degrees(math.atan2(m * dx, dy))
+    alpha = math.degrees(math.acos(max(-1.0, min(1.0, (UPPER_ARM ** 2 + d ** 2 - fore_len ** 2) / (2 * UPPER_ARM * d)))))
+    upper = target + alpha
+    ex, ey = sx + m * math.sin(math.radians(upper)) * UPPER_ARM, sy + math.cos(math.radians(upper)) * UPPER_ARM
+    wx, wy = sx + dx * d / max(math.hypot(dx, dy), 1e-6), sy + dy * d / max(math.hypot(dx, dy), 1e-6)
+    fore = math.degrees(math.atan2(m * (wx - ex), wy - ey))
+    out = bent(side, upper, fore, round(forward, 3))
+    return out
+
+
+def close_scroll(dy=0.0, width=CLOSE_SCROLL_W, rdy=-1.0, forward=SCROLL_TOWARD):
+    # The genie's left fist (the viewer's right) a little higher: the two arms are not mirrors.
     x = -width / 2
-    return arms(left=(x, CLOSE_SCROLL_Y + dy, True), right=(x + width, CLOSE_SCROLL_Y + dy + rdy, True),
-                lh=FIST, rh=FIST)
+    return pose(scroll_hold_arm('l', x, CLOSE_SCROLL_Y + dy, forward),
+                scroll_hold_arm('r', x + width, CLOSE_SCROLL_Y + dy + rdy, forward), leftHand=FIST, rightHand=FIST)
 
 
 def scroll_opened(width):
@@ -615,7 +634,7 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
         # The right roller rolls in a little and out again; both fists lift the page to the eyes.
         narrower = CLOSE_SCROLL_W - 4.0
         hands += [(p, READ_ARMS),
-                  (p + 220, dict(close_scroll(dy=-2.0, width=narrower, rdy=-1.0), scroll=scroll_opened(narrower))),
+                  (p + 220, dict(close_scroll(dy=-2.0, width=narrower, rdy=-2.0), scroll=scroll_opened(narrower))),
                   (p + 480, READ_ARMS)]
     hands.append((end, READ_ARMS))
     return end, [gaze, head, lids, arm_layer(hands), breathing(t0, end)]
@@ -686,7 +705,7 @@ def take_out_scroll(a, t0, quill=False):
         a.at(t0 + 750, pose(arms(left=(-15, -4, True), right=(10, -8, True))), scroll=0.55, gazeX=0.1)
     else:
         # Read, it opens on its way up under the chin, the elbows staying down.
-        a.at(t0 + 750, pose(close_scroll(dy=4.0, width=20.0)), scroll=scroll_opened(20.0), gazeX=0.1,
+        a.at(t0 + 750, pose(close_scroll(dy=4.0, width=20.0, forward=0.4)), scroll=scroll_opened(20.0), gazeX=0.1,
              headNod=0.45, gazeY=0.9)
     return t0 + 920
 
@@ -698,8 +717,9 @@ def roll_up_and_tuck(a, t0, close=False):
     face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
                 browLeft=0, browRight=0, mouthWidth=0, bow=0)
     if close:
-        a.at(t0 + 200, pose(close_scroll(dy=2.0, width=18.0), scroll=scroll_opened(18.0)), **face)
-        a.at(t0 + 400, pose(arms(left=(-9, -10, True), right=(-3.8, -10, True))), scroll=0.1)
+        a.at(t0 + 200, pose(close_scroll(dy=2.0, width=18.0, forward=0.4), scroll=scroll_opened(18.0)), **face)
+        a.at(t0 + 400, pose(arms(left=(-9, -5, True), right=(-3.8, -5, True))), scroll=0.1, leftForward=0,
+             rightForward=0)
     else:
         a.at(t0 + 200, pose(scroll_arms(dy=-1, width=22.6), scroll=0.55), **face)
         a.at(t0 + 400, pose(arms(left=(-9, -5, True), right=(-3.8, -5, True))), scroll=0.1)
