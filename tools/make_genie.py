@@ -704,14 +704,15 @@ def take_out_scroll(a, t0, quill=False):
     if quill:
         a.at(t0 + 750, pose(arms(left=(-15, -4, True), right=(10, -8, True))), scroll=0.55, gazeX=0.1)
     else:
-        # Read, it opens on its way up under the chin, the elbows staying down.
+        # Read, it opens on its way up before the chest, the elbows staying down and the forearms
+        # turning toward the viewer.
         a.at(t0 + 750, pose(close_scroll(dy=4.0, width=20.0, forward=0.4)), scroll=scroll_opened(20.0), gazeX=0.1,
              headNod=0.45, gazeY=0.9)
     return t0 + 920
 
 
 def roll_up_and_tuck(a, t0, close=False):
-    """Rolls the scroll closed between the hands (under the chin if it was held close, else at the
+    """Rolls the scroll closed between the hands (before the chest if it was held close, else at the
     waist); the right hand lets go and drops on its own side while the left carries the roll down
     and pushes it into the sash at its hip."""
     face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
@@ -1574,8 +1575,8 @@ def build():
     a.rest(3400)
 
     a = add(Anim('Idle2_2'))
-    # A short scroll, half unrolled, held up close under the chin: the elbows hang by the sides
-    # and the forearms come up, instead of the arms spread wide to hold it fully open.
+    # The scroll held up before the chest: the elbows hang by the sides and the forearms turn
+    # toward the viewer, instead of the arms spread wide to hold it fully open.
     t = take_out_scroll(a, 0)
     a.at(t, pose(READING))
     t = layered(a, t, *read_layers(t, 3, READING, page_at=1300, blink_at=650))
