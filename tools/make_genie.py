@@ -2015,7 +2015,7 @@ def build():
     # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
-    front_rise(a, 90, left=True, step=80)
+    _front_passes(a, 90, EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
     a.at(500, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
          lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
     for i, tilt in enumerate((-5, 5, -4, 3)):
@@ -2023,8 +2023,8 @@ def build():
     a.at(1700, headTilt=0, headTurn=0)
     # Off the ears outward first, then down the sides.
     a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    front_drop(a, 2010, left=True, step=70)
-    a.via(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
+    _front_passes(a, 2000, EARS_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.via_among(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
     a.rest(2600, ease='out')
 
     # -- ideas and thoughts --
@@ -2174,6 +2174,16 @@ def front_drop(a, t, right=True, left=False, step=70, lag=70, vary=(3.0, -4.0)):
     rest comes after, 200 ms or more on."""
     passes = [(0, FRONT_ABOVE), (FRONT_TURN, FRONT_BELOW)]
     _front_passes(a, t, passes, right, left, lag, vary)
+
+
+# Both hands up to the ears and down again close in front, together but not as mirrors: the
+# elbow in before the belly while the forearm turns over toward the viewer, then out and up.
+EARS_UP = [(50, (-14.0, 28.0, 0.3)), (110, (-24.0, 75.0, 0.85)), (160, (-18.0, 118.0, 0.65)),
+           (240, (18.0, 168.0, 0.2))]
+# Down the same way: the elbow drops in first with the hand by the cheek.
+EARS_DOWN = [(0, (40.0, 175.0, 0.15)), (90, (-12.0, 128.0, 0.6)), (140, (-22.0, 75.0, 0.85)),
+             (220, (-10.0, 12.0, 0.25))]
+EARS_VARY = (3.0, -5.0)
 
 
 def catalogue(root):
