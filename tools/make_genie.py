@@ -1212,8 +1212,8 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    raise_hands(a, 100, lag=40)
-    a.at(410, pose(ATTENTION), ease='back')
+    _front_passes(a, 30, HANDS_OVERHEAD_UP, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.at(440, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
     a = add(Anim('GetAttentionContinued', returns_to='GetAttentionReturn'))
@@ -2184,6 +2184,9 @@ EARS_UP = [(50, (-14.0, 28.0, 0.3)), (110, (-24.0, 75.0, 0.85)), (160, (-18.0, 1
 EARS_DOWN = [(0, (40.0, 175.0, 0.15)), (90, (-12.0, 128.0, 0.6)), (140, (-22.0, 75.0, 0.85)),
              (220, (-10.0, 12.0, 0.25))]
 EARS_VARY = (3.0, -5.0)
+# On up over the head: from before the shoulders the elbows lift out, the hands still upright.
+HANDS_OVERHEAD_UP = [(45, (-14.0, 28.0, 0.3)), (95, (-24.0, 75.0, 0.85)), (135, (-18.0, 118.0, 0.65)),
+                     (190, (8.0, 166.0, 0.15))]
 
 
 def catalogue(root):
