@@ -1224,12 +1224,12 @@ def build():
     # The hands come down in front of the shoulders, the elbows bending down, then hang.
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    # Down to beside the head first, the elbows dropping, then out and down past the hips.
-    a.at(230, pose(arms(left=(-31, -42, True), right=(32, -44, True))), browLeft=0.4, browRight=0.4,
-         mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1, tailSwing=0.2)
-    lower_hands(a, 330, lag=70)
+    # Down by the head without a stop, the elbows dropping, then in front and down to the hips.
+    _front_passes(a, 100, HANDS_OVERHEAD_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.via_among(230, browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1,
+                tailSwing=0.2)
     a.via(560, bodyY=0.6, tailSwing=-0.25, ease='linear')
-    a.rest(960, ease='out')
+    a.rest(880, ease='out')
 
     # A courtly bow: one hand to the heart, the other sweeping out and down, palm up.
     a = add(Anim('Greet'))
@@ -2187,6 +2187,9 @@ EARS_VARY = (3.0, -5.0)
 # On up over the head: from before the shoulders the elbows lift out, the hands still upright.
 HANDS_OVERHEAD_UP = [(45, (-14.0, 28.0, 0.3)), (95, (-24.0, 75.0, 0.85)), (135, (-18.0, 118.0, 0.65)),
                      (190, (8.0, 166.0, 0.15))]
+# And down from there: the elbows drop in to the sides first, the hands by the cheeks.
+HANDS_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.0)), (120, (40.0, 175.0, 0.15))] + \
+    [(dt + 120, p) for dt, p in EARS_DOWN[1:]]
 
 
 def catalogue(root):
