@@ -1815,15 +1815,16 @@ def build():
     a = add(Anim('Surprised'))
     a.at(100, bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
          ears=0.3)
-    front_rise(a, 170, left=True, step=45)
-    a.at(430, pose(arms(left=(-33, -46, True), right=(30, -43, True), lh=OPEN, rh=OPEN)),
+    _front_passes(a, 130, [(round(dt * 0.85), p) for dt, p in EARS_UP], right=True, left=True, lag=30,
+                  vary=EARS_VARY)
+    a.at(450, pose(arms(left=(-33, -46, True), right=(30, -43, True), lh=OPEN, rh=OPEN)),
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
     # Both hands come down together in front, the genie's left a beat ahead.
-    return_arc(a, 1550, left=True, lag=30, settle=200)
-    a.rest(2000, ease='out')
+    _front_passes(a, 1520, EARS_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.rest(2050, ease='out')
     follow_tail(a, [(100, 0.15), (430, -0.4), (950, 0.35), (1350, -0.15), (1600, 0.05), (1780, 0.25)])
 
     # Its own right brow: the viewer's left.
