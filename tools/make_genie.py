@@ -1363,22 +1363,25 @@ def build():
     # The "ta-da" is held a moment, then the arms come down round the outside.
     a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5, leftWrist=6, rightWrist=-4)
     # Then a lower, open "here I am", palms up, the elbows dropping first and the genie's right
-    # hand a touch behind the other; on the way the arms open wide a moment together, the elbows
-    # bent and the hands under the shoulders; then down to rest, a touch past it and back.
-    present = lambda up, fore, lift=0.0: (dict(both(up, fore + lift, left=False)),
-                                          dict(both(up, fore - lift, right=False, spread=(3.0, -6.0))))
+    # hand a touch behind the other; on the way the forearms come over toward the viewer a moment
+    # together, the hands in front, and open out from there still a little toward us; then down
+    # to rest, a touch past it and back.
+    present = lambda up, fore, lift=0.0, forward=None: (
+        dict(both(up, fore + lift, forward, left=False)),
+        dict(both(up, fore - lift, forward, right=False, spread=(3.0, -6.0))))
     a.via(860, both(*ELBOW_DOWN, left=False), ease='in')
     a.via(880, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
-    r, l = present(30, 108)
+    r, l = present(20, 100, forward=TOWARD)
     a.at(1000, pose(r, l))
-    r, l = present(10, 66)
+    r, l = present(11, 70, forward=0.65)
     a.via(1050, r, ease='out')
-    a.at(1090, pose(l, leftHand=PALM_UP, rightHand=PALM_UP), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
+    r, l = present(10, 66, forward=0.45)
+    a.at(1090, pose(l, leftHand=PALM_UP, rightHand=PALM_UP, rightForward=r['rightForward']), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
     r, l = present(12, 72, 4)
     a.via(1260, r, ease='inOut')
     a.at(1320, l, sparkles=1.7, headTilt=2, bodyY=-1.5, tailSwing=0.1)
-    a.via(1520, both(14, 30, left=False, spread=(0, 0)), ease='in', rightHand=OPEN)
-    a.via(1580, both(14, 30, right=False, spread=(2.0, -5.0)), ease='linear', leftHand=OPEN)
+    a.via(1520, both(14, 30, 0.0, left=False, spread=(0, 0)), ease='in', rightHand=OPEN)
+    a.via(1580, both(14, 30, 0.0, right=False, spread=(2.0, -5.0)), ease='linear', leftHand=OPEN)
     a.via(1720, {'leftShoulder': -2, 'leftElbow': 5, 'rightShoulder': -3, 'rightElbow': 7}, ease='out',
           tailSwing=-0.2, bodyY=0.4, sparkles=1.8, smile=0.4)
     a.rest(1950)
