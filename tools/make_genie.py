@@ -1052,9 +1052,9 @@ def build():
     a.rest(2520, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
-    # The left hand goes up round the outside, clear of the face.
-    raise_hands(a, 300, lag=50, step=100)
-    a.at(560, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
+    # The hands go up close in front, then the elbows lift them clear of the face.
+    _front_passes(a, 200, EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.at(600, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
          ease='inOut')
     a.at(1000, pose(MAGIC, sparkles=1.0))
     # Little flourishes of the fingers while the spell gathers, the sparkles pulsing with them.
