@@ -1072,12 +1072,12 @@ def build():
          sparkles=2.0)
     a.at(1200, pose(arms(left=(-35, -60), right=(41, -48))), leftWrist=-6, rightWrist=-14,
          cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
-    # Done: the hands come down round the outside, the elbows first, the rest held meanwhile.
+    # Done: the elbows drop to the sides, the rest held meanwhile, then the hands sink in front
+    # into the middle of the cloud, not past its edge.
     a.at(1450, pose(bent('l', 46, 166), bent('r', 42, 158)), leftWrist=0, rightWrist=0)
-    a.via(1620, pose(bent('l', 32, 150, TOWARD_ABOVE), bent('r', 28, 140, TOWARD_ABOVE)), ease='in')
-    a.via(1740, pose(bent('l', 16, 12, 0.4), bent('r', 14, 8, 0.4)), ease='linear')
+    _front_passes(a, 1600, MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
     # Only then does it turn back to us as the cloud melts away.
-    a.at(1900, ZEROED_ARMS, ease='out')
+    a.at(2080, ZEROED_ARMS, ease='out')
     a.at(2250, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
     a.rest(2550)
 
@@ -2194,6 +2194,12 @@ HANDS_OVERHEAD_UP = [(45, (-14.0, 28.0, 0.3)), (95, (-24.0, 75.0, 0.85)), (135, 
 # And down from there: the elbows drop in to the sides first, the hands by the cheeks.
 HANDS_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.0)), (120, (40.0, 175.0, 0.15))] + \
     [(dt + 120, p) for dt, p in EARS_DOWN[1:]]
+
+
+# Hands from raised down into a cloud: the elbows to the sides, the hands by the shoulders; then
+# the elbows in and the forearms over toward the viewer, the hands sinking in front of the chest.
+MAGIC_SINK = [(0, (30.0, 165.0, 0.1)), (110, (-12.0, 140.0, 0.6)), (190, (-28.0, 100.0, 0.85)),
+              (280, (-24.0, 24.0, 0.6))]
 
 
 def catalogue(root):
