@@ -1342,7 +1342,8 @@ def build():
     # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
-    front_rise(a, 60, left=True, step=45)
+    _front_passes(a, 20, [(round(dt * 0.8), p) for dt, p in EARS_UP], right=True, left=True, lag=30,
+                  vary=EARS_VARY)
     a.at(300, pose(arms(left=(-31, -46), right=(29, -43), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
     a.at(450, ease='out', smoke=1)
