@@ -1076,10 +1076,10 @@ def build():
     # into the middle of the cloud, not past its edge.
     a.at(1450, pose(bent('l', 46, 166), bent('r', 42, 158)), leftWrist=0, rightWrist=0)
     _front_passes(a, 1600, MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
-    # Only then does it turn back to us as the cloud melts away.
-    a.at(2080, ZEROED_ARMS, ease='out')
-    a.at(2250, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
-    a.rest(2550)
+    # Only then does it turn back to us as the cloud melts away; it has begun to settle meanwhile.
+    a.at(2080, ZEROED_ARMS, ease='out', cloud=1.4, sparkles=2.0, bodyY=-0.6)
+    a.at(2400, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
+    a.rest(2700)
 
     # Leans further in than StartListening, squinting and frowning: it did not catch that.
     a = add(Anim('DontRecognize'))
@@ -2200,7 +2200,7 @@ HANDS_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.0)), (120, (40.0, 175.0, 0.15))] + \
 # Hands from raised down into a cloud: the elbows to the sides, the hands by the shoulders; then
 # the elbows in and the forearms over toward the viewer, the hands sinking in front of the chest.
 MAGIC_SINK = [(0, (30.0, 165.0, 0.1)), (110, (-12.0, 140.0, 0.6)), (190, (-28.0, 100.0, 0.85)),
-              (280, (-24.0, 24.0, 0.6))]
+              (280, (-26.0, -10.0, 0.7))]
 
 
 def catalogue(root):
