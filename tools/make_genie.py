@@ -1096,9 +1096,9 @@ def build():
     a.rest(2520, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
-    # The left hand goes up round the outside, clear of the face.
-    raise_hands(a, 300, lag=50, step=100)
-    a.at(560, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
+    # The hands go up close in front, then the elbows lift them clear of the face.
+    _front_passes(a, 200, EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.at(600, pose(MAGIC, arms(left=(-30, -52), right=(32, -38)), sparkles=0.6, scaleX=0.96, headTurn=0.8),
          ease='inOut')
     a.at(1000, pose(MAGIC, sparkles=1.0))
     # Little flourishes of the fingers while the spell gathers, the sparkles pulsing with them.
@@ -1116,14 +1116,14 @@ def build():
          sparkles=2.0)
     a.at(1200, pose(arms(left=(-35, -60), right=(41, -48))), leftWrist=-6, rightWrist=-14,
          cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
-    # Done: the hands come down round the outside, the elbows first, the rest held meanwhile.
+    # Done: the elbows drop to the sides, the rest held meanwhile, then the hands sink in front
+    # into the middle of the cloud, not past its edge.
     a.at(1450, pose(bent('l', 46, 166), bent('r', 42, 158)), leftWrist=0, rightWrist=0)
-    a.via(1620, pose(bent('l', 32, 150, TOWARD_ABOVE), bent('r', 28, 140, TOWARD_ABOVE)), ease='in')
-    a.via(1740, pose(bent('l', 16, 12, 0.4), bent('r', 14, 8, 0.4)), ease='linear')
-    # Only then does it turn back to us as the cloud melts away.
-    a.at(1900, ZEROED_ARMS, ease='out')
-    a.at(2250, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
-    a.rest(2550)
+    _front_passes(a, 1600, MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
+    # Only then does it turn back to us as the cloud melts away; it has begun to settle meanwhile.
+    a.at(2080, ZEROED_ARMS, ease='out', cloud=1.4, sparkles=2.0, bodyY=-0.6)
+    a.at(2400, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
+    a.rest(2700)
 
     # Leans further in than StartListening, squinting and frowning: it did not catch that.
     a = add(Anim('DontRecognize'))
@@ -1256,8 +1256,8 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    raise_hands(a, 100, lag=40)
-    a.at(410, pose(ATTENTION), ease='back')
+    _front_passes(a, 30, HANDS_OVERHEAD_UP, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.at(440, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
     a = add(Anim('GetAttentionContinued', returns_to='GetAttentionReturn'))
@@ -1268,12 +1268,12 @@ def build():
     # The hands come down in front of the shoulders, the elbows bending down, then hang.
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    # Down to beside the head first, the elbows dropping, then out and down past the hips.
-    a.at(230, pose(arms(left=(-31, -42, True), right=(32, -44, True))), browLeft=0.4, browRight=0.4,
-         mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1, tailSwing=0.2)
-    lower_hands(a, 330, lag=70)
+    # Down by the head without a stop, the elbows dropping, then in front and down to the hips.
+    _front_passes(a, 100, HANDS_OVERHEAD_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.via_among(230, browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1,
+                tailSwing=0.2)
     a.via(560, bodyY=0.6, tailSwing=-0.25, ease='linear')
-    a.rest(960, ease='out')
+    a.rest(880, ease='out')
 
     # A courtly bow: one hand to the heart, the other sweeping out and down, palm up.
     a = add(Anim('Greet'))
@@ -1386,7 +1386,8 @@ def build():
     # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
-    front_rise(a, 60, left=True, step=45)
+    _front_passes(a, 20, [(round(dt * 0.8), p) for dt, p in EARS_UP], right=True, left=True, lag=30,
+                  vary=EARS_VARY)
     a.at(300, pose(arms(left=(-31, -46), right=(29, -43), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
     a.at(450, ease='out', smoke=1)
@@ -1407,22 +1408,25 @@ def build():
     # The "ta-da" is held a moment, then the arms come down round the outside.
     a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5, leftWrist=6, rightWrist=-4)
     # Then a lower, open "here I am", palms up, the elbows dropping first and the genie's right
-    # hand a touch behind the other; on the way the arms open wide a moment together, the elbows
-    # bent and the hands under the shoulders; then down to rest, a touch past it and back.
-    present = lambda up, fore, lift=0.0: (dict(both(up, fore + lift, left=False)),
-                                          dict(both(up, fore - lift, right=False, spread=(3.0, -6.0))))
+    # hand a touch behind the other; on the way the forearms come over toward the viewer a moment
+    # together, the hands in front, and open out from there still a little toward us; then down
+    # to rest, a touch past it and back.
+    present = lambda up, fore, lift=0.0, forward=None: (
+        dict(both(up, fore + lift, forward, left=False)),
+        dict(both(up, fore - lift, forward, right=False, spread=(3.0, -6.0))))
     a.via(860, both(*ELBOW_DOWN, left=False), ease='in')
     a.via(880, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
-    r, l = present(30, 108)
+    r, l = present(20, 100, forward=TOWARD)
     a.at(1000, pose(r, l))
-    r, l = present(10, 66)
+    r, l = present(11, 70, forward=0.65)
     a.via(1050, r, ease='out')
-    a.at(1090, pose(l, leftHand=PALM_UP, rightHand=PALM_UP), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
+    r, l = present(10, 66, forward=0.45)
+    a.at(1090, pose(l, leftHand=PALM_UP, rightHand=PALM_UP, rightForward=r['rightForward']), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
     r, l = present(12, 72, 4)
     a.via(1260, r, ease='inOut')
     a.at(1320, l, sparkles=1.7, headTilt=2, bodyY=-1.5, tailSwing=0.1)
-    a.via(1520, both(14, 30, left=False, spread=(0, 0)), ease='in', rightHand=OPEN)
-    a.via(1580, both(14, 30, right=False, spread=(2.0, -5.0)), ease='linear', leftHand=OPEN)
+    a.via(1520, both(14, 30, 0.0, left=False, spread=(0, 0)), ease='in', rightHand=OPEN)
+    a.via(1580, both(14, 30, 0.0, right=False, spread=(2.0, -5.0)), ease='linear', leftHand=OPEN)
     a.via(1720, {'leftShoulder': -2, 'leftElbow': 5, 'rightShoulder': -3, 'rightElbow': 7}, ease='out',
           tailSwing=-0.2, bodyY=0.4, sparkles=1.8, smile=0.4)
     a.rest(1950)
@@ -1872,15 +1876,16 @@ def build():
     a = add(Anim('Surprised'))
     a.at(100, bodyY=3, scale=0.98, browLeft=0.4, browRight=0.4,
          ears=0.3)
-    front_rise(a, 170, left=True, step=45)
-    a.at(430, pose(arms(left=(-33, -46, True), right=(30, -43, True), lh=OPEN, rh=OPEN)),
+    _front_passes(a, 130, [(round(dt * 0.85), p) for dt, p in EARS_UP], right=True, left=True, lag=30,
+                  vary=EARS_VARY)
+    a.at(450, pose(arms(left=(-33, -46, True), right=(30, -43, True), lh=OPEN, rh=OPEN)),
          browLeft=1.3, browRight=1.3, mouthOpen=1, mouthWidth=-0.4, bodyY=-9, scale=1.06, ears=1,
          headNod=-0.2)
     a.at(950, bodyY=-7, scale=1.05, mouthOpen=0.8)
     a.at(1350, browLeft=1, browRight=1, mouthOpen=0.6)
     # Both hands come down together in front, the genie's left a beat ahead.
-    return_arc(a, 1550, left=True, lag=30, settle=200)
-    a.rest(2000, ease='out')
+    _front_passes(a, 1520, EARS_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.rest(2050, ease='out')
     follow_tail(a, [(100, 0.15), (430, -0.4), (950, 0.35), (1350, -0.15), (1600, 0.05), (1780, 0.25)])
 
     # Its own right brow: the viewer's left.
@@ -2072,7 +2077,7 @@ def build():
     # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
-    front_rise(a, 90, left=True, step=80)
+    _front_passes(a, 90, EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
     a.at(500, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
          lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
     for i, tilt in enumerate((-5, 5, -4, 3)):
@@ -2080,8 +2085,8 @@ def build():
     a.at(1700, headTilt=0, headTurn=0)
     # Off the ears outward first, then down the sides.
     a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    front_drop(a, 2010, left=True, step=70)
-    a.via(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
+    _front_passes(a, 2000, EARS_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.via_among(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
     a.rest(2600, ease='out')
 
     # -- ideas and thoughts --
@@ -2231,6 +2236,28 @@ def front_drop(a, t, right=True, left=False, step=70, lag=70, vary=(3.0, -4.0)):
     rest comes after, 200 ms or more on."""
     passes = [(0, FRONT_ABOVE), (FRONT_TURN, FRONT_BELOW)]
     _front_passes(a, t, passes, right, left, lag, vary)
+
+
+# Both hands up to the ears and down again close in front, together but not as mirrors: the
+# elbow in before the belly while the forearm turns over toward the viewer, then out and up.
+EARS_UP = [(50, (-14.0, 28.0, 0.3)), (110, (-24.0, 75.0, 0.85)), (160, (-18.0, 118.0, 0.65)),
+           (240, (18.0, 168.0, 0.2))]
+# Down the same way: the elbow drops in first with the hand by the cheek.
+EARS_DOWN = [(0, (40.0, 175.0, 0.15)), (90, (-12.0, 128.0, 0.6)), (140, (-22.0, 75.0, 0.85)),
+             (220, (-10.0, 12.0, 0.25))]
+EARS_VARY = (3.0, -5.0)
+# On up over the head: from before the shoulders the elbows lift out, the hands still upright.
+HANDS_OVERHEAD_UP = [(45, (-14.0, 28.0, 0.3)), (95, (-24.0, 75.0, 0.85)), (135, (-18.0, 118.0, 0.65)),
+                     (190, (8.0, 166.0, 0.15))]
+# And down from there: the elbows drop in to the sides first, the hands by the cheeks.
+HANDS_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.0)), (120, (40.0, 175.0, 0.15))] + \
+    [(dt + 120, p) for dt, p in EARS_DOWN[1:]]
+
+
+# Hands from raised down into a cloud: the elbows to the sides, the hands by the shoulders; then
+# the elbows in and the forearms over toward the viewer, the hands sinking in front of the chest.
+MAGIC_SINK = [(0, (30.0, 165.0, 0.1)), (110, (-12.0, 140.0, 0.6)), (190, (-28.0, 100.0, 0.85)),
+              (280, (-26.0, -10.0, 0.7))]
 
 
 def catalogue(root):
