@@ -61,11 +61,8 @@ const QHash<QString, QString> kRisesInFront = {
 const QHash<QString, QString> kPassesOutFlat = {
     {"Alert", "one frame: the left hand's way up is not yet turned toward the viewer"},
     {"Decline", "one frame: the left hand's way down is not yet turned toward the viewer"},
-    {"GetAttention", "one frame: the left hand's way up is not yet turned toward the viewer"},
     {"MoveLeft", "one frame each way: the fist's punch and its way home"},
     {"MoveRight", "one frame each way: the fist's punch and its way home"},
-    {"Show", "one frame: the left hand's way down after the ta-da"},
-    {"Surprised", "one frame each: both hands' way down"},
 };
 // Animations that step on purpose, with what steps and why; everything else in them is checked.
 enum class Steps
