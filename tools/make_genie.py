@@ -105,7 +105,7 @@ def ear_base(side, headTilt=0.0, headTurn=0.0, headNod=0.0, bow=0.0):
     y = (0.5 + 0.3 * 4.5 * nod) * grow * (1.0 - squash)
     x += headTurn * 1.5
     # Deep in a bow the renderer holds the head up off the chest.
-    y += -HEAD_ABOVE_NECK + max(0.0, bow_sin) * 5.0 - max(0.0, bow_sin - 0.35) * 24.0 + nod * (2.5 if nod > 0 else 3.0)
+    y += -HEAD_ABOVE_NECK + max(0.0, bow_sin) * 5.0 - max(0.0, bow_sin - 0.35) * 32.0 + nod * (2.5 if nod > 0 else 3.0)
     c, s = math.cos(math.radians(headTilt)), math.sin(math.radians(headTilt))
     return (x * c - y * s, NECK_Y * bow_k + x * s + y * c)
 
@@ -1097,23 +1097,23 @@ def build():
     a = add(Anim('DontRecognize'))
     strain = lambda **h: pose(arms(right=cup_behind_ear(**h)), rightWrist=CUP_WRIST, **h)
     free = lambda k: {'leftShoulder': -4 * k, 'leftElbow': 10 * k}
-    frown = dict(lidLeft=0.55, lidRight=0.6, browLeft=-0.9, browRight=-0.7, worry=0.3, smile=-0.55, mouthOpen=0.15,
-                 mouthWidth=-0.2, ears=1, gazeX=0.3, gazeY=0.1)
+    frown = dict(lidLeft=0.45, lidRight=0.5, browLeft=-0.9, browRight=-0.7, worry=0.3, smile=-0.55, mouthOpen=0.15,
+                 mouthWidth=-0.2, ears=1, gazeX=0.3, gazeY=-0.35)
     front_rise(a, 160)
     a.at(520, pose(strain(headTilt=13, headTurn=-0.4, bow=14), free(1), frown, rightHand=CUP), ease='out',
          bodyRotation=7, scale=1.03, bodyY=1.0)
     a.at(850, pose(strain(headTilt=16, headTurn=-0.45, bow=17), free(1.4)), bodyRotation=8.5, scale=1.045,
-         bodyY=1.6, tailSwing=-0.3, lidLeft=0.65, lidRight=0.7)
+         bodyY=1.6, tailSwing=-0.3, lidLeft=0.52, lidRight=0.56)
     # Easing back a little, a puzzled shake, then straining in again.
     a.at(1100, pose(strain(headTilt=14, headTurn=-0.3, bow=15), free(1.1)), bodyRotation=7.5, scale=1.035,
          bodyY=1.2, tailSwing=0.1, browLeft=-0.7, mouthOpen=0.1)
     a.at(1300, pose(strain(headTilt=14, headTurn=-0.5, bow=15)), tailSwing=-0.1, mouthOpen=0.2)
     a.at(1600, pose(strain(headTilt=17, headTurn=-0.42, bow=18), free(1.5)), bodyRotation=9, scale=1.05,
-         bodyY=1.8, tailSwing=-0.25, lidLeft=0.7, lidRight=0.72, browLeft=-1.0, browRight=-0.85, mouthOpen=0.05)
+         bodyY=1.8, tailSwing=-0.25, lidLeft=0.55, lidRight=0.58, browLeft=-1.0, browRight=-0.85, mouthOpen=0.05)
     a.at(1800, pose(strain(headTilt=15, headTurn=-0.38, bow=16), free(1.2)), bodyRotation=8, scale=1.04,
          bodyY=1.3, tailSwing=0.05)
     front_drop(a, 1960, step=70)
-    a.rest(2350, ease='out')
+    a.rest(2400)
 
     a = add(Anim('Explain'))
     # Elbows at the ribs, the forearms forward and out and a little up, palms up, one hand higher;
