@@ -995,11 +995,12 @@ def build():
         hand = dict(leftHand=PALM_UP if k >= 0.5 else OPEN)
         a.at(720 + i * 250, pose(scratch(2.5, -0.5), shrug(k), hand), rightWrist=14)
         a.at(845 + i * 250, pose(scratch(-2.0, 0.5), shrug(k * 0.9 if i < 3 else 0), hand), rightWrist=-10)
-    a.at(1800, rightWrist=0, headTilt=-7, headTurn=0.05, gazeX=0.2, gazeY=-0.3)
-    # Off the crown outward past the ear again, then down in front.
-    a.via(1920, over, ease='in', rightWrist=-6)
-    front_drop(a, 2080, step=70)
-    a.rest(2500, ease='out')
+    # The hand lifts off the crown and goes out past the ear before the head comes upright, so
+    # that the eye never slips under it; then down in front.
+    a.at(1760, scratch(3, -1.5), rightWrist=0, headTilt=-9.5, headTurn=0.08, gazeX=0.2, gazeY=-0.3)
+    a.via(1880, over, ease='in', rightWrist=-6)
+    front_drop(a, 2030, step=70)
+    a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
     # Quick claps at the breastbone, the hands parting a little and up between them, the forearms
