@@ -1273,7 +1273,8 @@ def build():
     # Rising, the hand stays low and lifts a little forward with the chest.
     a.at(2200, pose(arms(left=(-27, 0, True)), arms(right=heart), leftWrist=0, bow=0, headNod=0, lidLeft=0, bodyY=0,
                     scale=1, lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
-    a.via(2420, bent('l', 20, 40), ease='in', leftHand=OPEN)
+    # Home close by the hip, the elbow easing in first: not swung out straight on the way.
+    a.via(2420, bent('l', 14, 8), ease='in', leftHand=OPEN)
     a.via(2600, {'leftShoulder': -3, 'leftElbow': 6}, ease='linear', tailSwing=-0.15)
     a.rest(2950, ease='out')
 
