@@ -1261,9 +1261,10 @@ def build():
     a.at(630, raised(-2, -3), leftWrist=14, bodyY=-2, headTilt=-4, tailSwing=0.1)
     a.at(760, raised(1, 0), leftWrist=-10, headTilt=-2.5)
     a.at(880, raised(-1, -2), leftWrist=6, bodyY=-1.6, tailSwing=0.05)
-    # Down in front, the elbow first, turning over palm up to sit out low by the hip as the bow goes
-    # down.
-    front_drop(a, 1030, right=False, left=True, step=70)
+    # Down the side, the elbow dropping first and the forearm turning toward us as it passes level,
+    # then over palm up to sit out low by the hip as the bow goes down: a sweep out and down, not
+    # across the chest.
+    lower_hands(a, 1000, right=False, lag=0, step=110, vary=(0.0, 0.0))
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
     a.at(1300, pose(arms(left=(-33, 3, True)), arms(right=heart_bowed), leftWrist=-10, leftHand=PALM_UP, bow=44,
                     headNod=0.9, headTilt=0, lidLeft=0.6, lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5,
