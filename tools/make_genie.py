@@ -989,8 +989,10 @@ def build():
     a.via(490, over, ease='linear', rightWrist=-10)
     a.at(610, pose(scratch(0)), ease='out', rightWrist=0, **puzzled)
     # The shrug: the chest lifts, the free hand turns palm up by the hip, the head tips further.
-    shrug = lambda k: pose(arms(left=(-19 - 3 * k, -1 - 4 * k, True)) if k else {'leftShoulder': 0, 'leftElbow': 0},
-                           bodyY=-1.5 * k, headTilt=-9 - 3 * k, gazeX=-0.5 - 0.2 * k)
+    # The forearm comes forward toward us, palm up: out flat at the side it would read as a hand on
+    # the hip.
+    shrug = lambda k: pose(arms(left=(-20 - 8 * k, -2 - 6 * k, True)) if k else {'leftShoulder': 0, 'leftElbow': 0},
+                           leftForward=round(0.6 * k, 3), bodyY=-1.5 * k, headTilt=-9 - 3 * k, gazeX=-0.5 - 0.2 * k)
     for i, k in enumerate((0, 0.6, 1, 0.5)):
         hand = dict(leftHand=PALM_UP if k >= 0.5 else OPEN)
         a.at(720 + i * 250, pose(scratch(2.5, -0.5), shrug(k), hand), rightWrist=14)
