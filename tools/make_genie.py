@@ -1098,7 +1098,11 @@ def build():
     # and frowning: it did not catch that. The head strains forward twice, the free arm swings in
     # with the lean. Much further over than StartListening, which stays upright and pleased.
     a = add(Anim('DontRecognize'))
-    strain = lambda **h: pose(arms(right=cup_behind_ear(**h)), rightWrist=CUP_WRIST, **h)
+    # With the head tipped this far the ear points out more than up: the cup goes higher up its
+    # back than cup_behind_ear puts it, or it shows under the ear like a hand at the jaw.
+    def strain(**h):
+        x, y, out = cup_behind_ear(**h)
+        return pose(arms(right=(x + 1.0, y - 4.0, out)), rightWrist=CUP_WRIST, **h)
     free = lambda k: {'leftShoulder': -4 * k, 'leftElbow': 10 * k}
     frown = dict(lidLeft=0.45, lidRight=0.5, browLeft=-0.9, browRight=-0.7, worry=0.3, smile=-0.55, mouthOpen=0.15,
                  mouthWidth=-0.2, ears=1, gazeX=0.3, gazeY=-0.35)
