@@ -2024,19 +2024,19 @@ def build():
 
     # -- listening --
 
-    # Perks up rather than leaning over: the chest lifts, the ears spring out, the head tips a little
-    # toward the cupped hand and the eyes go wide and bright with a small smile, ready to hear.
-    # (DontRecognize is the one bent right over, squinting.)
+    # Leans in a little and perks up rather than bending over: the chest lifts, the ears spring out,
+    # the head tips toward the cupped hand and the eyes go wide and bright with a small smile, ready
+    # to hear. (DontRecognize is the one bent right over, squinting.)
     a = add(Anim('StartListening'))
     perk = lambda **h: pose(arms(right=cup_behind_ear(**h)), rightWrist=CUP_WRIST, **h)
     front_rise(a, 180)
-    a.at(500, pose(perk(headTilt=7, headTurn=-0.1, bow=2), rightHand=CUP), ears=1, gazeX=0.35, gazeY=-0.35,
-         browLeft=0.7, browRight=0.95, smile=0.5, bodyRotation=2, bodyY=-2.2, scale=1.015)
+    a.at(500, pose(perk(headTilt=7, headTurn=-0.1, bow=4), rightHand=CUP), ears=1, gazeX=0.35, gazeY=-0.35,
+         browLeft=0.7, browRight=0.95, smile=0.5, bodyRotation=3, bodyX=1.0, bodyY=-1.6, scale=1.015)
     # Settling in on a breath, the tail swinging after; the ears give a second little perk.
-    a.at(1000, perk(headTilt=9, headTurn=-0.12, bow=3), ears=0.85, bodyY=-2.8, scale=1.022, bodyRotation=3,
-         tailSwing=-0.25, browLeft=0.55, browRight=0.8, gazeX=0.45)
-    a.at(1500, perk(headTilt=7.5, headTurn=-0.08, bow=2), ears=1, bodyY=-2.0, scale=1.012, bodyRotation=2,
-         tailSwing=0.15, smile=0.6, gazeY=-0.25)
+    a.at(1000, perk(headTilt=9, headTurn=-0.12, bow=5.5), ears=0.85, bodyY=-2.2, scale=1.022, bodyRotation=4,
+         bodyX=1.4, tailSwing=-0.25, browLeft=0.55, browRight=0.8, gazeX=0.45)
+    a.at(1500, perk(headTilt=7.5, headTurn=-0.08, bow=4), ears=1, bodyY=-1.4, scale=1.012, bodyRotation=3,
+         bodyX=1.0, tailSwing=0.15, smile=0.6, gazeY=-0.25)
     front_drop(a, 1700, step=70)
     a.rest(2100)
 
