@@ -985,8 +985,8 @@ def build():
                    mouthWidth=-0.5, gazeX=-0.5, gazeY=-0.8)
     front_rise(a, 110, step=80)
     # Up past the ear first and then in over the crown: straight across, the hand would wipe the eye.
-    over = arms(right=(26, -60, True))
-    a.via(490, over, ease='linear', rightWrist=-10)
+    over = arms(right=(28, -59, True))
+    a.via(490, over, ease='linear', rightWrist=-10, rightHand=CUP)
     a.at(610, pose(scratch(0)), ease='out', rightWrist=0, **puzzled)
     # The shrug: the chest lifts, the free hand turns palm up by the hip, the head tips further.
     # The forearm comes forward toward us, palm up: out flat at the side it would read as a hand on
