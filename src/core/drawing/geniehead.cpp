@@ -441,8 +441,7 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
     p.save();
     p.setTransform(headTransform(pose, rig, face), true);
 
-    // Neck, behind the head.
-    // Held up in a deep bow, the head still needs its neck to reach down to the chest.
+    // Neck, behind the head; longer where a deep bow holds the head up, so it still meets the chest.
     QPainterPath neck;
     neck.addRoundedRect(QRectF(-5.0, 10, 10, 10 + deepBow(rig) * kDeepBowLift), 3, 3);
     fillOutlined(p, neck, kSkin);
