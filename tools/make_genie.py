@@ -1306,6 +1306,9 @@ def build():
     swing = track((500, hang(0)), (1000, hang(1)), (1400, hang(0)), (1800, hang(-0.6)), (2100, hang(0)))
     tail = track((500, dict(tailSwing=0.2)), (1300, dict(tailSwing=-0.25)), (2100, dict(tailSwing=0.2)))
     layered(a, 500, 2100, [heads, lids, body, swing, tail], step=100)
+    # One slow, contented blink a cycle, laid in between the samples.
+    a.via_among(1440, lidLeft=1, lidRight=1, ease='in')
+    a.via_among(1480, lidLeft=1, lidRight=1, ease='linear')
 
     # Head tipped well over to its own left, a fist on the far hip; the other hand, hanging, taps in
     # time to what it hears, and the weight rocks with it.
