@@ -4,6 +4,7 @@
 
 #include "core/character/characterfile.h"
 #include "core/character/timeline.h"
+#include "core/drawing/genieparts.h"
 
 #include <QTest>
 
@@ -185,6 +186,8 @@ private Q_SLOTS:
     void headTurnsInThreeQuarter();
     void noddingMovesTheWholeHead_data();
     void noddingMovesTheWholeHead();
+    void bowKeepsTheChinOffTheChest_data();
+    void bowKeepsTheChinOffTheChest();
     void cuppedEarStaysInFront_data();
     void cuppedEarStaysInFront();
     void lightRimInsideTheShape_data();
@@ -543,6 +546,36 @@ void TestGenieRenderer::noddingMovesTheWholeHead()
     const int moved = topmostOpaqueRow(render(nodded, kFrame, 2.0), column);
     const qreal down = (moved - rest) / 2.0;
     QVERIFY2(down * nod >= 1.8, qPrintable(QStringLiteral("the top of the head moves %1 px down").arg(down)));
+}
+
+void TestGenieRenderer::bowKeepsTheChinOffTheChest_data()
+{
+    QTest::addColumn<float>("bow");
+    QTest::newRow("slight") << 20.0f;
+    QTest::newRow("half") << 30.0f;
+    QTest::newRow("courtly") << 48.0f;
+    QTest::newRow("deep") << 70.0f;
+}
+
+void TestGenieRenderer::bowKeepsTheChinOffTheChest()
+{
+    QFETCH(float, bow);
+    // Bowing squashes the chest and brings the head down with it; the head must not sink into the
+    // chest on the way, or the chin and neck are lost. Measured where the ears join the head (the
+    // head's middle), against the shoulder line, with the chin tucked as far as it goes, and
+    // compared with standing with the same tuck.
+    const auto clearance = [](float bowed) {
+        Pose pose = Pose::rest();
+        pose[Channel::Bow] = bowed;
+        pose[Channel::HeadNod] = 1.5f;
+        const genie::Rig rig = genie::makeRig(pose, Skeleton());
+        const qreal middle = (genie::earBase(pose, rig, 0).y() + genie::earBase(pose, rig, 1).y()) / 2.0;
+        return rig.shoulder[0].y() - middle;
+    };
+    const qreal standing = clearance(0.0f);
+    const qreal bowed = clearance(bow);
+    QVERIFY2(bowed >= standing - 3.0,
+             qPrintable(QStringLiteral("the head's middle is %1 px above the shoulders, %2 standing").arg(bowed).arg(standing)));
 }
 
 void TestGenieRenderer::cuppedEarStaysInFront_data()

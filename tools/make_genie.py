@@ -104,7 +104,8 @@ def ear_base(side, headTilt=0.0, headTurn=0.0, headNod=0.0, bow=0.0):
     x = (m * (HEAD_RX - 2.0) - headTurn * 2.0) * grow * (1.0 + 0.3 * squash)
     y = (0.5 + 0.3 * 4.5 * nod) * grow * (1.0 - squash)
     x += headTurn * 1.5
-    y += -HEAD_ABOVE_NECK + max(0.0, bow_sin) * 5.0 + nod * (2.5 if nod > 0 else 3.0)
+    # Deep in a bow the renderer holds the head up off the chest.
+    y += -HEAD_ABOVE_NECK + max(0.0, bow_sin) * 5.0 - max(0.0, bow_sin - 0.35) * 32.0 + nod * (2.5 if nod > 0 else 3.0)
     c, s = math.cos(math.radians(headTilt)), math.sin(math.radians(headTilt))
     return (x * c - y * s, NECK_Y * bow_k + x * s + y * c)
 
@@ -1020,19 +1021,31 @@ def build():
     a.rest(1000)
 
     a = add(Anim('Confused'))
-    # Fingers curled, the wrist and forearm doing the scratching.
-    scratch = lambda dx: arms(right=(15 + dx, -60, True), rh=CUP)
-    raise_hands(a, 150, left=False, step=140)
-    a.via(390, arms(right=(28, -48, True)), ease='linear')
-    a.at(500, pose(scratch(0)), ease='inOut', rightWrist=0, headTilt=10, browLeft=0.9, browRight=-0.7, worry=0.4, smile=-0.3,
-         mouthWidth=-0.5, gazeX=0.5, gazeY=-0.8)
-    for i in range(4):
-        a.at(600 + i * 260, scratch(3), rightWrist=12)
-        a.at(730 + i * 260, scratch(-3), rightWrist=-12)
-    a.at(1800, rightWrist=0, headTilt=7, gazeX=-0.2, gazeY=-0.3)
-    # Off the top of the head the elbow drops first, then the forearm swings out and down.
-    a.via(1960, arms(right=(28, -40, True)), ease='inOut')
-    lower_hands(a, 2080, left=False)
+    # Scratching the crown with curled fingers, the head tipped away from the hand so the hand sits
+    # on top of the skull, clear of the eyes; one brow up, the mouth askew, a little shrug of the
+    # other shoulder half way through. The hand goes up and comes down in front of the body.
+    scratch = lambda dx, dy=0.0: arms(right=(12 + dx, -61 + dy, True), rh=CUP)
+    puzzled = dict(headTilt=-9, headTurn=0.12, browLeft=1.0, browRight=-0.6, worry=0.35, smile=-0.35,
+                   mouthWidth=-0.5, gazeX=-0.5, gazeY=-0.8)
+    front_rise(a, 110, step=80)
+    # Up past the ear first and then in over the crown: straight across, the hand would wipe the eye.
+    over = arms(right=(28, -59, True))
+    a.via(490, over, ease='linear', rightWrist=-10, rightHand=CUP)
+    a.at(610, pose(scratch(0)), ease='out', rightWrist=0, **puzzled)
+    # The shrug: the chest lifts, the free hand turns palm up by the hip, the head tips further.
+    # The forearm comes forward toward us, palm up: out flat at the side it would read as a hand on
+    # the hip.
+    shrug = lambda k: pose(arms(left=(-20 - 8 * k, -2 - 6 * k, True)) if k else {'leftShoulder': 0, 'leftElbow': 0},
+                           leftForward=round(0.6 * k, 3), bodyY=-1.5 * k, headTilt=-9 - 3 * k, gazeX=-0.5 - 0.2 * k)
+    for i, k in enumerate((0, 0.6, 1, 0.5)):
+        hand = dict(leftHand=PALM_UP if k >= 0.5 else OPEN)
+        a.at(720 + i * 250, pose(scratch(2.5, -0.5), shrug(k), hand), rightWrist=14)
+        a.at(845 + i * 250, pose(scratch(-2.0, 0.5), shrug(k * 0.9 if i < 3 else 0), hand), rightWrist=-10)
+    # The hand lifts off the crown and goes out past the ear before the head comes upright, so
+    # that the eye never slips under it; then down in front.
+    a.at(1760, scratch(3, -1.5), rightWrist=0, headTilt=-9.5, headTurn=0.08, gazeX=0.2, gazeY=-0.3)
+    a.via(1880, over, ease='in', rightWrist=-6)
+    front_drop(a, 2030, step=70)
     a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
@@ -1125,26 +1138,33 @@ def build():
     a.at(2400, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
     a.rest(2700)
 
-    # Leans further in than StartListening, squinting and frowning: it did not catch that.
+    # Leans right in toward us, the ear turned to the front with the cupped hand behind it, squinting
+    # and frowning: it did not catch that. The head strains forward twice, the free arm swings in
+    # with the lean. Much further over than StartListening, which stays upright and pleased.
     a = add(Anim('DontRecognize'))
-    head = dict(headTilt=12, headTurn=-0.2, bow=9)
-    a.via(190, bent('r', *LEAD_BELOW), ease='in')
-    a.via(230, bent('r', *LEAD_ABOVE), ease='linear')
-    a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=0.6,
-         lidLeft=0.45, lidRight=0.5, browLeft=-0.8, browRight=-0.6, smile=-0.6, mouthOpen=0.12, mouthWidth=0.3,
-         gazeX=0.7, bodyRotation=6, **head)
-    head = dict(headTilt=15, headTurn=-0.2, bow=12)
-    a.at(900, pose(arms(right=cup_behind_ear(**head))), bodyRotation=7, tailSwing=-0.3, bodyY=-0.6, **head)
-    # A puzzled shake of the head while still straining to hear.
-    head = dict(headTilt=14, headTurn=-0.1, bow=11.5)
-    a.at(1150, pose(arms(right=cup_behind_ear(**head))), tailSwing=0.1, **head)
-    head = dict(headTilt=13, headTurn=-0.28, bow=11)
-    a.at(1380, pose(arms(right=cup_behind_ear(**head))), tailSwing=-0.15, bodyY=0, **head)
-    head = dict(headTilt=13, headTurn=-0.2, bow=11)
-    a.at(1600, pose(arms(right=cup_behind_ear(**head))), mouthOpen=0.05, tailSwing=0, **head)
-    a.via(1900, bent('r', *LEAD_ABOVE), ease='inOut')
-    a.via(1940, bent('r', *LEAD_BELOW), ease='linear')
-    a.rest(2200)
+    # With the head tipped this far the ear points out more than up: the cup goes higher up its
+    # back than cup_behind_ear puts it, or it shows under the ear like a hand at the jaw.
+    def strain(**h):
+        x, y, out = cup_behind_ear(**h)
+        return pose(arms(right=(x + 1.0, y - 4.0, out)), rightWrist=CUP_WRIST, **h)
+    free = lambda k: {'leftShoulder': -4 * k, 'leftElbow': 10 * k}
+    frown = dict(lidLeft=0.45, lidRight=0.5, browLeft=-0.9, browRight=-0.7, worry=0.3, smile=-0.55, mouthOpen=0.15,
+                 mouthWidth=-0.2, ears=1, gazeX=0.3, gazeY=-0.35)
+    front_rise(a, 160)
+    a.at(520, pose(strain(headTilt=13, headTurn=-0.4, bow=14), free(1), frown, rightHand=CUP), ease='out',
+         bodyRotation=7, scale=1.03, bodyY=1.0)
+    a.at(850, pose(strain(headTilt=16, headTurn=-0.45, bow=17), free(1.4)), bodyRotation=8.5, scale=1.045,
+         bodyY=1.6, tailSwing=-0.3, lidLeft=0.52, lidRight=0.56)
+    # Easing back a little, a puzzled shake, then straining in again.
+    a.at(1100, pose(strain(headTilt=14, headTurn=-0.3, bow=15), free(1.1)), bodyRotation=7.5, scale=1.035,
+         bodyY=1.2, tailSwing=0.1, browLeft=-0.7, mouthOpen=0.1)
+    a.at(1300, pose(strain(headTilt=14, headTurn=-0.5, bow=15)), tailSwing=-0.1, mouthOpen=0.2)
+    a.at(1600, pose(strain(headTilt=17, headTurn=-0.42, bow=18), free(1.5)), bodyRotation=9, scale=1.05,
+         bodyY=1.8, tailSwing=-0.25, lidLeft=0.55, lidRight=0.58, browLeft=-1.0, browRight=-0.85, mouthOpen=0.05)
+    a.at(1800, pose(strain(headTilt=15, headTurn=-0.38, bow=16), free(1.2)), bodyRotation=8, scale=1.04,
+         bodyY=1.3, tailSwing=0.05)
+    front_drop(a, 1960, step=70)
+    a.rest(2400)
 
     a = add(Anim('Explain'))
     # Elbows at the ribs, the forearms forward and out and a little up, palms up, one hand higher;
@@ -1275,54 +1295,64 @@ def build():
     a.via(560, bodyY=0.6, tailSwing=-0.25, ease='linear')
     a.rest(880, ease='out')
 
-    # A courtly bow: one hand to the heart, the other sweeping out and down, palm up.
+    # A courtly bow: one hand to the heart, the other raised in greeting and then sweeping out and
+    # down, palm up.
     a = add(Anim('Greet'))
     heart = (6, -19, True)
     # Bowing brings the chest down to meet the hand.
     heart_bowed = (5, -4, True)
-    # The sweeping hand goes up with the elbow leading to a flourish, palm up, then drops elbow first
-    # and turns over to sit out at the hip, palm up, the elbow bent, as the bow goes down; its
-    # forearm passes level only in the one quick step each way.
-    a.via(110, bent('l', *LEAD_BELOW), ease='in')
-    a.via(150, bent('l', *LEAD_ABOVE), ease='linear')
-    a.at(300, pose(bent('l', 50, 150), arms(right=heart, lh=PALM_UP, rh=OPEN), smile=0.6,
-                   browLeft=0.4, browRight=0.4), ease='out')
-    a.via(480, bent('l', *LEAD_ABOVE), ease='in')
-    a.via(520, bent('l', *LEAD_BELOW), ease='linear')
+    # A little dip before the hand goes up; the hand rises in front of the body, elbow leading,
+    # and once up it waves: the palm rocks and lifts twice before it drops.
+    a.at(120, bodyY=1.2, headNod=0.1, smile=0.3, tailSwing=0.1)
+    front_rise(a, 120, right=False, left=True, step=75)
+    raised = lambda dx, dy: arms(left=(-30 + dx, -56 + dy, True))
+    a.at(500, pose(raised(0, 0), arms(right=heart, lh=OPEN, rh=OPEN)), ease='out', leftWrist=-8, smile=0.65,
+         browLeft=0.5, browRight=0.45, bodyY=-1.5, headTilt=-3, headNod=-0.1, tailSwing=-0.15)
+    a.at(630, raised(-2, -3), leftWrist=14, bodyY=-2, headTilt=-4, tailSwing=0.1)
+    a.at(760, raised(1, 0), leftWrist=-10, headTilt=-2.5)
+    a.at(880, raised(-1, -2), leftWrist=6, bodyY=-1.6, tailSwing=0.05)
+    # Down the side, the elbow dropping first and the forearm turning toward us as it passes level,
+    # then over palm up to sit out low by the hip as the bow goes down: a sweep out and down, not
+    # across the chest.
+    lower_hands(a, 1000, right=False, lag=0, step=110, vary=(0.0, 0.0))
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
-    a.at(900, pose(arms(left=(-33, 3, True)), arms(right=heart_bowed), leftWrist=-10, bow=44, headNod=0.9,
-                   lidLeft=0.6, lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5, scale=0.97))
-    a.at(1400, arms(left=(-29, 6, True)), leftWrist=5, bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
+    a.at(1300, pose(arms(left=(-33, 3, True)), arms(right=heart_bowed), leftWrist=-10, leftHand=PALM_UP, bow=44,
+                    headNod=0.9, headTilt=0, lidLeft=0.6, lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5,
+                    scale=0.97))
+    a.at(1700, arms(left=(-29, 6, True)), leftWrist=5, bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
          tailSwing=-0.35, bodyY=5.5)
     # Rising, the hand stays low and lifts a little forward with the chest.
-    a.at(1900, pose(arms(left=(-27, 0, True)), arms(right=heart), leftWrist=0, bow=0, headNod=0, lidLeft=0, bodyY=0,
+    a.at(2200, pose(arms(left=(-27, 0, True)), arms(right=heart), leftWrist=0, bow=0, headNod=0, lidLeft=0, bodyY=0,
                     scale=1, lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
-    a.via(2120, bent('l', 20, 40), ease='in', leftHand=OPEN)
-    a.via(2300, {'leftShoulder': -3, 'leftElbow': 6}, ease='linear', tailSwing=-0.15)
-    a.rest(2650, ease='out')
+    # Home close by the hip, the elbow easing in first: not swung out straight on the way.
+    a.via(2420, bent('l', 14, 8), ease='in', leftHand=OPEN)
+    a.via(2600, {'leftShoulder': -3, 'leftElbow': 6}, ease='linear', tailSwing=-0.15)
+    a.rest(2950, ease='out')
 
     # -- listening (loops) --
 
-    # Leans toward the sound with a hand cupped behind the ear on that side, the head tipped to it;
-    # the chest rises and falls, the brows flick once a cycle and the tail sways behind.
+    # No hand to the ear: the ears themselves stretch out toward the sound, and he listens at his
+    # ease, eyes half closed and smiling, the head swaying slowly as if to music, the hands loose at
+    # the sides swinging a little with the weight, the tail after it.
     a = add(Anim('Hearing_1', loop_from=500))
-    cupped = lambda **h: dict(arm_to('r', *cup_behind_ear(headTilt=h['headTilt'], headTurn=h['headTurn'],
-                                                          bow=h['bow'])), rightWrist=CUP_WRIST)
-    heard = dict(headTilt=8, headTurn=0.2, bow=5, headNod=0)
-    front_rise(a, 180)
-    a.at(500, pose(cupped(**heard), rightHand=CUP), ears=1, gazeX=0.45, gazeY=-0.1, browLeft=0.5, browRight=0.6,
-         bodyRotation=3, smile=0.2, **heard)
-    leaning = dict(heard, headTilt=10.5, bow=7, headNod=0.05)
-    heads = track((500, dict(heard, gazeX=0.45)), (850, dict(leaning, gazeX=0.6)),
-                  (1300, dict(heard, headTilt=9, gazeX=0.35)), (1700, dict(leaning, headTilt=9.5, bow=6, gazeX=0.5)),
-                  (2100, dict(heard, gazeX=0.45)))
-    hand = [(t, cupped(**{k: v for k, v in h.items() if k in ('headTilt', 'headTurn', 'bow')})) for t, h in heads]
-    brows = track((500, dict(browLeft=0.5, browRight=0.6, ears=1)), (950, dict(browLeft=0.9, browRight=1.05, ears=0.8)),
-                  (1200, dict(browLeft=0.5, browRight=0.6, ears=1)), (2100, {}))
-    body = track((500, dict(bodyRotation=3, bodyY=0, scale=1)), (1000, dict(bodyRotation=4, bodyY=-0.9, scale=1.012)),
-                 (1650, dict(bodyRotation=3.2, bodyY=0.3, scale=1.0)), (2100, dict(bodyRotation=3, bodyY=0, scale=1)))
-    tail = track((500, dict(tailSwing=0)), (1050, dict(tailSwing=-0.3)), (1600, dict(tailSwing=0.2)), (2100, dict(tailSwing=0)))
-    layered(a, 500, 2100, [heads, hand, brows, body, tail])
+    hang = lambda k: {'leftShoulder': 3 * k, 'leftElbow': 4 + 6 * k, 'rightShoulder': -2 * k, 'rightElbow': 3 - 5 * k}
+    content = dict(ears=1, lidLeft=0.45, lidRight=0.45, smile=0.55, browLeft=0.35, browRight=0.35, gazeY=-0.2)
+    a.at(500, pose(hang(0), content), ease='out', headTilt=5, headNod=-0.05, bodyY=-0.8, bodyRotation=1, tailSwing=0.2)
+    heads = track((500, dict(headTilt=5, headTurn=0.0, headNod=-0.05, gazeX=0.0)),
+                  (1300, dict(headTilt=-5, headTurn=-0.1, headNod=0.05, gazeX=-0.15)),
+                  (2100, dict(headTilt=5, headTurn=0.0, headNod=-0.05, gazeX=0.0)))
+    lids = track((500, dict(lidLeft=0.45, lidRight=0.45, ears=1)), (900, dict(lidLeft=0.55, lidRight=0.55, ears=0.85)),
+                 (1300, dict(lidLeft=0.4, lidRight=0.4, ears=1)), (1700, dict(lidLeft=0.55, lidRight=0.55, ears=0.9)),
+                 (2100, dict(lidLeft=0.45, lidRight=0.45, ears=1)))
+    body = track((500, dict(bodyRotation=1, bodyY=-0.8, scale=1)), (900, dict(bodyRotation=0, bodyY=-1.4, scale=1.01)),
+                 (1300, dict(bodyRotation=-1, bodyY=-0.8, scale=1)), (1700, dict(bodyRotation=0, bodyY=-1.3, scale=1.008)),
+                 (2100, dict(bodyRotation=1, bodyY=-0.8, scale=1)))
+    swing = track((500, hang(0)), (1000, hang(1)), (1400, hang(0)), (1800, hang(-0.6)), (2100, hang(0)))
+    tail = track((500, dict(tailSwing=0.2)), (1300, dict(tailSwing=-0.25)), (2100, dict(tailSwing=0.2)))
+    layered(a, 500, 2100, [heads, lids, body, swing, tail], step=100)
+    # One slow, contented blink a cycle, laid in between the samples.
+    a.via_among(1440, lidLeft=1, lidRight=1, ease='in')
+    a.via_among(1480, lidLeft=1, lidRight=1, ease='linear')
 
     # Head tipped well over to its own left, a fist on the far hip; the other hand, hanging, taps in
     # time to what it hears, and the weight rocks with it.
@@ -1364,8 +1394,9 @@ def build():
         else:
             hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
             held.update(hand(), rightHand=FIST)
-            # Up in front, the elbow low, the knuckles turning in to the chin.
-            front_rise(a, 280, to_top=False)
+            # Up in front, the elbow staying low by the side, the knuckles turning in to the chin:
+            # bent the same way all the way up, so the forearm does not swing out round the elbow.
+            a.via(330, dict(arm_to('r', 9.0, -9.0, 'down'), rightWrist=8), ease='in', rightHand=FIST)
         a.at(600, **held)
         if beat == 'nod':
             # The breath and the weight go with the nods.
@@ -2058,19 +2089,19 @@ def build():
 
     # -- listening --
 
-    # Leans in with the head tipped toward the cupped hand, presenting that ear; perked and pleased.
+    # Leans in a little and perks up rather than bending over: the chest lifts, the ears spring out,
+    # the head tips toward the cupped hand and the eyes go wide and bright with a small smile, ready
+    # to hear. (DontRecognize is the one bent right over, squinting.)
     a = add(Anim('StartListening'))
-    head = dict(headTilt=9, headTurn=-0.15, bow=6)
+    perk = lambda **h: pose(arms(right=cup_behind_ear(**h)), rightWrist=CUP_WRIST, **h)
     front_rise(a, 180)
-    a.at(500, pose(arms(right=cup_behind_ear(**head), rh=CUP)), rightWrist=CUP_WRIST, ears=1, gazeX=0.5,
-         gazeY=-0.2, browLeft=0.3, browRight=0.8, smile=0.45, bodyRotation=3, **head)
-    head = dict(headTilt=11, headTurn=-0.15, bow=7)
-    # Leaning in on a breath, the tail swinging after the lean.
-    a.at(1000, pose(arms(right=cup_behind_ear(**head))), ears=0.85, bodyY=-0.9, scale=1.012, bodyRotation=4,
-         tailSwing=-0.25, **head)
-    head = dict(headTilt=9, headTurn=-0.15, bow=6)
-    a.at(1500, pose(arms(right=cup_behind_ear(**head))), ears=1, bodyY=0.2, scale=1.0, bodyRotation=3,
-         tailSwing=0.15, **head)
+    a.at(500, pose(perk(headTilt=7, headTurn=-0.1, bow=4), rightHand=CUP), ears=1, gazeX=0.35, gazeY=-0.35,
+         browLeft=0.7, browRight=0.95, smile=0.5, bodyRotation=3, bodyX=1.0, bodyY=-1.6, scale=1.015)
+    # Settling in on a breath, the tail swinging after; the ears give a second little perk.
+    a.at(1000, perk(headTilt=9, headTurn=-0.12, bow=5.5), ears=0.85, bodyY=-2.2, scale=1.022, bodyRotation=4,
+         bodyX=1.4, tailSwing=-0.25, browLeft=0.55, browRight=0.8, gazeX=0.45)
+    a.at(1500, perk(headTilt=7.5, headTurn=-0.08, bow=4), ears=1, bodyY=-1.4, scale=1.012, bodyRotation=3,
+         bodyX=1.0, tailSwing=0.15, smile=0.6, gazeY=-0.25)
     front_drop(a, 1700, step=70)
     a.rest(2100)
 

@@ -45,6 +45,9 @@ struct Face
 // The eyes and brows sit this far round the face, on a circle of this radius.
 constexpr qreal kEyeRadius = 13.5;
 constexpr qreal kChinRadius = 9.0;
+// From this sine of the bow on, the head is held up off the chest (headTransform).
+constexpr qreal kDeepBowFrom = 0.35;
+constexpr qreal kDeepBowLift = 32.0;
 const qreal kEyeAt = std::asin(6.2 / kEyeRadius);
 
 // An eye's width for a feature seen at a slant: never thinner than a third.
@@ -380,6 +383,11 @@ Face faceOf(const Pose &pose, const Rig &rig)
     return face;
 }
 
+qreal deepBow(const Rig &rig)
+{
+    return std::max(0.0, rig.bowSin - kDeepBowFrom);
+}
+
 // From the head's own frame (its centre, tilted, nodded, bowed) to the figure's.
 QTransform headTransform(const Pose &pose, const Rig &rig, const Face &face)
 {
@@ -391,7 +399,11 @@ QTransform headTransform(const Pose &pose, const Rig &rig, const Face &face)
     // Bowing brings the head forward and down, so it looks a touch larger. A nod carries the
     // whole head down (or up) a little and squashes it, not only the face.
     const qreal forward = std::max(0.0, rig.bowSin);
-    t.translate(face.turn * 1.5, -kHeadAboveNeck + forward * 5.0 + face.nod * (face.nod > 0 ? 2.5 : 3.0));
+    // Deep in a bow the squashed chest would swallow the chin: past about 20 degrees the head is
+    // held up off it, so that the chin and a little neck still show above the shoulders.
+    const qreal deep = deepBow(rig);
+    t.translate(face.turn * 1.5,
+                -kHeadAboveNeck + forward * 5.0 - deep * kDeepBowLift + face.nod * (face.nod > 0 ? 2.5 : 3.0));
     const qreal squashK = 0.06 * std::min(1.0, std::fabs(face.nod));
     const qreal grow = 1.0 + 0.06 * forward;
     const qreal sx = grow * (1.0 + 0.3 * squashK);
@@ -429,9 +441,9 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
     p.save();
     p.setTransform(headTransform(pose, rig, face), true);
 
-    // Neck, behind the head.
+    // Neck, behind the head; longer where a deep bow holds the head up, so it still meets the chest.
     QPainterPath neck;
-    neck.addRoundedRect(QRectF(-5.0, 10, 10, 10), 3, 3);
+    neck.addRoundedRect(QRectF(-5.0, 10, 10, 10 + deepBow(rig) * kDeepBowLift), 3, 3);
     fillOutlined(p, neck, kSkin);
 
     const qreal ears = clamp01(pose[Channel::Ears]);
