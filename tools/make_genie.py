@@ -1764,18 +1764,35 @@ def build():
                       right, left, lag, vary)
         a.frames[-1]['ease'] = then
 
+    # The fist crosses level both ways still turned toward the viewer, seen end-on: turned back
+    # into the picture any sooner, the forearm shows a frame held out flat at the side.
+    FLIGHT_ABOVE = (FRONT_ABOVE[0], FRONT_ABOVE[1], 0.7)
+    FLIGHT_HOME = [(0, (RETURN_ABOVE[0], RETURN_ABOVE[1], 0.7)), (35, (-44.0, 75.0, TOWARD)),
+                   (75, RETURN_BELOW), (220, RETURN_HANG)]
+
+    def side_name(side):
+        return 'left' if side == 'l' else 'right'
+
+    def fly_punch(a, side):
+        _front_passes(a, 420, [(55, FRONT_BELOW), (95, FLIGHT_ABOVE), (150, FRONT_TOP)],
+                      side == 'r', side == 'l', 0, (0.0, 0.0), first='linear')
+
     def fly_home_arc(a, side):
-        return_arc(a, 2080, right=side == 'r', left=side == 'l', settle=220, then='out')
+        # The fist turns toward the viewer while the elbow is still up, so that the forearm
+        # tipping in over the shoulder on the way down is seen end-on, not as a bar.
+        a.via(1990, {side_name(side) + 'Forward': 0.6}, ease='in')
+        _front_passes(a, 2080, FLIGHT_HOME, side == 'r', side == 'l', 0, (0.0, 0.0))
+        a.frames[-1]['ease'] = 'out'
 
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1),
         home=lambda a: fly_home_arc(a, 'l'),
-        punch=lambda a: front_rise(a, 420, right=False, left=True, step=55, vary=(0, 0), first='linear'))
+        punch=lambda a: fly_punch(a, 'l'))
     fly_windup(A['MoveLeft'], 'l', -28, -15)
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1),
         home=lambda a: fly_home_arc(a, 'r'),
-        punch=lambda a: front_rise(a, 420, step=55, first='linear'))
+        punch=lambda a: fly_punch(a, 'r'))
     fly_windup(A['MoveRight'], 'r', 28, 15)
     # The fist is cocked before the shoulder, the elbow low, and punches straight up past it, the
     # elbow rising under it: the forearm never lies level out at the side.
