@@ -1143,6 +1143,15 @@ def build():
     a.at(1500, arms(right=(45, 9, True)), rightWrist=-27, headNod=0.5)
     a.rest(2000)
 
+    # Down from pointing with the elbow leading: the forearm turns toward the viewer while it is
+    # still up, so that the hand drops in front of the hip, seen short, gathering speed, instead of
+    # curling in to the shoulder first or swinging down out at the side.
+    GESTURE_DROP = [(0, (50.0, 128.0, 0.3)), (50, (40.0, 118.0, 0.65)), (100, (12.0, 35.0, TOWARD)),
+                    (160, (4.0, -2.0, 0.2))]
+
+    def gesture_drop(a, side, t):
+        _front_passes(a, t, GESTURE_DROP, side == 'r', side == 'l', 0, (0.0, 0.0))
+
     # The genie's own right: the viewer's left. Pointing, he leans after the finger, glances back at
     # the viewer ("there!") and back along the arm, the tail swinging behind.
     for name, m in (('GestureRight', OWN_RIGHT), ('GestureLeft', OWN_LEFT)):
@@ -1172,11 +1181,8 @@ def build():
         a.at(1580, pose(at(48, -30, 0)), tailSwing=-0.15 * m)
         # The finger opens as the arm sets off down, so that it points at nothing on the way.
         a.via(1760, {arm + 'Hand': OPEN}, ease='inOut')
-        # Down with the elbow leading, the hand trailing it in to the shoulder and down in front,
-        # gathering speed, not dropped.
-        _front_passes(a, 1960, [(0, FRONT_HIGH), (70, FRONT_ABOVE), (70 + FRONT_TURN, FRONT_BELOW), (140 + FRONT_TURN, FRONT_LOW)],
-                      arm == 'right', arm == 'left', 0, (0, 0))
-        a.rest(2250)
+        gesture_drop(a, arm[0], 1960)
+        a.rest(2300)
 
     a = add(Anim('GestureUp'))
     a.via(190, bent('r', *LEAD_BELOW), ease='in')
