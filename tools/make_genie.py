@@ -1800,12 +1800,22 @@ def build():
         home=lambda a: fly_home_arc(a, 'r'),
         punch=lambda a: fly_punch(a, 'r'))
     fly_windup(A['MoveRight'], 'r', 28, 15)
+    # Up to the gather the elbow comes in over the belly first and the forearm turns toward the
+    # viewer, so the fist rises in front of the belt, not out at the waist. Home, the elbow drops
+    # out to the side with the fist still up, clear of the ear, before it comes in and down in front.
+    FLIGHT_UP_GATHER = [(150, (-22.0, 10.0, 0.5)), (200, (-32.0, 40.0, TOWARD)), (240, (-28.0, 122.0, 0.65)),
+                        (280, FRONT_HIGH)]
+    FLIGHT_UP_HOME = [(1960, (62.0, 178.0, 0.2)), (2030, (34.0, 155.0, 0.5)), (2080, (-26.0, 122.0, 0.65)),
+                      (2120, FRONT_BELOW), (2220, (-12.0, 20.0, 0.3))]
     # The fist is cocked before the shoulder, the elbow low, and punches straight up past it, the
     # elbow rising under it: the forearm never lies level out at the side.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
                                   headNod=-0.4, gazeY=-1), gather=pose(_front_arm('r', *FRONT_HIGH), rightHand=FIST),
-        gather_via=lambda a: front_rise(a, 120, to_top=False, step=60),
-        punch=[(470, _front_arm('r', *FRONT_TOP))], home=lambda a: front_drop(a, 2080, step=70))
+        gather_via=lambda a: _front_passes(a, 0, FLIGHT_UP_GATHER, True, False, 0, (0.0, 0.0)),
+        punch=[(470, _front_arm('r', *FRONT_TOP))],
+        home=lambda a: _front_passes(a, 0, FLIGHT_UP_HOME, True, False, 0, (0.0, 0.0)))
+    # Carried on from the last pass at its speed, not stopped there and set off again.
+    A['MoveUp'].frames[-1]['ease'] = 'out'
 
     # -- feelings --
 
