@@ -2127,16 +2127,25 @@ def build():
                              dict(gazeX=-0.5, gazeY=-0.4, headTilt=-8, browRight=0.2)],
               rubs=[], blink_at=1400, more=[taps])
 
+    def wave_free_hand(i, back):
+        # Out a little as the body turns away from it, in as it turns back, by less each time.
+        swing = (9.0, 7.0, 5.5)[i] if not back else (1.0, 2.5, 0.0)[i]
+        return dict(leftShoulder=swing, leftElbow=10 - 0.4 * swing, leftWrist=(-5, 6, -3, 5, -4, 2)[2 * i + back])
+
     a = add(Anim('Wave'))
     up = arms(right=(36, -58, True), rh=OPEN)
     front_rise(a, 90)
-    a.at(400, pose(up), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5,
+    # The free arm lifts a touch as the other goes up, and sways with the body after.
+    a.at(400, pose(up, leftShoulder=5, leftElbow=13, leftWrist=6), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5,
          headTilt=4)
-    # The hand trails each swing at the wrist, and the head and body sway against it.
+    # The hand trails each swing at the wrist, and the head and body sway against it; the free
+    # hand hangs loose and rocks a little with the body, unevenly, never keeping the wave's time.
     for i in range(3):
-        a.at(600 + i * 400, arms(right=(47, -50, True)), rightWrist=-18, headTilt=6, bodyRotation=-1.5)
-        a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1)
-    a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0)
+        a.at(600 + i * 400, arms(right=(47, -50, True)), rightWrist=-18, headTilt=6, bodyRotation=-1.5,
+             **wave_free_hand(i, 0))
+        a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1,
+             **wave_free_hand(i, 1))
+    a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0, leftShoulder=3, leftElbow=9, leftWrist=3)
     front_drop(a, 2220)
     a.rest(2500)
 
