@@ -1019,21 +1019,30 @@ def build():
     a.rest(t + 1000, ease='out')
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
+    # The thumbs-up arm's way up and down in front: the elbow in by the belly and the forearm
+    # turned toward the viewer where it crosses level; down, the arm nearly straight before rest so
+    # that the elbow has no side to flick over to.
+    THUMB_UP_RISE = [(100, (-8.0, 18.0, 0.3)), (170, (-26.0, 60.0, TOWARD)), (240, (-20.0, 122.0, 0.6))]
+    THUMB_DOWN = [(2000, (26.0, 160.0, 0.2)), (2060, (12.0, 120.0, 0.65)), (2110, (7.0, 50.0, TOWARD)),
+                  (2170, (10.0, 10.0, 0.3))]
+
     a = add(Anim('Congratulate_2'))
-    raise_hands(a, 100, left=False, step=130)
+    # Up in front, the elbow in and the forearm turned toward the viewer, then out to the thumb.
+    _front_passes(a, 0, THUMB_UP_RISE, True, False, 0, (0.0, 0.0))
+    a.via(370, lidLeft=0, ease='linear')
     a.at(450, pose(arms(right=(30, -28, True), rh=THUMB)), ease='back', smile=1, teeth=1, mouthOpen=0.2,
          lidLeft=1, browRight=0.8, headTilt=6, sparkles=0.7, bow=5)
-    a.at(700, pose(arms(right=(32, -31, True))), sparkles=1.2, bow=3)
+    # A quick wink: shut as the thumb lands, open again before the second pump.
+    a.via(600, lidLeft=1, ease='linear')
+    a.at(700, pose(arms(right=(32, -31, True))), lidLeft=0, sparkles=1.2, bow=3)
     # A second pump of the thumb with a bob of the head.
     a.at(950, arms(right=(31, -27, True)), headNod=0.25, bow=5, sparkles=1.4)
     a.at(1150, arms(right=(33, -33, True)), headNod=-0.1, bow=2, sparkles=1.6)
-    a.at(1500, arms(right=(32, -31, True)), headNod=0, lidLeft=1, sparkles=1.9)
-    a.at(1700, lidLeft=0)
+    a.at(1500, arms(right=(32, -31, True)), headNod=0, sparkles=1.9)
     # The thumb opens before the arm drops.
     a.at(1850, rightHand=OPEN)
-    a.via(2030, bent('r', *LEAD_ABOVE), ease='inOut')
-    a.via(2070, bent('r', *LEAD_BELOW), ease='linear')
-    a.rest(2250)
+    _front_passes(a, 0, THUMB_DOWN, True, False, 0, (0.0, 0.0))
+    a.rest(2300)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
