@@ -1023,7 +1023,7 @@ def build():
     # turned toward the viewer where it crosses level; down, the arm nearly straight before rest so
     # that the elbow has no side to flick over to.
     THUMB_UP_RISE = [(100, (-8.0, 18.0, 0.3)), (170, (-26.0, 60.0, TOWARD)), (240, (-20.0, 122.0, 0.6))]
-    THUMB_DOWN = [(2000, (26.0, 160.0, 0.2)), (2060, (12.0, 120.0, 0.65)), (2110, (7.0, 50.0, TOWARD)),
+    THUMB_DOWN = [(1990, (22.0, 146.0, 0.3)), (2060, (12.0, 120.0, 0.65)), (2110, (7.0, 50.0, TOWARD)),
                   (2170, (10.0, 10.0, 0.3))]
 
     a = add(Anim('Congratulate_2'))
@@ -1040,8 +1040,13 @@ def build():
     a.at(1150, arms(right=(33, -33, True)), headNod=-0.1, bow=2, sparkles=1.6)
     a.at(1500, arms(right=(32, -31, True)), headNod=0, sparkles=1.9)
     # The thumb opens before the arm drops.
-    a.at(1850, rightHand=OPEN)
+    a.at(1850, rightHand=OPEN, sparkles=1.0)
     _front_passes(a, 0, THUMB_DOWN, True, False, 0, (0.0, 0.0))
+    # The sparkles' value turns them: they hardly turn while the arm drops, or they would lurch
+    # round at each pass, and fade out after.
+    for f in a.frames:
+        if f.get('via') and f['t'] >= 1990:
+            f['pose']['sparkles'] = round(1.0 - 0.2 * (f['t'] - 1850) / 320.0, 3)
     a.rest(2300)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
