@@ -1756,6 +1756,9 @@ def build():
                    (1700, dict(fa('r', 16, 22), **fa('l', 18, 26)))):
         a.key_at(t)['pose'].update(arm)
     a.key_at(800)['pose'].update(leftWrist=-10, rightWrist=-24, bodyRotation=2.5)
+    # Out of the tuck the arms pass hanging straight, so that the elbows go over from bent in
+    # to bent out there and do not dip in toward the belly first.
+    a.via_among(430, dict(fa('r', 14, 14), **fa('l', 12, 12)), ease='in')
     a.via_among(540, fa('r', 22, 38), ease='inOut')
     a.via_among(610, fa('l', 23, 42), ease='linear')
     a.via_among(1050, dict(fa('r', 20, 32), **fa('l', 18, 27)), bodyRotation=0.5, headTilt=-3)
