@@ -1919,7 +1919,12 @@ def build():
 
     # Forearms out and up from elbows at the sides: on the way up the elbows bend the way they do
     # in the raised pose, so nothing folds across the chest.
-    WIDE = arms(left=(-29, -34, 'down'), right=(29, -34, 'down'), lh=OPEN, rh=OPEN)
+    # The genie's own right a little lower and wider: two arms held as mirrors look stiff.
+    WIDE = arms(left=(-30, -32, 'down'), right=(29, -35, 'down'), lh=OPEN, rh=OPEN)
+    # Down from there the elbows lead in and the forearms turn toward the viewer where they cross
+    # level, then hang nearly straight, so that no elbow flicks over on the last stretch to rest.
+    PROCESS_DROP = [(0, (36.0, 172.0, 0.3)), (60, (-6.0, 120.0, 0.65)), (110, (-18.0, 50.0, TOWARD)),
+                    (180, (4.0, 4.0, 0.3))]
 
     a = add(Anim('Process'))
     # Up in front, the elbows leading and the forearms turning over quickly so that no frame holds
@@ -1934,8 +1939,8 @@ def build():
     a.at(2000, ease='hold', cloud=1, sparkles=1)
     a.at(2250, WIDE, cloud=0.5, sparkles=0.4, lidLeft=0, lidRight=0, tailSwing=0, scaleX=1, headTurn=0,
          bodyRotation=0, gazeX=0, leftWrist=0, rightWrist=0)
-    front_drop(a, 2420, left=True, step=70, lag=20)
-    a.rest(2700)
+    _front_passes(a, 2400, PROCESS_DROP, True, True, 40, (3.0, -4.0))
+    a.rest(2750)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], cloud=0, sparkles=0)
 
     a = add(Anim('Processing', loop_from=1200))
