@@ -1750,15 +1750,14 @@ def build():
     # stops they swing on down and flutter unevenly while he hovers; rising home they trail below.
     a = A['MoveDown']
     fa = _front_arm
-    for t, arm in ((300, {'leftShoulder': -3, 'leftElbow': 8, 'rightShoulder': -2, 'rightElbow': 6}),
+    # Gathered, the arms hang straight along the body: the elbows then go over from bent in to
+    # bent out there, and do not dip in toward the belly on the way out to the parachute.
+    for t, arm in ((300, dict(fa('r', 4, 4), **fa('l', 3, 3))),
                    (800, dict(fa('r', 17, 26), **fa('l', 20, 32))),
                    (1300, dict(fa('r', 19, 30), **fa('l', 21, 33), bodyRotation=-2)),
                    (1700, dict(fa('r', 16, 22), **fa('l', 18, 26)))):
         a.key_at(t)['pose'].update(arm)
     a.key_at(800)['pose'].update(leftWrist=-10, rightWrist=-24, bodyRotation=2.5)
-    # Out of the tuck the arms pass hanging straight, so that the elbows go over from bent in
-    # to bent out there and do not dip in toward the belly first.
-    a.via_among(430, dict(fa('r', 14, 14), **fa('l', 12, 12)), ease='in')
     a.via_among(540, fa('r', 22, 38), ease='inOut')
     a.via_among(610, fa('l', 23, 42), ease='linear')
     a.via_among(1050, dict(fa('r', 20, 32), **fa('l', 18, 27)), bodyRotation=0.5, headTilt=-3)
