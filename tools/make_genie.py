@@ -1063,7 +1063,7 @@ def build():
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
     lower_hands(a, 2120, lag=100)
-    a.rest(2520, ease='out')
+    a.rest(2520)
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The left hand goes up round the outside, clear of the face.
@@ -2148,6 +2148,11 @@ def build():
                              dict(gazeX=-0.5, gazeY=-0.4, headTilt=-8, browRight=0.2)],
               rubs=[], blink_at=1400, more=[taps])
 
+    # Down from the wave the elbow drops out to the side first, the hand still up and clear of the
+    # ear, then comes in and the hand down in front, the forearm turned toward the viewer.
+    WAVE_DROP = [(2120, (72.0, 180.0, 0.2)), (2190, (36.0, 158.0, 0.5)), (2250, (-8.0, 132.0, 0.65)),
+                 (2300, FRONT_BELOW)]
+
     def wave_free_hand(i, back):
         # Out a little as the body turns away from it, in as it turns back, by less each time.
         swing = (9.0, 7.0, 5.5)[i] if not back else (1.0, 2.5, 0.0)[i]
@@ -2167,8 +2172,8 @@ def build():
         a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1,
              **wave_free_hand(i, 1))
     a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0, leftShoulder=3, leftElbow=9, leftWrist=3)
-    front_drop(a, 2220)
-    a.rest(2500)
+    _front_passes(a, 0, WAVE_DROP, True, False, 0, (0.0, 0.0))
+    a.rest(2520)
 
     return A
 
