@@ -1789,7 +1789,7 @@ def build():
     # The fist crosses level both ways still turned toward the viewer, seen end-on: turned back
     # into the picture any sooner, the forearm shows a frame held out flat at the side.
     FLIGHT_ABOVE = (FRONT_ABOVE[0], FRONT_ABOVE[1], 0.7)
-    FLIGHT_HOME = [(0, (RETURN_ABOVE[0], RETURN_ABOVE[1], 0.7)), (35, (-44.0, 75.0, TOWARD)),
+    FLIGHT_HOME = [(-70, (20.0, 180.0, 0.65)), (0, (RETURN_ABOVE[0], RETURN_ABOVE[1], 0.7)), (35, (-44.0, 75.0, TOWARD)),
                    (75, RETURN_BELOW), (220, RETURN_HANG)]
 
     def side_name(side):
@@ -1801,9 +1801,10 @@ def build():
 
     def fly_home_arc(a, side):
         # The fist turns toward the viewer while the elbow is still up, so that the forearm
-        # tipping in over the shoulder on the way down is seen end-on, not as a bar.
-        a.via(1990, {side_name(side) + 'Forward': 0.6}, ease='in')
-        _front_passes(a, 2080, FLIGHT_HOME, side == 'r', side == 'l', 0, (0.0, 0.0))
+        # tipping in over the shoulder on the way down is seen end-on, not as a bar; the elbow
+        # then drops under the shoulder before it swings in, not across in one frame.
+        a.via(1900, _front_arm(side, 80.0, 210.0, 0.45), ease='in')
+        _front_passes(a, 2080, FLIGHT_HOME, side == 'r', side == 'l', 0, (0.0, 0.0), first='linear')
         a.frames[-1]['ease'] = 'out'
 
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
