@@ -1822,8 +1822,8 @@ def build():
     # out to the side with the fist still up, clear of the ear, before it comes in and down in front.
     FLIGHT_UP_GATHER = [(150, (-22.0, 10.0, 0.5)), (200, (-32.0, 40.0, TOWARD)), (240, (-28.0, 122.0, 0.65)),
                         (280, FRONT_HIGH)]
-    FLIGHT_UP_HOME = [(1960, (62.0, 178.0, 0.2)), (2030, (34.0, 155.0, 0.5)), (2080, (-26.0, 122.0, 0.65)),
-                      (2120, FRONT_BELOW), (2220, (-12.0, 20.0, 0.3))]
+    FLIGHT_UP_HOME = [(1940, (62.0, 178.0, 0.2)), (2000, (34.0, 155.0, 0.5)), (2080, (-26.0, 122.0, 0.65)),
+                      (2130, FRONT_BELOW), (2230, (-12.0, 20.0, 0.3))]
     # The fist is cocked before the shoulder, the elbow low, and punches straight up past it, the
     # elbow rising under it: the forearm never lies level out at the side.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
