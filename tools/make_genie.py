@@ -1063,7 +1063,7 @@ def build():
              headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
     a.at(2000, bodyRotation=0)
     lower_hands(a, 2120, lag=100)
-    a.rest(2520)
+    a.rest(2520, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The left hand goes up round the outside, clear of the face.
@@ -1789,11 +1789,8 @@ def build():
     # The fist crosses level both ways still turned toward the viewer, seen end-on: turned back
     # into the picture any sooner, the forearm shows a frame held out flat at the side.
     FLIGHT_ABOVE = (FRONT_ABOVE[0], FRONT_ABOVE[1], 0.7)
-    FLIGHT_HOME = [(-70, (20.0, 180.0, 0.65)), (0, (RETURN_ABOVE[0], RETURN_ABOVE[1], 0.7)), (35, (-44.0, 75.0, TOWARD)),
-                   (75, RETURN_BELOW), (220, RETURN_HANG)]
-
-    def side_name(side):
-        return 'left' if side == 'l' else 'right'
+    FLIGHT_HOME = [(-70, (20.0, 180.0, 0.65)), (0, (RETURN_ABOVE[0], RETURN_ABOVE[1], 0.7)),
+                   (35, (-44.0, 75.0, TOWARD)), (75, RETURN_BELOW), (220, RETURN_HANG)]
 
     def fly_punch(a, side):
         _front_passes(a, 420, [(55, FRONT_BELOW), (95, FLIGHT_ABOVE), (150, FRONT_TOP)],
@@ -2163,8 +2160,8 @@ def build():
     up = arms(right=(36, -58, True), rh=OPEN)
     front_rise(a, 90)
     # The free arm lifts a touch as the other goes up, and sways with the body after.
-    a.at(400, pose(up, leftShoulder=5, leftElbow=13, leftWrist=6), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5,
-         headTilt=4)
+    a.at(400, pose(up, leftShoulder=5, leftElbow=13, leftWrist=6), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3,
+         browLeft=0.5, browRight=0.5, headTilt=4)
     # The hand trails each swing at the wrist, and the head and body sway against it; the free
     # hand hangs loose and rocks a little with the body, unevenly, never keeping the wave's time.
     for i in range(3):
