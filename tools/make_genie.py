@@ -1076,21 +1076,35 @@ def build():
     a.rest(t + 1000, ease='out')
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
+    # The thumbs-up arm's way up and down in front: the elbow in by the belly and the forearm
+    # turned toward the viewer where it crosses level; down, the arm nearly straight before rest so
+    # that the elbow has no side to flick over to.
+    THUMB_UP_RISE = [(100, (-8.0, 18.0, 0.3)), (170, (-26.0, 60.0, TOWARD)), (240, (-20.0, 122.0, 0.6))]
+    THUMB_DOWN = [(1990, (22.0, 146.0, 0.3)), (2060, (12.0, 120.0, 0.65)), (2110, (7.0, 50.0, TOWARD)),
+                  (2170, (10.0, 10.0, 0.3))]
+
     a = add(Anim('Congratulate_2'))
-    raise_hands(a, 100, left=False, step=130)
+    # Up in front, the elbow in and the forearm turned toward the viewer, then out to the thumb.
+    _front_passes(a, 0, THUMB_UP_RISE, True, False, 0, (0.0, 0.0))
+    a.via(370, lidLeft=0, ease='linear')
     a.at(450, pose(arms(right=(30, -28, True), rh=THUMB)), ease='back', smile=1, teeth=1, mouthOpen=0.2,
          lidLeft=1, browRight=0.8, headTilt=6, sparkles=0.7, bow=5)
-    a.at(700, pose(arms(right=(32, -31, True))), sparkles=1.2, bow=3)
+    # A quick wink: shut as the thumb lands, open again before the second pump.
+    a.via(600, lidLeft=1, ease='linear')
+    a.at(700, pose(arms(right=(32, -31, True))), lidLeft=0, sparkles=1.2, bow=3)
     # A second pump of the thumb with a bob of the head.
     a.at(950, arms(right=(31, -27, True)), headNod=0.25, bow=5, sparkles=1.4)
     a.at(1150, arms(right=(33, -33, True)), headNod=-0.1, bow=2, sparkles=1.6)
-    a.at(1500, arms(right=(32, -31, True)), headNod=0, lidLeft=1, sparkles=1.9)
-    a.at(1700, lidLeft=0)
+    a.at(1500, arms(right=(32, -31, True)), headNod=0, sparkles=1.9)
     # The thumb opens before the arm drops.
-    a.at(1850, rightHand=OPEN)
-    a.via(2030, bent('r', *LEAD_ABOVE), ease='inOut')
-    a.via(2070, bent('r', *LEAD_BELOW), ease='linear')
-    a.rest(2250)
+    a.at(1850, rightHand=OPEN, sparkles=1.0)
+    _front_passes(a, 0, THUMB_DOWN, True, False, 0, (0.0, 0.0))
+    # The sparkles' value turns them: they hardly turn while the arm drops, or they would lurch
+    # round at each pass, and fade out after.
+    for f in a.frames:
+        if f.get('via') and f['t'] >= 1990:
+            f['pose']['sparkles'] = round(1.0 - 0.2 * (f['t'] - 1850) / 320.0, 3)
+    a.rest(2300)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
@@ -1207,6 +1221,15 @@ def build():
     a.at(1500, arms(right=(45, 9, True)), rightWrist=-27, headNod=0.5)
     a.rest(2000)
 
+    # Down from pointing with the elbow leading: the forearm turns toward the viewer while it is
+    # still up, so that the hand drops in front of the hip, seen short, gathering speed, instead of
+    # curling in to the shoulder first or swinging down out at the side.
+    GESTURE_DROP = [(0, (50.0, 128.0, 0.3)), (50, (40.0, 118.0, 0.65)), (100, (12.0, 35.0, TOWARD)),
+                    (160, (4.0, -2.0, 0.2))]
+
+    def gesture_drop(a, side, t):
+        _front_passes(a, t, GESTURE_DROP, side == 'r', side == 'l', 0, (0.0, 0.0))
+
     # The genie's own right: the viewer's left. Pointing, he leans after the finger, glances back at
     # the viewer ("there!") and back along the arm, the tail swinging behind.
     for name, m in (('GestureRight', OWN_RIGHT), ('GestureLeft', OWN_LEFT)):
@@ -1236,11 +1259,8 @@ def build():
         a.at(1580, pose(at(48, -30, 0)), tailSwing=-0.15 * m)
         # The finger opens as the arm sets off down, so that it points at nothing on the way.
         a.via(1760, {arm + 'Hand': OPEN}, ease='inOut')
-        # Down with the elbow leading, the hand trailing it in to the shoulder and down in front,
-        # gathering speed, not dropped.
-        _front_passes(a, 1960, [(0, FRONT_HIGH), (70, FRONT_ABOVE), (70 + FRONT_TURN, FRONT_BELOW), (140 + FRONT_TURN, FRONT_LOW)],
-                      arm == 'right', arm == 'left', 0, (0, 0))
-        a.rest(2250)
+        gesture_drop(a, arm[0], 1960)
+        a.rest(2300)
 
     a = add(Anim('GestureUp'))
     a.via(190, bent('r', *LEAD_BELOW), ease='in')
@@ -1814,7 +1834,9 @@ def build():
     # stops they swing on down and flutter unevenly while he hovers; rising home they trail below.
     a = A['MoveDown']
     fa = _front_arm
-    for t, arm in ((300, {'leftShoulder': -3, 'leftElbow': 8, 'rightShoulder': -2, 'rightElbow': 6}),
+    # Gathered, the arms hang straight along the body: the elbows then go over from bent in to
+    # bent out there, and do not dip in toward the belly on the way out to the parachute.
+    for t, arm in ((300, dict(fa('r', 4, 4), **fa('l', 3, 3))),
                    (800, dict(fa('r', 17, 26), **fa('l', 20, 32))),
                    (1300, dict(fa('r', 19, 30), **fa('l', 21, 33), bodyRotation=-2)),
                    (1700, dict(fa('r', 16, 22), **fa('l', 18, 26)))):
@@ -1848,25 +1870,50 @@ def build():
                       right, left, lag, vary)
         a.frames[-1]['ease'] = then
 
+    # The fist crosses level both ways still turned toward the viewer, seen end-on: turned back
+    # into the picture any sooner, the forearm shows a frame held out flat at the side.
+    FLIGHT_ABOVE = (FRONT_ABOVE[0], FRONT_ABOVE[1], 0.7)
+    FLIGHT_HOME = [(-70, (20.0, 180.0, 0.65)), (0, (RETURN_ABOVE[0], RETURN_ABOVE[1], 0.7)),
+                   (35, (-44.0, 75.0, TOWARD)), (75, RETURN_BELOW), (220, RETURN_HANG)]
+
+    def fly_punch(a, side):
+        _front_passes(a, 420, [(55, FRONT_BELOW), (95, FLIGHT_ABOVE), (150, FRONT_TOP)],
+                      side == 'r', side == 'l', 0, (0.0, 0.0), first='linear')
+
     def fly_home_arc(a, side):
-        return_arc(a, 2080, right=side == 'r', left=side == 'l', settle=220, then='out')
+        # The fist turns toward the viewer while the elbow is still up, so that the forearm
+        # tipping in over the shoulder on the way down is seen end-on, not as a bar; the elbow
+        # then drops under the shoulder before it swings in, not across in one frame.
+        a.via(1900, _front_arm(side, 80.0, 210.0, 0.45), ease='in')
+        _front_passes(a, 2080, FLIGHT_HOME, side == 'r', side == 'l', 0, (0.0, 0.0), first='linear')
+        a.frames[-1]['ease'] = 'out'
 
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1),
         home=lambda a: fly_home_arc(a, 'l'),
-        punch=lambda a: front_rise(a, 420, right=False, left=True, step=55, vary=(0, 0), first='linear'))
+        punch=lambda a: fly_punch(a, 'l'))
     fly_windup(A['MoveLeft'], 'l', -28, -15)
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1),
         home=lambda a: fly_home_arc(a, 'r'),
-        punch=lambda a: front_rise(a, 420, step=55, first='linear'))
+        punch=lambda a: fly_punch(a, 'r'))
     fly_windup(A['MoveRight'], 'r', 28, 15)
+    # Up to the gather the elbow comes in over the belly first and the forearm turns toward the
+    # viewer, so the fist rises in front of the belt, not out at the waist. Home, the elbow drops
+    # out to the side with the fist still up, clear of the ear, before it comes in and down in front.
+    FLIGHT_UP_GATHER = [(150, (-22.0, 10.0, 0.5)), (200, (-32.0, 40.0, TOWARD)), (240, (-28.0, 122.0, 0.65)),
+                        (280, FRONT_HIGH)]
+    FLIGHT_UP_HOME = [(1940, (62.0, 178.0, 0.2)), (2000, (34.0, 155.0, 0.5)), (2080, (-26.0, 122.0, 0.65)),
+                      (2130, FRONT_BELOW), (2230, (-12.0, 20.0, 0.3))]
     # The fist is cocked before the shoulder, the elbow low, and punches straight up past it, the
     # elbow rising under it: the forearm never lies level out at the side.
     fly('MoveUp', 0, -34, 0, pose(arms(left=(-22, 4), right=(31, -62, True), lh=OPEN, rh=FIST),
                                   headNod=-0.4, gazeY=-1), gather=pose(_front_arm('r', *FRONT_HIGH), rightHand=FIST),
-        gather_via=lambda a: front_rise(a, 120, to_top=False, step=60),
-        punch=[(470, _front_arm('r', *FRONT_TOP))], home=lambda a: front_drop(a, 2080, step=70))
+        gather_via=lambda a: _front_passes(a, 0, FLIGHT_UP_GATHER, True, False, 0, (0.0, 0.0)),
+        punch=[(470, _front_arm('r', *FRONT_TOP))],
+        home=lambda a: _front_passes(a, 0, FLIGHT_UP_HOME, True, False, 0, (0.0, 0.0)))
+    # Carried on from the last pass at its speed, not stopped there and set off again.
+    A['MoveUp'].frames[-1]['ease'] = 'out'
 
     # -- feelings --
 
@@ -1962,7 +2009,12 @@ def build():
 
     # Forearms out and up from elbows at the sides: on the way up the elbows bend the way they do
     # in the raised pose, so nothing folds across the chest.
-    WIDE = arms(left=(-29, -34, 'down'), right=(29, -34, 'down'), lh=OPEN, rh=OPEN)
+    # The genie's own right a little lower and wider: two arms held as mirrors look stiff.
+    WIDE = arms(left=(-30, -32, 'down'), right=(29, -35, 'down'), lh=OPEN, rh=OPEN)
+    # Down from there the elbows lead in and the forearms turn toward the viewer where they cross
+    # level, then hang nearly straight, so that no elbow flicks over on the last stretch to rest.
+    PROCESS_DROP = [(0, (36.0, 172.0, 0.3)), (60, (-6.0, 120.0, 0.65)), (110, (-18.0, 50.0, TOWARD)),
+                    (180, (4.0, 4.0, 0.3))]
 
     a = add(Anim('Process'))
     # Up in front, the elbows leading and the forearms turning over quickly so that no frame holds
@@ -1977,8 +2029,8 @@ def build():
     a.at(2000, ease='hold', cloud=1, sparkles=1)
     a.at(2250, WIDE, cloud=0.5, sparkles=0.4, lidLeft=0, lidRight=0, tailSwing=0, scaleX=1, headTurn=0,
          bodyRotation=0, gazeX=0, leftWrist=0, rightWrist=0)
-    front_drop(a, 2420, left=True, step=70, lag=20)
-    a.rest(2700)
+    _front_passes(a, 2400, PROCESS_DROP, True, True, 40, (3.0, -4.0))
+    a.rest(2750)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], cloud=0, sparkles=0)
 
     a = add(Anim('Processing', loop_from=1200))
@@ -2187,18 +2239,32 @@ def build():
                              dict(gazeX=-0.5, gazeY=-0.4, headTilt=-8, browRight=0.2)],
               rubs=[], blink_at=1400, more=[taps])
 
+    # Down from the wave the elbow drops out to the side first, the hand still up and clear of the
+    # ear, then comes in and the hand down in front, the forearm turned toward the viewer.
+    WAVE_DROP = [(2120, (72.0, 180.0, 0.2)), (2190, (36.0, 158.0, 0.5)), (2250, (-8.0, 132.0, 0.65)),
+                 (2300, FRONT_BELOW)]
+
+    def wave_free_hand(i, back):
+        # Out a little as the body turns away from it, in as it turns back, by less each time.
+        swing = (9.0, 7.0, 5.5)[i] if not back else (1.0, 2.5, 0.0)[i]
+        return dict(leftShoulder=swing, leftElbow=10 - 0.4 * swing, leftWrist=(-5, 6, -3, 5, -4, 2)[2 * i + back])
+
     a = add(Anim('Wave'))
     up = arms(right=(36, -58, True), rh=OPEN)
     front_rise(a, 90)
-    a.at(400, pose(up), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5,
-         headTilt=4)
-    # The hand trails each swing at the wrist, and the head and body sway against it.
+    # The free arm lifts a touch as the other goes up, and sways with the body after.
+    a.at(400, pose(up, leftShoulder=5, leftElbow=13, leftWrist=6), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3,
+         browLeft=0.5, browRight=0.5, headTilt=4)
+    # The hand trails each swing at the wrist, and the head and body sway against it; the free
+    # hand hangs loose and rocks a little with the body, unevenly, never keeping the wave's time.
     for i in range(3):
-        a.at(600 + i * 400, arms(right=(47, -50, True)), rightWrist=-18, headTilt=6, bodyRotation=-1.5)
-        a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1)
-    a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0)
-    front_drop(a, 2220)
-    a.rest(2500)
+        a.at(600 + i * 400, arms(right=(47, -50, True)), rightWrist=-18, headTilt=6, bodyRotation=-1.5,
+             **wave_free_hand(i, 0))
+        a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1,
+             **wave_free_hand(i, 1))
+    a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0, leftShoulder=3, leftElbow=9, leftWrist=3)
+    _front_passes(a, 0, WAVE_DROP, True, False, 0, (0.0, 0.0))
+    a.rest(2520)
 
     return A
 
