@@ -61,8 +61,6 @@ const QHash<QString, QString> kRisesInFront = {
 const QHash<QString, QString> kPassesOutFlat = {
     {"Alert", "one frame: the left hand's way up is not yet turned toward the viewer"},
     {"Decline", "one frame: the left hand's way down is not yet turned toward the viewer"},
-    {"MoveLeft", "one frame each way: the fist's punch and its way home"},
-    {"MoveRight", "one frame each way: the fist's punch and its way home"},
 };
 // Animations that step on purpose, with what steps and why; everything else in them is checked.
 enum class Steps
