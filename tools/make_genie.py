@@ -928,21 +928,28 @@ def build():
         return v
 
     a = add(Anim('Alert'))
-    # Startled: forearms snap up with the palms out, the body recoils back, then settles watchful.
-    guard = lambda dx, dy: arms(left=(-33 - dx, -42 + dy * 1.5, True), right=(31 + dx, -39 + dy, True))
-    raise_hands(a, 150, lag=50)
-    a.at(430, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), ease='inOut', bodyY=-6, scale=1.05, bow=-5,
-         browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1)
-    a.at(520, guard(2, 1), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2)
-    a.at(780, guard(0, 0), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3)
-    a.at(900, ears=0.95, gazeX=0.35)
-    a.at(1050, ears=0.55, gazeX=0.1)
-    blink(a, 1100)
-    a.at(1350, guard(1, 1), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
-    lower_hands(a, 1450)
+    # Startled: a flinch down, then the forearms snap up in front, palms out, the elbows kept low by
+    # the ribs (flung up at the sides the arms read as a hold-up); the body recoils back, then
+    # settles watchful. The genie's left leads and the two hands are never level with each other.
+    guard = lambda dx, dy: pose(bent('l', 1 - dx, 147 - dy), bent('r', 5 + dx, 153 + dy))
+    a.at(120, bodyY=2, scale=0.985, headNod=0.15, browLeft=0.5, browRight=0.5, ears=0.3, leftElbow=6,
+         rightElbow=5)
+    front_rise(a, 170, left=True, step=55, lag=30, vary=(6.0, -6.0), to_top=False)
+    a.at(400, pose(guard(0, 0), leftHand=OPEN, rightHand=OPEN), ease='out', bodyY=-6, scale=1.05, bow=-5,
+         browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1, headNod=-0.1)
+    a.at(520, guard(2, 4), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2, headNod=0)
+    a.at(780, guard(-1, 1), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3)
+    a.at(900, guard(-0.5, 2), ears=0.95, gazeX=0.35)
+    a.at(1050, guard(0, 3), ears=0.55, gazeX=0.1)
+    # A blink laid over the watchful hold, so that the hands keep drifting through it.
+    for t, lid, ease in ((1100, 0, 'linear'), (1170, 1, 'linear'), (1230, 1, 'linear'), (1340, 0, 'linear')):
+        a.via(t, lidLeft=lid, lidRight=lid, ease=ease)
+    a.at(1420, guard(1, -2), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
+    # Down in front, close to the body: the elbows come in and the hands turn down over the belly.
+    front_drop(a, 1560, left=True, lag=40, vary=(4.0, -6.0))
     a.rest(1900, ease='out')
-    follow_tail(a, [(150, 0), (430, -0.25), (520, 0.5), (780, -0.3), (900, 0.15), (1050, -0.05), (1350, 0),
-                    (1510, 0.25), (1620, -0.1)])
+    follow_tail(a, [(120, 0.1), (400, -0.25), (520, 0.5), (780, -0.3), (900, 0.15), (1050, -0.05), (1350, 0),
+                    (1560, 0.25), (1700, -0.1)])
 
     a = add(Anim('Announce'))
     # An open palm raised to the crowd, the other hand presenting close in front of the chest,
