@@ -927,6 +927,15 @@ def build():
             v.update({side + 'Forward': forward for side, on in (('left', left), ('right', right)) if on})
         return v
 
+    # Hands coming up in front to a pose before the chest or the shoulders, as front_rise without
+    # to_top, but the forearm still a little turned toward the viewer at the last pass, so that
+    # the turn dies away with the move into the key instead of stopping dead at the pass.
+    # high is the last pass, close short of the key, so that the hand runs on into the key at the
+    # speed it came (the key eased out).
+    def up_before_chest(a, t, high, step=60, lag=40, vary=(5.0, -6.0)):
+        _front_passes(a, t, [(step, FRONT_BELOW), (step + FRONT_TURN, FRONT_ABOVE), (2 * step + FRONT_TURN, high)],
+                      True, True, lag, vary)
+
     a = add(Anim('Alert'))
     # Startled: a flinch down, then the forearms snap up in front, palms out, the elbows kept low by
     # the ribs (flung up at the sides the arms read as a hold-up); the body recoils back, then
@@ -934,7 +943,7 @@ def build():
     guard = lambda dx, dy: pose(bent('l', 1 - dx, 147 - dy), bent('r', 5 + dx, 153 + dy))
     a.at(120, bodyY=2, scale=0.985, headNod=0.15, browLeft=0.5, browRight=0.5, ears=0.3, leftElbow=6,
          rightElbow=5)
-    front_rise(a, 170, left=True, step=55, lag=30, vary=(6.0, -6.0), to_top=False)
+    up_before_chest(a, 170, (-2.0, 145.0, 0.1), step=55, lag=30, vary=(-4.0, -6.0))
     a.at(400, pose(guard(0, 0), leftHand=OPEN, rightHand=OPEN), ease='out', bodyY=-6, scale=1.05, bow=-5,
          browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1, headNod=-0.1)
     a.at(520, guard(2, 4), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2, headNod=0)
@@ -1044,19 +1053,21 @@ def build():
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
-    hands_up = arms(left=(-28, -38, True), right=(27, -35, True), lh=OPEN, rh=OPEN)
-    raise_hands(a, 240, lag=40)
-    a.at(500, pose(hands_up), ease='inOut', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
-         lidLeft=0.2, lidRight=0.2, bodyY=2)
+    # Palms held up to whoever asks, before the chest, the elbows low by the sides; they come up
+    # and go down in front, so that neither arm ever swings out level. A recoil first, a little.
+    hands_up = lambda l=(0, 0), r=(0, 0): pose(bent('l', 16 + l[0], 165 + l[1]), bent('r', 12 + r[0], 160 + r[1]))
+    a.at(150, bodyY=1.5, headNod=0.12, browLeft=-0.2, browRight=-0.2, worry=0.2, leftElbow=5, rightElbow=4)
+    up_before_chest(a, 200, (5.0, 151.0, 0.2), step=60, lag=50, vary=(4.0, 5.0))
+    a.at(470, pose(hands_up(), leftHand=OPEN, rightHand=OPEN), ease='out', browLeft=-0.5, browRight=-0.5,
+         worry=0.6, smile=-0.6, mouthWidth=0.4, lidLeft=0.2, lidRight=0.2, bodyY=2, headNod=0)
     # A wide shake, the body countering the head and the hand on that side pushing out.
     for i, turn in enumerate((-0.8, 0.8, -0.75, 0.6, 0)):
-        push = lambda m: 4 if turn * m > 0 else 0
-        a.at(600 + i * 260, arms(left=(-27 - push(-1), -36 + push(-1) * 0.5, True),
-                                 right=(27 + push(1), -36 + push(1) * 0.5, True)),
-             headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
-    a.at(2000, bodyRotation=0)
-    lower_hands(a, 2120, lag=100)
-    a.rest(2520, ease='out')
+        push = lambda m: (5, -9) if turn * m > 0 else (0, 2) if turn else (m + 1, 4 - 2 * m)
+        a.at(680 + i * 260, hands_up(push(-1), push(1)), headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
+    # The hands sink a little as the shake dies away, one after the other.
+    a.at(2000, hands_up((-2, -3), (-4, -2)), bodyRotation=0, worry=0.5)
+    front_drop(a, 2150, left=True, lag=60, vary=(4.0, -6.0))
+    a.rest(2500, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The left hand goes up round the outside, clear of the face.
