@@ -1127,12 +1127,13 @@ def build():
     # below reads at 1x as an arm flung out flat, so every forearm stays raised above the elbow.
     ex = lambda ls, le, rs, re: {'leftShoulder': ls + 6, 'leftElbow': le * 0.5 - 84, 'rightShoulder': rs + 6,
                                  'rightElbow': re * 0.5 - 84}
-    # Up and down, the bend changes side while the arms still hang, and the forearms then fold up
-    # quickly, so that no frame holds them out level.
-    a.via(200, passing(2, -15))
-    a.via(350, passing(4, -150, forward=TOWARD_ABOVE))
-    a.at(550, pose(ex(5, -102, 11, -124), leftHand=PALM_UP, rightHand=PALM_UP),
-         ease='inOut', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
+    # A breath in, then up: the elbows lead out a little and the forearms turn over toward the
+    # viewer past level, the last pass just short of the pose so the hands run on into it.
+    a.at(130, bodyY=0.8, headNod=0.1, browLeft=0.25, browRight=0.25, leftElbow=4, rightElbow=6)
+    _front_passes(a, 200, [(0, (18.0, 14.0, 0.2)), (70, (22.0, 62.0, TOWARD)), (110, (25.0, 124.0, 0.6)),
+                           (190, (28.0, 142.0, 0.15))], True, True, 40, (-4.0, -2.0))
+    a.at(520, pose(ex(5, -102, 11, -124), leftHand=PALM_UP, rightHand=PALM_UP),
+         ease='out', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
     # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
     a.at(850, ex(4, -98, 17, -142), rightWrist=-20, leftWrist=6, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
     a.at(1000, ex(7, -108, 2, -80), rightWrist=15, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
@@ -1143,8 +1144,9 @@ def build():
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
     a.at(1750, ex(6, -104, 11, -122), leftWrist=0, rightWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
-    a.via(1900, passing(4, -150, forward=TOWARD_ABOVE))
-    a.via(2040, passing(2, -15))
+    # Down the same way: the forearms turn down toward the viewer over the hips, elbows by the ribs.
+    _front_passes(a, 1900, [(0, (24.0, 126.0, 0.6)), (50, (14.0, 54.0, TOWARD))], True, True, 50,
+                  (-3.0, -6.0))
     a.rest(2250, ease='out')
 
     # -- pointing --
