@@ -962,11 +962,12 @@ def build():
 
     a = add(Anim('Announce'))
     # An open palm raised to the crowd, the other hand presenting close in front of the chest,
-    # palm up, the elbow by the side. The raised arm's elbow leads, bent, so the hand rises
-    # outside the body without the arm ever reaching out level.
-    a.via(130, pose(bent('r', *LEAD_BELOW), offered(6, 4)), ease='in')
-    a.via(170, bent('r', *LEAD_ABOVE), ease='linear')
-    a.at(450, pose(arms(right=(30, -60, True), rh=OPEN), offered(0, 0), leftHand=PALM_UP), ease='back',
+    # palm up, the elbow by the side. The raised hand comes up in front of the chest, the forearm
+    # turned toward the viewer past level, then the elbow lifts it out and up beside the head.
+    a.via(120, offered(6, 4), ease='in')
+    _front_passes(a, 120, [(60, FRONT_BELOW), (60 + FRONT_TURN, FRONT_ABOVE), (190, (70.0, 178.0, 0.1))],
+                  True, False, 0, (0.0, 0.0), first='linear')
+    a.at(520, pose(arms(right=(30, -60, True), rh=OPEN), offered(0, 0), leftHand=PALM_UP), ease='out',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
          gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
     # Proclaiming: the chest swells and the head sweeps the crowd; the presenting hand drifts with
@@ -981,9 +982,9 @@ def build():
     a.at(1700, pose(offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1,
          mouthOpen=0.3)
     # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
-    a.via(1950, pose(bent('r', 24, 145), offered(4, 9)), ease='in', leftHand=OPEN)
-    a.via(2010, bent('r', *LEAD_ABOVE), ease='linear')
-    a.via(2060, bent('r', *LEAD_BELOW), ease='linear')
+    a.via(1950, pose(bent('r', 40, 172), offered(4, 9)), ease='in', leftHand=OPEN)
+    _front_passes(a, 2030, [(0, (-10.0, 150.0, 0.2)), (50, FRONT_ABOVE), (50 + FRONT_TURN, FRONT_BELOW)],
+                  True, False, 0, (0.0, 0.0), first='linear')
     a.rest(2350, ease='out')
 
     a = add(Anim('Blink'))
