@@ -1200,9 +1200,12 @@ def build():
         a.rest(2250)
 
     a = add(Anim('GestureUp'))
-    a.via(190, bent('r', *LEAD_BELOW), ease='in')
-    a.via(230, bent('r', *LEAD_ABOVE), ease='linear')
-    a.at(500, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
+    # Up in front of the chest, the forearm turned toward the viewer past level; then the elbow
+    # lifts the hand up beside the head, outside the face, and on up to point.
+    a.at(100, headNod=-0.1, gazeY=-0.4, bodyY=0.6)
+    _front_passes(a, 120, [(60, FRONT_BELOW), (60 + FRONT_TURN, FRONT_ABOVE), (200, (100.0, 182.0, 0.1))],
+                  True, False, 0, (0.0, 0.0))
+    a.at(480, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='out',
          headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3, tailSwing=0.2)
     a.at(850, pose(arms(right=(23, -66, True))), bodyY=-3.5, tailSwing=-0.1)
     # A glance down at the viewer under the raised finger, then up again.
@@ -1210,11 +1213,12 @@ def build():
          tailSwing=0.15)
     a.at(1350, pose(arms(right=(25, -63, True))), headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8,
          smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.05)
-    a.at(1500)
-    # The finger opens before the hand comes down, so it does not point at anything on the way.
-    a.via(1760, bent('r', *LEAD_ABOVE), ease='inOut', rightHand=OPEN)
-    a.via(1800, bent('r', *LEAD_BELOW), ease='linear')
-    a.rest(2000)
+    # The finger opens as the elbow drops, so it does not point at anything on the way; the hand
+    # then turns down in front of the chest.
+    a.via(1700, bent('r', 58, 170), ease='in', rightHand=OPEN)
+    _front_passes(a, 1780, [(0, (-10.0, 150.0, 0.2)), (50, FRONT_ABOVE), (50 + FRONT_TURN, FRONT_BELOW)],
+                  True, False, 0, (0.0, 0.0), first='linear')
+    a.rest(2100, ease='out')
 
     # -- getting attention --
 
