@@ -946,14 +946,14 @@ def build():
     up_before_chest(a, 170, (-2.0, 145.0, 0.1), step=55, lag=30, vary=(-4.0, -6.0))
     a.at(400, pose(guard(0, 0), leftHand=OPEN, rightHand=OPEN), ease='out', bodyY=-6, scale=1.05, bow=-5,
          browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1, headNod=-0.1)
-    a.at(520, guard(2, 4), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2, headNod=0)
-    a.at(780, guard(-1, 1), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3)
-    a.at(900, guard(-0.5, 2), ears=0.95, gazeX=0.35)
-    a.at(1050, guard(0, 3), ears=0.55, gazeX=0.1)
+    a.at(520, guard(3, 6), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2, headNod=0)
+    a.at(780, guard(-2, -1), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3)
+    a.at(900, guard(-1.5, 1), ears=0.95, gazeX=0.35)
+    a.at(1050, guard(-0.5, 3), ears=0.55, gazeX=0.1)
     # A blink laid over the watchful hold, so that the hands keep drifting through it.
     for t, lid, ease in ((1100, 0, 'linear'), (1170, 1, 'linear'), (1230, 1, 'linear'), (1340, 0, 'linear')):
         a.via(t, lidLeft=lid, lidRight=lid, ease=ease)
-    a.at(1420, guard(1, -2), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
+    a.at(1420, guard(2, -3), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
     # Down in front, close to the body: the elbows come in and the hands turn down over the belly.
     front_drop(a, 1560, left=True, lag=40, vary=(4.0, -6.0))
     a.rest(1900, ease='out')
@@ -974,12 +974,12 @@ def build():
     # it and beats the words, a small dip and lift.
     a.at(760, pose(arms(right=(31, -62, True)), offered(-3, 1)), leftWrist=-6, mouthOpen=0.2, bodyY=-5,
          scale=1.015, headTurn=-0.15, gazeX=-0.3, tailSwing=0.2, bodyRotation=-0.5)
-    a.at(900, offered(-4, 4), ease='in', mouthOpen=0.45)
-    a.at(1080, offered(-2, -1), ease='out', mouthOpen=0.15)
+    a.at(900, pose(arms(right=(32, -61, True)), offered(-4, 4)), ease='in', mouthOpen=0.45)
+    a.at(1080, pose(arms(right=(33.5, -60, True)), offered(-2, -1)), ease='out', mouthOpen=0.15)
     a.at(1400, pose(arms(right=(29, -59, True)), offered(-6, -2)), leftWrist=6, mouthOpen=0.45, bodyY=-4.2,
          scale=1.0, headTurn=0.15, gazeX=0.3, tailSwing=-0.15, bodyRotation=-2)
-    a.at(1540, offered(-6, 3), ease='in', mouthOpen=0.2)
-    a.at(1700, pose(offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1,
+    a.at(1540, pose(arms(right=(28, -61, True)), offered(-6, 3)), ease='in', mouthOpen=0.2)
+    a.at(1700, pose(arms(right=(30, -61, True)), offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1,
          mouthOpen=0.3)
     # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
     a.via(1950, pose(bent('r', 40, 172), offered(4, 9)), ease='in', leftHand=OPEN)
@@ -1209,7 +1209,7 @@ def build():
          headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3, tailSwing=0.2)
     a.at(850, pose(arms(right=(23, -66, True))), bodyY=-3.5, tailSwing=-0.1)
     # A glance down at the viewer under the raised finger, then up again.
-    a.at(1100, headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1, browRight=1, smile=0.7, headTilt=-3, bodyY=-3,
+    a.at(1100, arms(right=(23, -58, True)), headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1, browRight=1, smile=0.7, headTilt=-3, bodyY=-3,
          tailSwing=0.15)
     a.at(1350, pose(arms(right=(25, -63, True))), headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8,
          smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.05)
