@@ -915,23 +915,10 @@ def build():
     a.rest(1400)
     follow_tail(a, [(300, -0.15), (560, 0.35), (820, -0.3), (1100, 0.18)])
 
-    def passing(sh=40, el=-100, left=True, right=True, forward=None):
-        # Arms passing between hanging and raised with the elbows bent out: the bend changes side
-        # while the arm still hangs, so nothing folds over the chest or flashes out straight.
-        v = {}
-        if left:
-            v.update(leftShoulder=sh, leftElbow=el)
-        if right:
-            v.update(rightShoulder=sh, rightElbow=el)
-        if forward is not None:
-            v.update({side + 'Forward': forward for side, on in (('left', left), ('right', right)) if on})
-        return v
-
-    # Hands coming up in front to a pose before the chest or the shoulders, as front_rise without
-    # to_top, but the forearm still a little turned toward the viewer at the last pass, so that
-    # the turn dies away with the move into the key instead of stopping dead at the pass.
-    # high is the last pass, close short of the key, so that the hand runs on into the key at the
-    # speed it came (the key eased out).
+    # Both hands up in front to a pose before the chest or the shoulders, as front_rise does, but
+    # the last pass (high) lies just short of the key and still a little turned toward the viewer:
+    # keyed with ease 'out', the hand runs on into the pose at the speed it came and the turn dies
+    # away with it, instead of stopping dead at a pass and setting off again.
     def up_before_chest(a, t, high, step=60, lag=40, vary=(5.0, -6.0)):
         _front_passes(a, t, [(step, FRONT_BELOW), (step + FRONT_TURN, FRONT_ABOVE), (2 * step + FRONT_TURN, high)],
                       True, True, lag, vary)
@@ -951,8 +938,8 @@ def build():
     a.at(900, guard(-1.5, 1), ears=0.95, gazeX=0.35)
     a.at(1050, guard(-0.5, 3), ears=0.55, gazeX=0.1)
     # A blink laid over the watchful hold, so that the hands keep drifting through it.
-    for t, lid, ease in ((1100, 0, 'linear'), (1170, 1, 'linear'), (1230, 1, 'linear'), (1340, 0, 'linear')):
-        a.via(t, lidLeft=lid, lidRight=lid, ease=ease)
+    for t, lid in ((1100, 0), (1170, 1), (1230, 1), (1340, 0)):
+        a.via(t, lidLeft=lid, lidRight=lid, ease='linear')
     a.at(1420, guard(2, -3), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
     # Down in front, close to the body: the elbows come in and the hands turn down over the belly.
     front_drop(a, 1560, left=True, lag=40, vary=(4.0, -6.0))
@@ -979,8 +966,8 @@ def build():
     a.at(1400, pose(arms(right=(29, -59, True)), offered(-6, -2)), leftWrist=6, mouthOpen=0.45, bodyY=-4.2,
          scale=1.0, headTurn=0.15, gazeX=0.3, tailSwing=-0.15, bodyRotation=-2)
     a.at(1540, pose(arms(right=(28, -61, True)), offered(-6, 3)), ease='in', mouthOpen=0.2)
-    a.at(1700, pose(arms(right=(30, -61, True)), offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1,
-         mouthOpen=0.3)
+    a.at(1700, pose(arms(right=(30, -61, True)), offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0,
+         bodyRotation=-1, mouthOpen=0.3)
     # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
     a.via(1950, pose(bent('r', 40, 172), offered(4, 9)), ease='in', leftHand=OPEN)
     _front_passes(a, 2030, [(0, (-10.0, 150.0, 0.2)), (50, FRONT_ABOVE), (50 + FRONT_TURN, FRONT_BELOW)],
@@ -1209,8 +1196,8 @@ def build():
          headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3, tailSwing=0.2)
     a.at(850, pose(arms(right=(23, -66, True))), bodyY=-3.5, tailSwing=-0.1)
     # A glance down at the viewer under the raised finger, then up again.
-    a.at(1100, arms(right=(23, -58, True)), headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1, browRight=1, smile=0.7, headTilt=-3, bodyY=-3,
-         tailSwing=0.15)
+    a.at(1100, arms(right=(23, -58, True)), headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1, browRight=1, smile=0.7,
+         headTilt=-3, bodyY=-3, tailSwing=0.15)
     a.at(1350, pose(arms(right=(25, -63, True))), headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8,
          smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.05)
     # The finger opens as the elbow drops, so it does not point at anything on the way; the hand
