@@ -949,59 +949,63 @@ def build():
                   (950, dict(tailSwing=-0.3)), (1220, dict(tailSwing=0.15)), (end, dict(tailSwing=0)))
     layered(a, 0, end, [heads, chests, shoulders(1.0, 'right', 0), shoulders(0.8, 'left', 40), tails], step=70)
 
-    def passing(sh=40, el=-100, left=True, right=True, forward=None):
-        # Arms passing between hanging and raised with the elbows bent out: the bend changes side
-        # while the arm still hangs, so nothing folds over the chest or flashes out straight.
-        v = {}
-        if left:
-            v.update(leftShoulder=sh, leftElbow=el)
-        if right:
-            v.update(rightShoulder=sh, rightElbow=el)
-        if forward is not None:
-            v.update({side + 'Forward': forward for side, on in (('left', left), ('right', right)) if on})
-        return v
+    # Both hands up in front to a pose before the chest or the shoulders, as front_rise does, but
+    # the last pass (high) lies just short of the key and still a little turned toward the viewer:
+    # keyed with ease 'out', the hand runs on into the pose at the speed it came and the turn dies
+    # away with it, instead of stopping dead at a pass and setting off again.
+    def up_before_chest(a, t, high, step=60, lag=40, vary=(5.0, -6.0)):
+        _front_passes(a, t, [(step, FRONT_BELOW), (step + FRONT_TURN, FRONT_ABOVE), (2 * step + FRONT_TURN, high)],
+                      True, True, lag, vary)
 
     a = add(Anim('Alert'))
-    # Startled: forearms snap up with the palms out, the body recoils back, then settles watchful.
-    guard = lambda dx, dy: arms(left=(-33 - dx, -42 + dy * 1.5, True), right=(31 + dx, -39 + dy, True))
-    raise_hands(a, 150, lag=50)
-    a.at(430, pose(guard(1, -1), leftHand=OPEN, rightHand=OPEN), ease='inOut', bodyY=-6, scale=1.05, bow=-5,
-         browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1)
-    a.at(520, guard(2, 1), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2)
-    a.at(780, guard(0, 0), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3)
-    a.at(900, ears=0.95, gazeX=0.35)
-    a.at(1050, ears=0.55, gazeX=0.1)
-    blink(a, 1100)
-    a.at(1350, guard(1, 1), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
-    lower_hands(a, 1450)
+    # Startled: a flinch down, then the forearms snap up in front, palms out, the elbows kept low by
+    # the ribs (flung up at the sides the arms read as a hold-up); the body recoils back, then
+    # settles watchful. The genie's left leads and the two hands are never level with each other.
+    guard = lambda dx, dy: pose(bent('l', 1 - dx, 147 - dy), bent('r', 5 + dx, 153 + dy))
+    a.at(120, bodyY=2, scale=0.985, headNod=0.15, browLeft=0.5, browRight=0.5, ears=0.3, leftElbow=6,
+         rightElbow=5)
+    up_before_chest(a, 170, (-2.0, 145.0, 0.1), step=55, lag=30, vary=(-4.0, -6.0))
+    a.at(400, pose(guard(0, 0), leftHand=OPEN, rightHand=OPEN), ease='out', bodyY=-6, scale=1.05, bow=-5,
+         browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1, headNod=-0.1)
+    a.at(520, guard(3, 6), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2, headNod=0)
+    a.at(780, guard(-2, -1), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3)
+    a.at(900, guard(-1.5, 1), ears=0.95, gazeX=0.35)
+    a.at(1050, guard(-0.5, 3), ears=0.55, gazeX=0.1)
+    # A blink laid over the watchful hold, so that the hands keep drifting through it.
+    for t, lid in ((1100, 0), (1170, 1), (1230, 1), (1340, 0)):
+        a.via(t, lidLeft=lid, lidRight=lid, ease='linear')
+    a.at(1420, guard(2, -3), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
+    # Down in front, close to the body: the elbows come in and the hands turn down over the belly.
+    front_drop(a, 1560, left=True, lag=40, vary=(4.0, -6.0))
     a.rest(1900, ease='out')
-    follow_tail(a, [(150, 0), (430, -0.25), (520, 0.5), (780, -0.3), (900, 0.15), (1050, -0.05), (1350, 0),
-                    (1510, 0.25), (1620, -0.1)])
+    follow_tail(a, [(120, 0.1), (400, -0.25), (520, 0.5), (780, -0.3), (900, 0.15), (1050, -0.05), (1350, 0),
+                    (1560, 0.25), (1700, -0.1)])
 
     a = add(Anim('Announce'))
     # An open palm raised to the crowd, the other hand presenting close in front of the chest,
-    # palm up, the elbow by the side. The raised arm's elbow leads, bent, so the hand rises
-    # outside the body without the arm ever reaching out level.
-    a.via(130, pose(bent('r', *LEAD_BELOW), offered(6, 4)), ease='in')
-    a.via(170, bent('r', *LEAD_ABOVE), ease='linear')
-    a.at(450, pose(arms(right=(30, -60, True), rh=OPEN), offered(0, 0), leftHand=PALM_UP), ease='back',
+    # palm up, the elbow by the side. The raised hand comes up in front of the chest, the forearm
+    # turned toward the viewer past level, then the elbow lifts it out and up beside the head.
+    a.via(120, offered(6, 4), ease='in')
+    _front_passes(a, 120, [(60, FRONT_BELOW), (60 + FRONT_TURN, FRONT_ABOVE), (190, (70.0, 178.0, 0.1))],
+                  True, False, 0, (0.0, 0.0), first='linear')
+    a.at(520, pose(arms(right=(30, -60, True), rh=OPEN), offered(0, 0), leftHand=PALM_UP), ease='out',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
          gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
     # Proclaiming: the chest swells and the head sweeps the crowd; the presenting hand drifts with
     # it and beats the words, a small dip and lift.
     a.at(760, pose(arms(right=(31, -62, True)), offered(-3, 1)), leftWrist=-6, mouthOpen=0.2, bodyY=-5,
          scale=1.015, headTurn=-0.15, gazeX=-0.3, tailSwing=0.2, bodyRotation=-0.5)
-    a.at(900, offered(-4, 4), ease='in', mouthOpen=0.45)
-    a.at(1080, offered(-2, -1), ease='out', mouthOpen=0.15)
+    a.at(900, pose(arms(right=(32, -61, True)), offered(-4, 4)), ease='in', mouthOpen=0.45)
+    a.at(1080, pose(arms(right=(33.5, -60, True)), offered(-2, -1)), ease='out', mouthOpen=0.15)
     a.at(1400, pose(arms(right=(29, -59, True)), offered(-6, -2)), leftWrist=6, mouthOpen=0.45, bodyY=-4.2,
          scale=1.0, headTurn=0.15, gazeX=0.3, tailSwing=-0.15, bodyRotation=-2)
-    a.at(1540, offered(-6, 3), ease='in', mouthOpen=0.2)
-    a.at(1700, pose(offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0, bodyRotation=-1,
-         mouthOpen=0.3)
+    a.at(1540, pose(arms(right=(28, -61, True)), offered(-6, 3)), ease='in', mouthOpen=0.2)
+    a.at(1700, pose(arms(right=(30, -61, True)), offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0,
+         bodyRotation=-1, mouthOpen=0.3)
     # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
-    a.via(1950, pose(bent('r', 24, 145), offered(4, 9)), ease='in', leftHand=OPEN)
-    a.via(2010, bent('r', *LEAD_ABOVE), ease='linear')
-    a.via(2060, bent('r', *LEAD_BELOW), ease='linear')
+    a.via(1950, pose(bent('r', 40, 172), offered(4, 9)), ease='in', leftHand=OPEN)
+    _front_passes(a, 2030, [(0, (-10.0, 150.0, 0.2)), (50, FRONT_ABOVE), (50 + FRONT_TURN, FRONT_BELOW)],
+                  True, False, 0, (0.0, 0.0), first='linear')
     a.rest(2350, ease='out')
 
     a = add(Anim('Blink'))
@@ -1108,19 +1112,21 @@ def build():
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
-    hands_up = arms(left=(-28, -38, True), right=(27, -35, True), lh=OPEN, rh=OPEN)
-    raise_hands(a, 240, lag=40)
-    a.at(500, pose(hands_up), ease='inOut', browLeft=-0.5, browRight=-0.5, worry=0.6, smile=-0.6, mouthWidth=0.4,
-         lidLeft=0.2, lidRight=0.2, bodyY=2)
+    # Palms held up to whoever asks, before the chest, the elbows low by the sides; they come up
+    # and go down in front, so that neither arm ever swings out level. A recoil first, a little.
+    hands_up = lambda l=(0, 0), r=(0, 0): pose(bent('l', 16 + l[0], 165 + l[1]), bent('r', 12 + r[0], 160 + r[1]))
+    a.at(150, bodyY=1.5, headNod=0.12, browLeft=-0.2, browRight=-0.2, worry=0.2, leftElbow=5, rightElbow=4)
+    up_before_chest(a, 200, (5.0, 151.0, 0.2), step=60, lag=50, vary=(4.0, 5.0))
+    a.at(470, pose(hands_up(), leftHand=OPEN, rightHand=OPEN), ease='out', browLeft=-0.5, browRight=-0.5,
+         worry=0.6, smile=-0.6, mouthWidth=0.4, lidLeft=0.2, lidRight=0.2, bodyY=2, headNod=0)
     # A wide shake, the body countering the head and the hand on that side pushing out.
     for i, turn in enumerate((-0.8, 0.8, -0.75, 0.6, 0)):
-        push = lambda m: 4 if turn * m > 0 else 0
-        a.at(600 + i * 260, arms(left=(-27 - push(-1), -36 + push(-1) * 0.5, True),
-                                 right=(27 + push(1), -36 + push(1) * 0.5, True)),
-             headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
-    a.at(2000, bodyRotation=0)
-    lower_hands(a, 2120, lag=100)
-    a.rest(2520, ease='out')
+        push = lambda m: (5, -9) if turn * m > 0 else (0, 2) if turn else (m + 1, 4 - 2 * m)
+        a.at(680 + i * 260, hands_up(push(-1), push(1)), headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
+    # The hands sink a little as the shake dies away, one after the other.
+    a.at(2000, hands_up((-2, -3), (-4, -2)), bodyRotation=0, worry=0.5)
+    front_drop(a, 2150, left=True, lag=60, vary=(4.0, -6.0))
+    a.rest(2500, ease='out')
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The hands go up close in front, then the elbows lift them clear of the face.
@@ -1187,12 +1193,13 @@ def build():
     # below reads at 1x as an arm flung out flat, so every forearm stays raised above the elbow.
     ex = lambda ls, le, rs, re: {'leftShoulder': ls + 6, 'leftElbow': le * 0.5 - 84, 'rightShoulder': rs + 6,
                                  'rightElbow': re * 0.5 - 84}
-    # Up and down, the bend changes side while the arms still hang, and the forearms then fold up
-    # quickly, so that no frame holds them out level.
-    a.via(200, passing(2, -15))
-    a.via(350, passing(4, -150, forward=TOWARD_ABOVE))
-    a.at(550, pose(ex(5, -102, 11, -124), leftHand=PALM_UP, rightHand=PALM_UP),
-         ease='inOut', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
+    # A breath in, then up: the elbows lead out a little and the forearms turn over toward the
+    # viewer past level, the last pass just short of the pose so the hands run on into it.
+    a.at(130, bodyY=0.8, headNod=0.1, browLeft=0.25, browRight=0.25, leftElbow=4, rightElbow=6)
+    _front_passes(a, 200, [(0, (18.0, 14.0, 0.2)), (70, (22.0, 62.0, TOWARD)), (110, (25.0, 124.0, 0.6)),
+                           (190, (28.0, 142.0, 0.15))], True, True, 40, (-4.0, -2.0))
+    a.at(520, pose(ex(5, -102, 11, -124), leftHand=PALM_UP, rightHand=PALM_UP),
+         ease='out', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
     # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
     a.at(850, ex(4, -98, 17, -142), rightWrist=-20, leftWrist=6, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
     a.at(1000, ex(7, -108, 2, -80), rightWrist=15, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
@@ -1203,8 +1210,9 @@ def build():
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
     a.at(1750, ex(6, -104, 11, -122), leftWrist=0, rightWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
-    a.via(1900, passing(4, -150, forward=TOWARD_ABOVE))
-    a.via(2040, passing(2, -15))
+    # Down the same way: the forearms turn down toward the viewer over the hips, elbows by the ribs.
+    _front_passes(a, 1900, [(0, (24.0, 126.0, 0.6)), (50, (14.0, 54.0, TOWARD))], True, True, 50,
+                  (-3.0, -6.0))
     a.rest(2250, ease='out')
 
     # -- pointing --
@@ -1263,21 +1271,25 @@ def build():
         a.rest(2300)
 
     a = add(Anim('GestureUp'))
-    a.via(190, bent('r', *LEAD_BELOW), ease='in')
-    a.via(230, bent('r', *LEAD_ABOVE), ease='linear')
-    a.at(500, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='back',
+    # Up in front of the chest, the forearm turned toward the viewer past level; then the elbow
+    # lifts the hand up beside the head, outside the face, and on up to point.
+    a.at(100, headNod=-0.1, gazeY=-0.4, bodyY=0.6)
+    _front_passes(a, 120, [(60, FRONT_BELOW), (60 + FRONT_TURN, FRONT_ABOVE), (200, (100.0, 182.0, 0.1))],
+                  True, False, 0, (0.0, 0.0))
+    a.at(480, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='out',
          headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3, tailSwing=0.2)
     a.at(850, pose(arms(right=(23, -66, True))), bodyY=-3.5, tailSwing=-0.1)
     # A glance down at the viewer under the raised finger, then up again.
-    a.at(1100, headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1, browRight=1, smile=0.7, headTilt=-3, bodyY=-3,
-         tailSwing=0.15)
+    a.at(1100, arms(right=(23, -58, True)), headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1, browRight=1, smile=0.7,
+         headTilt=-3, bodyY=-3, tailSwing=0.15)
     a.at(1350, pose(arms(right=(25, -63, True))), headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8,
          smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.05)
-    a.at(1500)
-    # The finger opens before the hand comes down, so it does not point at anything on the way.
-    a.via(1760, bent('r', *LEAD_ABOVE), ease='inOut', rightHand=OPEN)
-    a.via(1800, bent('r', *LEAD_BELOW), ease='linear')
-    a.rest(2000)
+    # The finger opens as the elbow drops, so it does not point at anything on the way; the hand
+    # then turns down in front of the chest.
+    a.via(1700, bent('r', 58, 170), ease='in', rightHand=OPEN)
+    _front_passes(a, 1780, [(0, (-10.0, 150.0, 0.2)), (50, FRONT_ABOVE), (50 + FRONT_TURN, FRONT_BELOW)],
+                  True, False, 0, (0.0, 0.0), first='linear')
+    a.rest(2100, ease='out')
 
     # -- getting attention --
 
