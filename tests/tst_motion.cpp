@@ -59,8 +59,6 @@ const QHash<QString, QString> kRisesInFront = {
 // Arms that still pass out flat between keys, with why they are let through for now. Each is an
 // expected failure, so that one put right shows up here to be taken off the list.
 const QHash<QString, QString> kPassesOutFlat = {
-    {"Alert", "one frame: the left hand's way up is not yet turned toward the viewer"},
-    {"Decline", "one frame: the left hand's way down is not yet turned toward the viewer"},
 };
 // Animations that step on purpose, with what steps and why; everything else in them is checked.
 enum class Steps
