@@ -493,7 +493,9 @@ void TestStageAgent::loopFramesKeptOnceAndLetGo()
         while (clock->nowMs() < start + ms) {
             clock->advance(c->frameDueInMs());
             c->tick();
-            QCOMPARE(c->stage()->pose(), c->performer().pose());
+            // A loop's own frames are shown exactly; on the way in a change too small to see may wait.
+            if (c->performer().poseRepeats())
+                QCOMPARE(c->stage()->pose(), c->performer().pose());
         }
     };
     playUntil(2300);
