@@ -1997,23 +1997,24 @@ def build():
 
     # -- spinning into a cloud --
 
-    def conjure(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0):
-        """Working the cloud: the figure turns from side to side (never near edge-on, where it looks
-        thin), leaning into each
-        turn, the head leading; the hands circle at the wrists above the cloud."""
+    def cloud_stir(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0, swell=0.03):
+        """Working the cloud: the head turns from side to side into three-quarter view a beat
+        ahead of the body, which sways and leans after it; the hands stir above the cloud,
+        each on its own circle, and the wrists roll a beat behind. The cloud bank stays below the
+        chest (short of 1, where it would cover the shoulders) and heaves a little with the turn."""
         def f(t):
             u = (t - t0) / (t1 - t0)
             ph = ph0 + 2 * math.pi * turns * u
-            side = math.sin(ph)
-            swirl = 2 * ph
-            out = pose(arms(left=(-30 + 2.5 * math.cos(swirl), -42 + 2.5 * math.sin(swirl)),
-                            right=(30 + 2.5 * math.cos(swirl + math.pi), -42 + 2.5 * math.sin(swirl + math.pi))),
-                       scaleX=1 - 0.4 * side * side,
-                       headTurn=0.75 * side, bodyRotation=5 * side, gazeX=0.8 * side,
-                       leftWrist=18 * math.sin(swirl), rightWrist=18 * math.sin(swirl + math.pi),
+            body, head = math.sin(ph), math.sin(ph + 0.5)
+            sl, sr = 2 * ph, 2 * ph + 2.3
+            out = pose(arms(left=(-33 + 2 * body + 2.5 * math.cos(sl), -52 + 2.5 * math.sin(sl)),
+                            right=(32 + 2 * body + 2.5 * math.cos(sr), -55 + 2.5 * math.sin(sr))),
+                       headTurn=0.8 * head, headTilt=-4 * head, gazeX=0.8 * math.sin(ph + 0.8),
+                       bodyRotation=4 * body, bodyX=1.5 * body,
+                       leftWrist=16 * math.sin(sl - 0.8), rightWrist=16 * math.sin(sr - 0.8),
                        tailSwing=-0.4 * math.sin(ph - 0.6))
             if cloud:
-                out['cloud'] = cloud[0] + (cloud[1] - cloud[0]) * u
+                out['cloud'] = cloud[0] + (cloud[1] - cloud[0]) * u + swell * math.sin(ph)
             if sparkles:
                 out['sparkles'] = sparkles[0] + (sparkles[1] - sparkles[0]) * u
             return out
@@ -2022,7 +2023,9 @@ def build():
     # Forearms out and up from elbows at the sides: on the way up the elbows bend the way they do
     # in the raised pose, so nothing folds across the chest.
     # The genie's own right a little lower and wider: two arms held as mirrors look stiff.
-    WIDE = arms(left=(-30, -32, 'down'), right=(29, -35, 'down'), lh=OPEN, rh=OPEN)
+    # Up and open beside the head, palms out, well clear of the ears (held by them they read as
+    # covering the ears).
+    WIDE = arms(left=(-35, -47), right=(34, -50), lh=OPEN, rh=OPEN)
     # Down from there the elbows lead in and the forearms turn toward the viewer where they cross
     # level, then hang nearly straight, so that no elbow flicks over on the last stretch to rest.
     PROCESS_DROP = [(0, (36.0, 172.0, 0.3)), (60, (-6.0, 120.0, 0.65)), (110, (-18.0, 50.0, TOWARD)),
@@ -2030,16 +2033,16 @@ def build():
 
     a = add(Anim('Process'))
     # Up in front, the elbows leading and the forearms turning over quickly so that no frame holds
-    # them level, then turning in the cloud while it rises and goes round once.
+    # them level, then turning this way and that in the cloud as it rises to the belt.
     front_rise(a, 0, left=True)
-    a.at(230, WIDE, cloud=0.15, smile=0.3, browLeft=0.3, browRight=0.3)
-    first = conjure(420, 1000, 0.5, cloud=(0.55, 1.0), sparkles=(0.4, 1.0))
+    a.via(300, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3, ease='inOut')
+    first = cloud_stir(420, 1000, 0.5, cloud=(0.5, 0.84), sparkles=(0.4, 1.0))
     a.at(420, pose(first(420)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
     layered(a, 420, 1000, [first])
-    layered(a, 1000, 2000, [conjure(1000, 2000, 1.0, cloud=(1.0, 2.0), sparkles=(1.0, 2.0), ph0=math.pi)])
-    # 2 looks as 1 does: from there the cloud sinks away without turning back.
-    a.at(2000, ease='hold', cloud=1, sparkles=1)
-    a.at(2250, WIDE, cloud=0.5, sparkles=0.4, lidLeft=0, lidRight=0, tailSwing=0, scaleX=1, headTurn=0,
+    layered(a, 1000, 2000, [cloud_stir(1000, 2000, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0), ph0=math.pi)])
+    # Sparkles at 2 look as at 1: from there they sink away without turning back.
+    a.at(2000, ease='hold', sparkles=1)
+    a.at(2250, WIDE, cloud=0.5, sparkles=0.4, lidLeft=0, lidRight=0, tailSwing=0, headTurn=0, headTilt=0, bodyX=0,
          bodyRotation=0, gazeX=0, leftWrist=0, rightWrist=0)
     _front_passes(a, 2400, PROCESS_DROP, True, True, 40, (3.0, -4.0))
     a.rest(2750)
@@ -2047,11 +2050,11 @@ def build():
 
     a = add(Anim('Processing', loop_from=1200))
     front_rise(a, 20, left=True)
-    a.at(250, WIDE, cloud=0.2, smile=0.3, browLeft=0.3, browRight=0.3)
-    first = conjure(500, 1200, 0.5, cloud=(0.6, 1.0), sparkles=(0.5, 1.0), ph0=math.pi)
+    a.via(330, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3, ease='inOut')
+    first = cloud_stir(500, 1200, 0.5, cloud=(0.55, 0.84), sparkles=(0.5, 1.0), ph0=math.pi)
     a.at(500, pose(first(500)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
     layered(a, 500, 1200, [first])
-    layered(a, 1200, 2400, [conjure(1200, 2400, 1.0, cloud=(1.0, 2.0), sparkles=(1.0, 2.0))])
+    layered(a, 1200, 2400, [cloud_stir(1200, 2400, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0))])
 
     # -- reading and writing --
 
