@@ -1841,24 +1841,32 @@ def build():
     # Diving: the arms swept down and back along the body, head first; hovering they stay close.
     fly('MoveDown', 0, 40, 0, pose(arms(left=(-30, 2), right=(30, 2), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
                                    gazeY=1, bow=10))
-    # A little parachute: the elbows bent a touch out and the hands held low by the hips, palms
-    # down, the genie's left a little higher. Dropping, the hands float up a little; as the fall
-    # stops they swing on down and flutter unevenly while he hovers; rising home they trail below.
+    # A little parachute: the elbows bent out and the hands held low by the hips, palms down.
+    # Gathering, the hands lift a little and the head comes up before the dive; dropping, the
+    # hands float up, one and then the other, never as mirrors; hovering he keeps sinking slowly
+    # with the streaks still above him, the hands and the tail fluttering out of step, and
+    # rising home the streaks are below.
     a = A['MoveDown']
     fa = _front_arm
-    # Gathered, the arms hang straight along the body: the elbows then go over from bent in to
-    # bent out there, and do not dip in toward the belly on the way out to the parachute.
-    for t, arm in ((300, dict(fa('r', 4, 4), **fa('l', 3, 3))),
-                   (800, dict(fa('r', 17, 26), **fa('l', 20, 32))),
-                   (1300, dict(fa('r', 19, 30), **fa('l', 21, 33), bodyRotation=-2)),
-                   (1700, dict(fa('r', 16, 22), **fa('l', 18, 26)))):
+    # Gathered, the elbows already bent a little out, so that they do not go over from bent in
+    # to bent out on the way to the parachute, nor dip in toward the belly.
+    for t, arm in ((300, dict(fa('r', 16, 56), **fa('l', 11, 44))),
+                   (800, dict(fa('r', 24, 44), **fa('l', 14, 22))),
+                   (1300, dict(fa('r', 23, 42), **fa('l', 15, 25))),
+                   (1700, dict(fa('r', 18, 30), **fa('l', 20, 34)))):
         a.key_at(t)['pose'].update(arm)
-    a.key_at(800)['pose'].update(leftWrist=-10, rightWrist=-24, bodyRotation=2.5)
-    a.via_among(540, fa('r', 22, 38), ease='inOut')
-    a.via_among(610, fa('l', 23, 42), ease='linear')
-    a.via_among(1050, dict(fa('r', 20, 32), **fa('l', 18, 27)), bodyRotation=0.5, headTilt=-3)
-    a.via_among(1500, dict(fa('r', 17, 25), **fa('l', 21, 34)), headTilt=2)
-    a.via_among(1950, dict(fa('r', 12, 4), **fa('l', 15, 8)), ease='in')
+    a.key_at(300)['pose'].update(headNod=-0.2, leftWrist=14, rightWrist=10)
+    a.key_at(800)['pose'].update(leftWrist=-6, rightWrist=-26, bodyRotation=2.5)
+    a.key_at(1300)['pose'].update(bodyY=43, trailY=0.55, leftWrist=-20, rightWrist=-8, bow=6, tailSwing=-0.5)
+    a.key_at(1700)['pose'].update(bodyY=45, trailY=0.4, leftWrist=-8, rightWrist=-18, bow=4, tailSwing=0.3)
+    a.via_among(180, dict(fa('r', 8, 26), **fa('l', 5, 18)), ease='in')
+    a.via_among(540, fa('r', 22, 40), ease='inOut')
+    a.via_among(610, fa('l', 20, 36), ease='linear')
+    a.via_among(1050, dict(fa('r', 16, 24), **fa('l', 23, 42)), bodyRotation=0.5, headTilt=-3, tailSwing=0.45,
+                leftWrist=-12, rightWrist=-28)
+    a.via_among(1500, dict(fa('r', 15, 22), **fa('l', 24, 44)), headTilt=2, leftWrist=-24, rightWrist=-6)
+    a.via_among(1950, dict(fa('r', 12, 6), **fa('l', 16, 12)), ease='in', trailY=0)
+    a.via_among(2150, trailY=-0.55, tailSwing=0.5, ease='linear')
     # Rising home the arms hang straight and a little out, so that they come in to rest in one go:
     # a forearm still bent outward here would cross over on the way in, the hand swinging out
     # wider first and snapping in at the end.
