@@ -1908,16 +1908,31 @@ def build():
         _front_passes(a, 2080, FLIGHT_HOME, side == 'r', side == 'l', 0, (0.0, 0.0), first='linear')
         a.frames[-1]['ease'] = 'out'
 
+    # The flight does not stop dead at the far end: he drifts on a little, leaning less, with the
+    # streaks thinning behind him, the free hand and the head still working, and going home the
+    # streaks and a small lean turn the other way.
+    def flight_carry_on(a, side, dx, lean):
+        tx = 1 if dx > 0 else -1
+        free = 'right' if side == 'l' else 'left'
+        a.key_at(1300)['pose'].update({free + 'Wrist': -14}, bodyX=dx * 1.1, bodyY=-1.5, trailX=tx * 0.85,
+                                      bodyRotation=lean * 0.8, headTilt=-tx * 2)
+        a.key_at(1700)['pose'].update({free + 'Wrist': 8}, bodyX=dx * 1.16, bodyY=0.5, trailX=tx * 0.65,
+                                      bodyRotation=lean * 0.6, headTilt=tx * 1.5, tailSwing=tx * 0.3)
+        a.via_among(1950, trailX=0, ease='linear')
+        a.via_among(2220, trailX=-tx * 0.8, bodyRotation=-lean * 0.2, ease='linear')
+
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1),
         home=lambda a: fly_home_arc(a, 'l'),
         punch=lambda a: fly_punch(a, 'l'))
     fly_windup(A['MoveLeft'], 'l', -28, -15)
+    flight_carry_on(A['MoveLeft'], 'l', -28, -15)
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1),
         home=lambda a: fly_home_arc(a, 'r'),
         punch=lambda a: fly_punch(a, 'r'))
     fly_windup(A['MoveRight'], 'r', 28, 15)
+    flight_carry_on(A['MoveRight'], 'r', 28, 15)
     # Up to the gather the elbow comes in over the belly first and the forearm turns toward the
     # viewer, so the fist rises in front of the belt, not out at the waist. Home, the elbow drops
     # out to the side with the fist still up, clear of the ear, before it comes in and down in front.
