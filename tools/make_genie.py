@@ -2287,20 +2287,26 @@ def build():
         swing = (9.0, 7.0, 5.5)[i] if not back else (1.0, 2.5, 0.0)[i]
         return dict(leftShoulder=swing, leftElbow=10 - 0.4 * swing, leftWrist=(-5, 6, -3, 5, -4, 2)[2 * i + back])
 
+    def wave_arm(upper, fore):
+        return _front_arm('r', upper, fore)
+
     a = add(Anim('Wave'))
-    up = arms(right=(36, -58, True), rh=OPEN)
     front_rise(a, 90)
     # The free arm lifts a touch as the other goes up, and sways with the body after.
-    a.at(400, pose(up, leftShoulder=5, leftElbow=13, leftWrist=6), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3,
-         browLeft=0.5, browRight=0.5, headTilt=4)
-    # The hand trails each swing at the wrist, and the head and body sway against it; the free
-    # hand hangs loose and rocks a little with the body, unevenly, never keeping the wave's time.
+    a.at(400, pose(wave_arm(70, 172), rightHand=OPEN, leftShoulder=5, leftElbow=13, leftWrist=6), ease='back',
+         smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5, headTilt=4)
+    # The wave is in the elbow: the upper arm stays up and out, giving a little against the
+    # forearm, which rocks from the elbow; the hand flaps on past each end a beat behind it. The
+    # head and body sway against it; the free hand hangs loose and rocks a little with the body,
+    # unevenly, never keeping the wave's time.
     for i in range(3):
-        a.at(600 + i * 400, arms(right=(47, -50, True)), rightWrist=-18, headTilt=6, bodyRotation=-1.5,
-             **wave_free_hand(i, 0))
-        a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1,
+        t = 600 + i * 400
+        a.at(t, wave_arm(72 - i, 148 + 3 * i), rightWrist=5, headTilt=6, bodyRotation=-1.5, **wave_free_hand(i, 0))
+        a.via(t + 90, rightWrist=18 - 2 * i, ease='out')
+        a.at(t + 200, wave_arm(66 + i, 202 - 2 * i), rightWrist=-5, headTilt=2, bodyRotation=1,
              **wave_free_hand(i, 1))
-    a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0, leftShoulder=3, leftElbow=9, leftWrist=3)
+        a.via(t + 290, rightWrist=-17 + 2 * i, ease='out')
+    a.at(2000, wave_arm(68, 176), rightWrist=0, headTilt=4, bodyRotation=0, leftShoulder=3, leftElbow=9, leftWrist=3)
     _front_passes(a, 0, WAVE_DROP, True, False, 0, (0.0, 0.0))
     a.rest(2520)
 
