@@ -1841,24 +1841,32 @@ def build():
     # Diving: the arms swept down and back along the body, head first; hovering they stay close.
     fly('MoveDown', 0, 40, 0, pose(arms(left=(-30, 2), right=(30, 2), lh=OPEN, rh=OPEN), leftWrist=-20, rightWrist=-20, headNod=0.5,
                                    gazeY=1, bow=10))
-    # A little parachute: the elbows bent a touch out and the hands held low by the hips, palms
-    # down, the genie's left a little higher. Dropping, the hands float up a little; as the fall
-    # stops they swing on down and flutter unevenly while he hovers; rising home they trail below.
+    # A little parachute: the elbows bent out and the hands held low by the hips, palms down.
+    # Gathering, the hands lift a little and the head comes up before the dive; dropping, the
+    # hands float up, one and then the other, never as mirrors; hovering he keeps sinking slowly
+    # with the streaks still above him, the hands and the tail fluttering out of step, and
+    # rising home the streaks are below.
     a = A['MoveDown']
     fa = _front_arm
-    # Gathered, the arms hang straight along the body: the elbows then go over from bent in to
-    # bent out there, and do not dip in toward the belly on the way out to the parachute.
-    for t, arm in ((300, dict(fa('r', 4, 4), **fa('l', 3, 3))),
-                   (800, dict(fa('r', 17, 26), **fa('l', 20, 32))),
-                   (1300, dict(fa('r', 19, 30), **fa('l', 21, 33), bodyRotation=-2)),
-                   (1700, dict(fa('r', 16, 22), **fa('l', 18, 26)))):
+    # Gathered, the elbows already bent a little out, so that they do not go over from bent in
+    # to bent out on the way to the parachute, nor dip in toward the belly.
+    for t, arm in ((300, dict(fa('r', 16, 56), **fa('l', 11, 44))),
+                   (800, dict(fa('r', 24, 44), **fa('l', 14, 22))),
+                   (1300, dict(fa('r', 23, 42), **fa('l', 15, 25))),
+                   (1700, dict(fa('r', 18, 30), **fa('l', 20, 34)))):
         a.key_at(t)['pose'].update(arm)
-    a.key_at(800)['pose'].update(leftWrist=-10, rightWrist=-24, bodyRotation=2.5)
-    a.via_among(540, fa('r', 22, 38), ease='inOut')
-    a.via_among(610, fa('l', 23, 42), ease='linear')
-    a.via_among(1050, dict(fa('r', 20, 32), **fa('l', 18, 27)), bodyRotation=0.5, headTilt=-3)
-    a.via_among(1500, dict(fa('r', 17, 25), **fa('l', 21, 34)), headTilt=2)
-    a.via_among(1950, dict(fa('r', 12, 4), **fa('l', 15, 8)), ease='in')
+    a.key_at(300)['pose'].update(headNod=-0.2, leftWrist=14, rightWrist=10)
+    a.key_at(800)['pose'].update(leftWrist=-6, rightWrist=-26, bodyRotation=2.5)
+    a.key_at(1300)['pose'].update(bodyY=43, trailY=0.55, leftWrist=-20, rightWrist=-8, bow=6, tailSwing=-0.5)
+    a.key_at(1700)['pose'].update(bodyY=45, trailY=0.4, leftWrist=-8, rightWrist=-18, bow=4, tailSwing=0.3)
+    a.via_among(180, dict(fa('r', 8, 26), **fa('l', 5, 18)), ease='in')
+    a.via_among(540, fa('r', 22, 40), ease='inOut')
+    a.via_among(610, fa('l', 20, 36), ease='linear')
+    a.via_among(1050, dict(fa('r', 16, 24), **fa('l', 23, 42)), bodyRotation=0.5, headTilt=-3, tailSwing=0.45,
+                leftWrist=-12, rightWrist=-28)
+    a.via_among(1500, dict(fa('r', 15, 22), **fa('l', 24, 44)), headTilt=2, leftWrist=-24, rightWrist=-6)
+    a.via_among(1950, dict(fa('r', 12, 6), **fa('l', 16, 12)), ease='in', trailY=0)
+    a.via_among(2150, trailY=-0.55, tailSwing=0.5, ease='linear')
     # Rising home the arms hang straight and a little out, so that they come in to rest in one go:
     # a forearm still bent outward here would cross over on the way in, the hand swinging out
     # wider first and snapping in at the end.
@@ -1900,16 +1908,31 @@ def build():
         _front_passes(a, 2080, FLIGHT_HOME, side == 'r', side == 'l', 0, (0.0, 0.0), first='linear')
         a.frames[-1]['ease'] = 'out'
 
+    # The flight does not stop dead at the far end: he drifts on a little, leaning less, with the
+    # streaks thinning behind him, the free hand and the head still working, and going home the
+    # streaks and a small lean turn the other way.
+    def flight_carry_on(a, side, dx, lean):
+        tx = 1 if dx > 0 else -1
+        free = 'right' if side == 'l' else 'left'
+        a.key_at(1300)['pose'].update({free + 'Wrist': -14}, bodyX=dx * 1.1, bodyY=-1.5, trailX=tx * 0.85,
+                                      bodyRotation=lean * 0.8, headTilt=-tx * 2)
+        a.key_at(1700)['pose'].update({free + 'Wrist': 8}, bodyX=dx * 1.16, bodyY=0.5, trailX=tx * 0.65,
+                                      bodyRotation=lean * 0.6, headTilt=tx * 1.5, tailSwing=tx * 0.3)
+        a.via_among(1950, trailX=0, ease='linear')
+        a.via_among(2220, trailX=-tx * 0.8, bodyRotation=-lean * 0.2, ease='linear')
+
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1),
         home=lambda a: fly_home_arc(a, 'l'),
         punch=lambda a: fly_punch(a, 'l'))
     fly_windup(A['MoveLeft'], 'l', -28, -15)
+    flight_carry_on(A['MoveLeft'], 'l', -28, -15)
     fly('MoveRight', 28, 0, 15, pose(arms(right=(25, -48, True), left=(-26, 0), rh=FIST, lh=OPEN),
                                      headTurn=0.6, gazeX=1),
         home=lambda a: fly_home_arc(a, 'r'),
         punch=lambda a: fly_punch(a, 'r'))
     fly_windup(A['MoveRight'], 'r', 28, 15)
+    flight_carry_on(A['MoveRight'], 'r', 28, 15)
     # Up to the gather the elbow comes in over the belly first and the forearm turns toward the
     # viewer, so the fist rises in front of the belt, not out at the waist. Home, the elbow drops
     # out to the side with the fist still up, clear of the ear, before it comes in and down in front.
@@ -1997,23 +2020,24 @@ def build():
 
     # -- spinning into a cloud --
 
-    def conjure(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0):
-        """Working the cloud: the figure turns from side to side (never near edge-on, where it looks
-        thin), leaning into each
-        turn, the head leading; the hands circle at the wrists above the cloud."""
+    def cloud_stir(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0, swell=0.03):
+        """Working the cloud: the head turns from side to side into three-quarter view a beat
+        ahead of the body, which sways and leans after it; the hands stir above the cloud,
+        each on its own circle, and the wrists roll a beat behind. The cloud bank stays below the
+        chest (short of 1, where it would cover the shoulders) and heaves a little with the turn."""
         def f(t):
             u = (t - t0) / (t1 - t0)
             ph = ph0 + 2 * math.pi * turns * u
-            side = math.sin(ph)
-            swirl = 2 * ph
-            out = pose(arms(left=(-30 + 2.5 * math.cos(swirl), -42 + 2.5 * math.sin(swirl)),
-                            right=(30 + 2.5 * math.cos(swirl + math.pi), -42 + 2.5 * math.sin(swirl + math.pi))),
-                       scaleX=1 - 0.4 * side * side,
-                       headTurn=0.75 * side, bodyRotation=5 * side, gazeX=0.8 * side,
-                       leftWrist=18 * math.sin(swirl), rightWrist=18 * math.sin(swirl + math.pi),
+            body, head = math.sin(ph), math.sin(ph + 0.5)
+            sl, sr = 2 * ph, 2 * ph + 2.3
+            out = pose(arms(left=(-33 + 2 * body + 2.5 * math.cos(sl), -52 + 2.5 * math.sin(sl)),
+                            right=(32 + 2 * body + 2.5 * math.cos(sr), -55 + 2.5 * math.sin(sr))),
+                       headTurn=0.8 * head, headTilt=-4 * head, gazeX=0.8 * math.sin(ph + 0.8),
+                       bodyRotation=4 * body, bodyX=1.5 * body,
+                       leftWrist=16 * math.sin(sl - 0.8), rightWrist=16 * math.sin(sr - 0.8),
                        tailSwing=-0.4 * math.sin(ph - 0.6))
             if cloud:
-                out['cloud'] = cloud[0] + (cloud[1] - cloud[0]) * u
+                out['cloud'] = cloud[0] + (cloud[1] - cloud[0]) * u + swell * math.sin(ph)
             if sparkles:
                 out['sparkles'] = sparkles[0] + (sparkles[1] - sparkles[0]) * u
             return out
@@ -2022,7 +2046,9 @@ def build():
     # Forearms out and up from elbows at the sides: on the way up the elbows bend the way they do
     # in the raised pose, so nothing folds across the chest.
     # The genie's own right a little lower and wider: two arms held as mirrors look stiff.
-    WIDE = arms(left=(-30, -32, 'down'), right=(29, -35, 'down'), lh=OPEN, rh=OPEN)
+    # Up and open beside the head, palms out, well clear of the ears (held by them they read as
+    # covering the ears).
+    WIDE = arms(left=(-35, -47), right=(34, -50), lh=OPEN, rh=OPEN)
     # Down from there the elbows lead in and the forearms turn toward the viewer where they cross
     # level, then hang nearly straight, so that no elbow flicks over on the last stretch to rest.
     PROCESS_DROP = [(0, (36.0, 172.0, 0.3)), (60, (-6.0, 120.0, 0.65)), (110, (-18.0, 50.0, TOWARD)),
@@ -2030,16 +2056,16 @@ def build():
 
     a = add(Anim('Process'))
     # Up in front, the elbows leading and the forearms turning over quickly so that no frame holds
-    # them level, then turning in the cloud while it rises and goes round once.
+    # them level, then turning this way and that in the cloud as it rises to the belt.
     front_rise(a, 0, left=True)
-    a.at(230, WIDE, cloud=0.15, smile=0.3, browLeft=0.3, browRight=0.3)
-    first = conjure(420, 1000, 0.5, cloud=(0.55, 1.0), sparkles=(0.4, 1.0))
+    a.via(300, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3, ease='inOut')
+    first = cloud_stir(420, 1000, 0.5, cloud=(0.5, 0.84), sparkles=(0.4, 1.0))
     a.at(420, pose(first(420)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
     layered(a, 420, 1000, [first])
-    layered(a, 1000, 2000, [conjure(1000, 2000, 1.0, cloud=(1.0, 2.0), sparkles=(1.0, 2.0), ph0=math.pi)])
-    # 2 looks as 1 does: from there the cloud sinks away without turning back.
-    a.at(2000, ease='hold', cloud=1, sparkles=1)
-    a.at(2250, WIDE, cloud=0.5, sparkles=0.4, lidLeft=0, lidRight=0, tailSwing=0, scaleX=1, headTurn=0,
+    layered(a, 1000, 2000, [cloud_stir(1000, 2000, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0), ph0=math.pi)])
+    # Sparkles at 2 look as at 1: from there they sink away without turning back.
+    a.at(2000, ease='hold', sparkles=1)
+    a.at(2250, WIDE, cloud=0.5, sparkles=0.4, lidLeft=0, lidRight=0, tailSwing=0, headTurn=0, headTilt=0, bodyX=0,
          bodyRotation=0, gazeX=0, leftWrist=0, rightWrist=0)
     _front_passes(a, 2400, PROCESS_DROP, True, True, 40, (3.0, -4.0))
     a.rest(2750)
@@ -2047,11 +2073,11 @@ def build():
 
     a = add(Anim('Processing', loop_from=1200))
     front_rise(a, 20, left=True)
-    a.at(250, WIDE, cloud=0.2, smile=0.3, browLeft=0.3, browRight=0.3)
-    first = conjure(500, 1200, 0.5, cloud=(0.6, 1.0), sparkles=(0.5, 1.0), ph0=math.pi)
+    a.via(330, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3, ease='inOut')
+    first = cloud_stir(500, 1200, 0.5, cloud=(0.55, 0.84), sparkles=(0.5, 1.0), ph0=math.pi)
     a.at(500, pose(first(500)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
     layered(a, 500, 1200, [first])
-    layered(a, 1200, 2400, [conjure(1200, 2400, 1.0, cloud=(1.0, 2.0), sparkles=(1.0, 2.0))])
+    layered(a, 1200, 2400, [cloud_stir(1200, 2400, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0))])
 
     # -- reading and writing --
 
@@ -2261,20 +2287,26 @@ def build():
         swing = (9.0, 7.0, 5.5)[i] if not back else (1.0, 2.5, 0.0)[i]
         return dict(leftShoulder=swing, leftElbow=10 - 0.4 * swing, leftWrist=(-5, 6, -3, 5, -4, 2)[2 * i + back])
 
+    def wave_arm(upper, fore):
+        return _front_arm('r', upper, fore)
+
     a = add(Anim('Wave'))
-    up = arms(right=(36, -58, True), rh=OPEN)
     front_rise(a, 90)
     # The free arm lifts a touch as the other goes up, and sways with the body after.
-    a.at(400, pose(up, leftShoulder=5, leftElbow=13, leftWrist=6), ease='back', smile=0.9, teeth=0.8, mouthOpen=0.3,
-         browLeft=0.5, browRight=0.5, headTilt=4)
-    # The hand trails each swing at the wrist, and the head and body sway against it; the free
-    # hand hangs loose and rocks a little with the body, unevenly, never keeping the wave's time.
+    a.at(400, pose(wave_arm(70, 172), rightHand=OPEN, leftShoulder=5, leftElbow=13, leftWrist=6), ease='back',
+         smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5, headTilt=4)
+    # The wave is in the elbow: the upper arm stays up and out, giving a little against the
+    # forearm, which rocks from the elbow; the hand flaps on past each end a beat behind it. The
+    # head and body sway against it; the free hand hangs loose and rocks a little with the body,
+    # unevenly, never keeping the wave's time.
     for i in range(3):
-        a.at(600 + i * 400, arms(right=(47, -50, True)), rightWrist=-18, headTilt=6, bodyRotation=-1.5,
-             **wave_free_hand(i, 0))
-        a.at(800 + i * 400, arms(right=(33, -60, True)), rightWrist=16, headTilt=2, bodyRotation=1,
+        t = 600 + i * 400
+        a.at(t, wave_arm(72 - i, 148 + 3 * i), rightWrist=5, headTilt=6, bodyRotation=-1.5, **wave_free_hand(i, 0))
+        a.via(t + 90, rightWrist=18 - 2 * i, ease='out')
+        a.at(t + 200, wave_arm(66 + i, 202 - 2 * i), rightWrist=-5, headTilt=2, bodyRotation=1,
              **wave_free_hand(i, 1))
-    a.at(2000, pose(up), rightWrist=0, headTilt=4, bodyRotation=0, leftShoulder=3, leftElbow=9, leftWrist=3)
+        a.via(t + 290, rightWrist=-17 + 2 * i, ease='out')
+    a.at(2000, wave_arm(68, 176), rightWrist=0, headTilt=4, bodyRotation=0, leftShoulder=3, leftElbow=9, leftWrist=3)
     _front_passes(a, 0, WAVE_DROP, True, False, 0, (0.0, 0.0))
     a.rest(2520)
 
