@@ -1866,7 +1866,7 @@ def build():
                 leftWrist=-12, rightWrist=-28)
     a.via_among(1500, dict(fa('r', 15, 22), **fa('l', 24, 44)), headTilt=2, leftWrist=-24, rightWrist=-6)
     a.via_among(1950, dict(fa('r', 12, 6), **fa('l', 16, 12)), ease='in', trailY=0)
-    a.via_among(2150, trailY=-0.55, tailSwing=0.5, ease='linear')
+    a.via_among(2150, trailY=0, tailSwing=0.5, ease='linear')
     # Rising home the arms hang straight and a little out, so that they come in to rest in one go:
     # a forearm still bent outward here would cross over on the way in, the hand swinging out
     # wider first and snapping in at the end.
@@ -1918,8 +1918,9 @@ def build():
                                       bodyRotation=lean * 0.8, headTilt=-tx * 2)
         a.key_at(1700)['pose'].update({free + 'Wrist': 8}, bodyX=dx * 1.16, bodyY=0.5, trailX=tx * 0.65,
                                       bodyRotation=lean * 0.6, headTilt=tx * 1.5, tailSwing=tx * 0.3)
+        # Home again he drifts back unhurried, no streaks: lines the other way read as a reversal.
         a.via_among(1950, trailX=0, ease='linear')
-        a.via_among(2220, trailX=-tx * 0.8, bodyRotation=-lean * 0.2, ease='linear')
+        a.via_among(2220, trailX=0, bodyRotation=-lean * 0.1, ease='linear')
 
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1),
