@@ -962,10 +962,11 @@ def build():
     # hips, never out past them. (ms, (upper, fore, forward)) as for _front_passes.
     EXPLAIN_DOWN = [(0, (-20.0, 135.0, 0.6)), (60, (-32.0, 90.0, TOWARD)), (130, (-38.0, 38.0, 0.5)),
                     (220, (-8.0, -2.0, 0.0))]
-    # From a hand raised straight up: the elbow bends and the hand tips in by the head, then the
-    # elbow drops under it, the hand coming down before the shoulder and chest, and on down as above.
-    ANNOUNCE_DOWN = [(0, (150.0, 200.0, 0.1)), (80, (112.0, 222.0, 0.3)), (150, (62.0, 212.0, 0.4)),
-                     (210, (12.0, 192.0, 0.45))] + [(dt + 270, p) for dt, p in EXPLAIN_DOWN]
+    # From a hand raised straight up: the elbow bends and the forearm turns toward the viewer, so
+    # the hand comes down by the face at the elbow's tip as the elbow drops under it, before the
+    # shoulder and chest, and on down as above.
+    ANNOUNCE_DOWN = [(0, (150.0, 198.0, 0.3)), (60, (120.0, 208.0, 0.75)), (100, (70.0, 202.0, 0.85)),
+                     (150, (25.0, 190.0, 0.7))] + [(dt + 210, p) for dt, p in EXPLAIN_DOWN]
     # And up: the elbow stays in by the ribs while the forearm turns over toward the viewer before
     # the belly, the hand rising before the chest; only then does the elbow lift out.
     ANNOUNCE_UP = [(0, (-12.0, 22.0, 0.25)), (60, (-26.0, 78.0, TOWARD)), (110, (-18.0, 128.0, 0.6)),
@@ -1130,8 +1131,8 @@ def build():
     # "No": the genie's left palm pushed out at whoever asks, the forearm turned toward the viewer so
     # the open palm faces them, the other hand raised low before the hip, palm down, waving it off;
     # the head shakes quick and clear, the body countering it, the pushing hand jabbing with each turn.
-    push = lambda dx=0.0, dy=0.0, f=0.9: bent('r', -8.0 + dx, 140.0 + dy, f)
-    low = lambda dx=0.0, dy=0.0: bent('l', 10.0 + dx, 62.0 + dy, 0.5)
+    push = lambda dx=0.0, dy=0.0, f=0.95: bent('r', -20.0 + dx, 160.0 + dy, f)
+    low = lambda dx=0.0, dy=0.0: bent('l', -24.0 + dx, 52.0 + dy, 0.75)
     a.at(70, headNod=-0.1, headTurn=0.15, browLeft=-0.3, browRight=-0.3, worry=0.2, ease='out')
     a.at(150, bodyY=1.5, headNod=0.1, headTurn=-0.1, bow=-2, leftElbow=5, rightElbow=6, smile=-0.3)
     _front_passes(a, 210, [(0, (-12.0, 22.0, 0.25)), (60, (-24.0, 76.0, TOWARD)), (110, (-14.0, 128.0, 0.85))],
