@@ -978,8 +978,8 @@ def build():
     # settles watchful. The genie's left leads and the two hands are never level with each other.
     guard = lambda dx, dy: pose(bent('l', 1 - dx, 147 - dy), bent('r', 5 + dx, 153 + dy))
     # The jolt comes at once, the head and brows first.
-    a.at(40, headNod=0.06, browLeft=0.3, browRight=0.3, ears=0.15, ease='out')
-    a.at(120, bodyY=2, scale=0.985, headNod=0.15, browLeft=0.5, browRight=0.5, ears=0.3, leftElbow=6,
+    a.at(40, headNod=0.1, browLeft=0.6, browRight=0.6, ears=0.35, bodyY=1, ease='out')
+    a.at(120, bodyY=3, scale=0.975, headNod=0.18, browLeft=0.5, browRight=0.5, ears=0.3, leftElbow=6,
          rightElbow=5)
     up_before_chest(a, 170, (-2.0, 145.0, 0.1), step=55, lag=30, vary=(-4.0, -6.0))
     a.at(400, pose(guard(0, 0), leftHand=OPEN, rightHand=OPEN), ease='out', bodyY=-6, scale=1.05, bow=-5,
@@ -1229,11 +1229,11 @@ def build():
          ease='out', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
     # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
     a.at(850, ex(4, -98, 17, -142), rightWrist=-20, leftWrist=6, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
-    a.at(1000, ex(7, -108, 2, -96), rightWrist=15, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
+    a.at(1000, ex(7, -108, 2, -118), rightWrist=10, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
          bodyY=-1.5, bodyRotation=2)
-    a.at(1250, ex(16, -138, 5, -100), leftWrist=-20, rightWrist=8, mouthOpen=0.1, headNod=0, headTilt=-1,
+    a.at(1250, ex(16, -138, 5, -122), leftWrist=-20, rightWrist=4, mouthOpen=0.1, headNod=0, headTilt=-1,
          bodyY=-2.5, bodyRotation=0)
-    a.at(1450, ex(3, -96, 9, -112), leftWrist=15, rightWrist=-2, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
+    a.at(1450, ex(3, -112, 9, -112), leftWrist=10, rightWrist=-2, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
     a.at(1750, ex(6, -104, 11, -122), leftWrist=0, rightWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
