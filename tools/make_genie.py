@@ -1021,7 +1021,7 @@ def build():
          bodyRotation=-1, mouthOpen=0.3)
     # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
     _front_passes(a, 1900, ANNOUNCE_DOWN, True, False, 0, (0.0, 0.0))
-    a.via_among(2000, offered(4, 9), ease='linear', leftHand=OPEN)
+    a.via_among(2030, offered(4, 9), ease='linear', leftHand=OPEN)
     a.rest(2500, ease='out')
 
     a = add(Anim('Blink'))
