@@ -1133,7 +1133,7 @@ def build():
     # the head shakes quick and clear, the body countering it, the pushing hand jabbing with each turn.
     push = lambda dx=0.0, dy=0.0, f=0.95: bent('r', -20.0 + dx, 160.0 + dy, f)
     low = lambda dx=0.0, dy=0.0: bent('l', -24.0 + dx, 52.0 + dy, 0.75)
-    a.at(70, headNod=-0.1, headTurn=0.15, browLeft=-0.3, browRight=-0.3, worry=0.2, ease='out')
+    a.at(70, headNod=-0.12, headTurn=0.25, browLeft=-0.3, browRight=-0.3, worry=0.2, ease='out')
     a.at(150, bodyY=1.5, headNod=0.1, headTurn=-0.1, bow=-2, leftElbow=5, rightElbow=6, smile=-0.3)
     _front_passes(a, 210, [(0, (-12.0, 22.0, 0.25)), (60, (-24.0, 76.0, TOWARD)), (110, (-14.0, 128.0, 0.85))],
                   True, False, 0, (0.0, 0.0))
@@ -1221,8 +1221,8 @@ def build():
                                  'rightElbow': re * 0.5 - 84}
     # A breath in, then up: the elbows lead out a little and the forearms turn over toward the
     # viewer past level, the last pass just short of the pose so the hands run on into it.
-    a.at(60, headNod=0.06, headTilt=1.5, browLeft=0.2, browRight=0.2, gazeX=0.15, ease='out')
-    a.at(130, bodyY=0.8, headNod=0.1, browLeft=0.25, browRight=0.25, leftElbow=4, rightElbow=6)
+    a.at(60, headNod=0.08, headTilt=3, browLeft=0.35, browRight=0.35, gazeX=0.3, bodyY=0.4, ease='out')
+    a.at(130, bodyY=1.2, scale=1.01, headNod=0.12, browLeft=0.4, browRight=0.4, leftElbow=4, rightElbow=6)
     _front_passes(a, 170, [(0, (-12.0, 22.0, 0.25)), (60, (-26.0, 74.0, TOWARD)), (105, (-16.0, 126.0, 0.6)),
                            (190, (22.0, 145.0, 0.15))], True, True, 40, (-4.0, -2.0))
     a.at(520, pose(ex(5, -102, 11, -124), leftHand=PALM_UP, rightHand=PALM_UP),
