@@ -989,9 +989,11 @@ def build():
     a.at(780, guard(-5, -4), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3, bodyX=1.2)
     a.at(1000, guard(-3, 5), ears=0.95, gazeX=0.35, bodyX=1.5, bodyRotation=1)
     a.at(1200, guard(2, 9), ears=0.55, gazeX=-0.2, bodyX=0.5, bodyRotation=-0.5, lidLeft=1, lidRight=1)
-    a.at(1420, guard(5, -5), lidLeft=0, lidRight=0, bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15, bodyX=-0.5, bodyRotation=0)
+    a.at(1420, guard(5, -5), lidLeft=0, lidRight=0, bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15,
+         bodyX=-0.5, bodyRotation=0)
     _front_passes(a, 1540, EXPLAIN_DOWN, True, True, 40, (4.0, -6.0))
-    # A blink laid over the watchful hold, so that the hands keep drifting through it.
+    # A blink laid over the watchful hold (shut at the key at 1200), so that the hands keep drifting
+    # through it.
     for t, lid in ((1130, 0), (1260, 1), (1370, 0)):
         a.via_among(t, lidLeft=lid, lidRight=lid, ease='linear')
     a.rest(1950, ease='out')
@@ -1219,8 +1221,9 @@ def build():
     # below reads at 1x as an arm flung out flat, so every forearm stays raised above the elbow.
     ex = lambda ls, le, rs, re: {'leftShoulder': ls + 6, 'leftElbow': le * 0.5 - 84, 'rightShoulder': rs + 6,
                                  'rightElbow': re * 0.5 - 84}
-    # A breath in, then up: the elbows lead out a little and the forearms turn over toward the
-    # viewer past level, the last pass just short of the pose so the hands run on into it.
+    # A breath in, then up: the elbows come in before the belly and the forearms turn over toward
+    # the viewer past level, then the elbows go out, the last pass just short of the pose so the
+    # hands run on into it.
     a.at(60, headNod=0.08, headTilt=3, browLeft=0.35, browRight=0.35, gazeX=0.3, bodyY=0.4, ease='out')
     a.at(130, bodyY=1.2, scale=1.01, headNod=0.12, browLeft=0.4, browRight=0.4, leftElbow=4, rightElbow=6)
     _front_passes(a, 170, [(0, (-12.0, 22.0, 0.25)), (60, (-26.0, 74.0, TOWARD)), (105, (-16.0, 126.0, 0.6)),
