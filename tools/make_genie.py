@@ -957,37 +957,56 @@ def build():
         _front_passes(a, t, [(step, FRONT_BELOW), (step + FRONT_TURN, FRONT_ABOVE), (2 * step + FRONT_TURN, high)],
                       True, True, lag, vary)
 
+    # Hands down from before the chest: the elbows come in over the belly first with the forearms
+    # still up, then the forearms turn down toward the viewer and the hands sink in front of the
+    # hips, never out past them. (ms, (upper, fore, forward)) as for _front_passes.
+    EXPLAIN_DOWN = [(0, (-20.0, 135.0, 0.6)), (60, (-32.0, 90.0, TOWARD)), (130, (-38.0, 38.0, 0.5)),
+                    (220, (-8.0, -2.0, 0.0))]
+    # From a hand raised straight up: the elbow bends and the forearm turns toward the viewer, so
+    # the hand comes down by the face at the elbow's tip as the elbow drops under it, before the
+    # shoulder and chest, and on down as above.
+    ANNOUNCE_DOWN = [(0, (150.0, 198.0, 0.3)), (60, (120.0, 208.0, 0.75)), (100, (70.0, 202.0, 0.85)),
+                     (150, (25.0, 190.0, 0.7))] + [(dt + 210, p) for dt, p in EXPLAIN_DOWN]
+    # And up: the elbow stays in by the ribs while the forearm turns over toward the viewer before
+    # the belly, the hand rising before the chest; only then does the elbow lift out.
+    ANNOUNCE_UP = [(0, (-12.0, 22.0, 0.25)), (60, (-26.0, 78.0, TOWARD)), (110, (-18.0, 128.0, 0.6)),
+                   (180, (14.0, 160.0, 0.3)), (240, (50.0, 172.0, 0.15))]
+
     a = add(Anim('Alert'))
     # Startled: a flinch down, then the forearms snap up in front, palms out, the elbows kept low by
     # the ribs (flung up at the sides the arms read as a hold-up); the body recoils back, then
     # settles watchful. The genie's left leads and the two hands are never level with each other.
     guard = lambda dx, dy: pose(bent('l', 1 - dx, 147 - dy), bent('r', 5 + dx, 153 + dy))
-    a.at(120, bodyY=2, scale=0.985, headNod=0.15, browLeft=0.5, browRight=0.5, ears=0.3, leftElbow=6,
+    # The jolt comes at once, the head and brows first.
+    a.at(40, headNod=0.1, browLeft=0.6, browRight=0.6, ears=0.35, bodyY=1, ease='out')
+    a.at(120, bodyY=3, scale=0.975, headNod=0.18, browLeft=0.5, browRight=0.5, ears=0.3, leftElbow=6,
          rightElbow=5)
     up_before_chest(a, 170, (-2.0, 145.0, 0.1), step=55, lag=30, vary=(-4.0, -6.0))
     a.at(400, pose(guard(0, 0), leftHand=OPEN, rightHand=OPEN), ease='out', bodyY=-6, scale=1.05, bow=-5,
          browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1, headNod=-0.1)
-    a.at(520, guard(3, 6), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2, headNod=0)
-    a.at(780, guard(-2, -1), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3)
-    a.at(900, guard(-1.5, 1), ears=0.95, gazeX=0.35)
-    a.at(1050, guard(-0.5, 3), ears=0.55, gazeX=0.1)
-    # A blink laid over the watchful hold, so that the hands keep drifting through it.
-    for t, lid in ((1100, 0), (1170, 1), (1230, 1), (1340, 0)):
-        a.via(t, lidLeft=lid, lidRight=lid, ease='linear')
-    a.at(1420, guard(2, -3), bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15)
-    # Down in front, close to the body: the elbows come in and the hands turn down over the belly.
-    front_drop(a, 1560, left=True, lag=40, vary=(4.0, -6.0))
-    a.rest(1900, ease='out')
-    follow_tail(a, [(120, 0.1), (400, -0.25), (520, 0.5), (780, -0.3), (900, 0.15), (1050, -0.05), (1350, 0),
-                    (1560, 0.25), (1700, -0.1)])
+    # Watchful: the guard never quite still, edging toward where the eyes look, the body shifting.
+    a.at(520, guard(4, 8), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2, headNod=0)
+    a.at(780, guard(-5, -4), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3, bodyX=1.2)
+    a.at(1000, guard(-3, 5), ears=0.95, gazeX=0.35, bodyX=1.5, bodyRotation=1)
+    a.at(1200, guard(2, 9), ears=0.55, gazeX=-0.2, bodyX=0.5, bodyRotation=-0.5, lidLeft=1, lidRight=1)
+    a.at(1420, guard(5, -5), lidLeft=0, lidRight=0, bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15,
+         bodyX=-0.5, bodyRotation=0)
+    _front_passes(a, 1540, EXPLAIN_DOWN, True, True, 40, (4.0, -6.0))
+    # A blink laid over the watchful hold (shut at the key at 1200), so that the hands keep drifting
+    # through it.
+    for t, lid in ((1130, 0), (1260, 1), (1370, 0)):
+        a.via_among(t, lidLeft=lid, lidRight=lid, ease='linear')
+    a.rest(1950, ease='out')
+    follow_tail(a, [(120, 0.1), (400, -0.25), (520, 0.5), (780, -0.3), (1000, 0.2), (1200, -0.15), (1420, 0.1),
+                    (1600, 0.25), (1760, -0.1)])
 
     a = add(Anim('Announce'))
     # An open palm raised to the crowd, the other hand presenting close in front of the chest,
     # palm up, the elbow by the side. The raised hand comes up in front of the chest, the forearm
     # turned toward the viewer past level, then the elbow lifts it out and up beside the head.
-    a.via(120, offered(6, 4), ease='in')
-    _front_passes(a, 120, [(60, FRONT_BELOW), (60 + FRONT_TURN, FRONT_ABOVE), (190, (70.0, 178.0, 0.1))],
-                  True, False, 0, (0.0, 0.0), first='linear')
+    a.at(60, headNod=-0.08, gazeY=-0.2, browLeft=0.3, browRight=0.3, bodyY=0.5)
+    a.via(130, offered(6, 4), ease='in')
+    _front_passes(a, 130, ANNOUNCE_UP, True, False, 0, (0.0, 0.0), first='linear')
     a.at(520, pose(arms(right=(30, -60, True), rh=OPEN), offered(0, 0), leftHand=PALM_UP), ease='out',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
          gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
@@ -1003,10 +1022,9 @@ def build():
     a.at(1700, pose(arms(right=(30, -61, True)), offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0,
          bodyRotation=-1, mouthOpen=0.3)
     # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
-    a.via(1950, pose(bent('r', 40, 172), offered(4, 9)), ease='in', leftHand=OPEN)
-    _front_passes(a, 2030, [(0, (-10.0, 150.0, 0.2)), (50, FRONT_ABOVE), (50 + FRONT_TURN, FRONT_BELOW)],
-                  True, False, 0, (0.0, 0.0), first='linear')
-    a.rest(2350, ease='out')
+    _front_passes(a, 1900, ANNOUNCE_DOWN, True, False, 0, (0.0, 0.0))
+    a.via_among(2030, offered(4, 9), ease='linear', leftHand=OPEN)
+    a.rest(2500, ease='out')
 
     a = add(Anim('Blink'))
     # The head dips a touch into each blink and the brows follow the lids down; between the two the
@@ -1112,21 +1130,31 @@ def build():
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
-    # Palms held up to whoever asks, before the chest, the elbows low by the sides; they come up
-    # and go down in front, so that neither arm ever swings out level. A recoil first, a little.
-    hands_up = lambda l=(0, 0), r=(0, 0): pose(bent('l', 16 + l[0], 165 + l[1]), bent('r', 12 + r[0], 160 + r[1]))
-    a.at(150, bodyY=1.5, headNod=0.12, browLeft=-0.2, browRight=-0.2, worry=0.2, leftElbow=5, rightElbow=4)
-    up_before_chest(a, 200, (5.0, 151.0, 0.2), step=60, lag=50, vary=(4.0, 5.0))
-    a.at(470, pose(hands_up(), leftHand=OPEN, rightHand=OPEN), ease='out', browLeft=-0.5, browRight=-0.5,
-         worry=0.6, smile=-0.6, mouthWidth=0.4, lidLeft=0.2, lidRight=0.2, bodyY=2, headNod=0)
-    # A wide shake, the body countering the head and the hand on that side pushing out.
-    for i, turn in enumerate((-0.8, 0.8, -0.75, 0.6, 0)):
-        push = lambda m: (5, -9) if turn * m > 0 else (0, 2) if turn else (m + 1, 4 - 2 * m)
-        a.at(680 + i * 260, hands_up(push(-1), push(1)), headTurn=turn, gazeX=turn * 0.6, bodyRotation=-turn * 3)
-    # The hands sink a little as the shake dies away, one after the other.
-    a.at(2000, hands_up((-2, -3), (-4, -2)), bodyRotation=0, worry=0.5)
-    front_drop(a, 2150, left=True, lag=60, vary=(4.0, -6.0))
-    a.rest(2500, ease='out')
+    # "No": the genie's left palm pushed out at whoever asks, the forearm turned toward the viewer so
+    # the open palm faces them, the other hand raised low before the hip, palm down, waving it off;
+    # the head shakes quick and clear, the body countering it, the pushing hand jabbing with each turn.
+    push = lambda dx=0.0, dy=0.0, f=0.95: bent('r', -20.0 + dx, 160.0 + dy, f)
+    low = lambda dx=0.0, dy=0.0: bent('l', -24.0 + dx, 52.0 + dy, 0.75)
+    a.at(70, headNod=-0.12, headTurn=0.25, browLeft=-0.3, browRight=-0.3, worry=0.2, ease='out')
+    a.at(150, bodyY=1.5, headNod=0.1, headTurn=-0.1, bow=-2, leftElbow=5, rightElbow=6, smile=-0.3)
+    _front_passes(a, 210, [(0, (-12.0, 22.0, 0.25)), (60, (-24.0, 76.0, TOWARD)), (110, (-14.0, 128.0, 0.85))],
+                  True, False, 0, (0.0, 0.0))
+    a.at(400, pose(push(), low(), leftHand=OPEN, rightHand=OPEN), ease='out', rightWrist=-8, leftWrist=10,
+         browLeft=-0.6, browRight=-0.6, worry=0.6, smile=-0.6, mouthWidth=0.4, lidLeft=0.2, lidRight=0.2,
+         bodyY=2, headNod=0.05, headTurn=0, bow=-3)
+    for i, turn in enumerate((-0.75, 0.75, -0.7, 0.55, -0.3)):
+        side = 1 if turn > 0 else -1
+        a.at(560 + i * 180, pose(push(2 * side, -4 + 2 * i, 0.9 + 0.05 * side), low(-3 * side, 10 * side)),
+             headTurn=turn, gazeX=turn * 0.5, bodyRotation=-turn * 3, rightWrist=-8 + 6 * side)
+    # The shake dies away; the palm stays up a moment, drifting, the low hand still waving it off.
+    a.at(1420, pose(push(-3, 4, 0.85), low(4, -6)), headTurn=0.1, gazeX=0.1, bodyRotation=0, rightWrist=-4,
+         leftWrist=-6, headNod=0.15, worry=0.5)
+    a.at(1700, pose(push(2, -2, 0.8), low(-2, 8)), headTurn=-0.05, gazeX=0, headNod=0.05, rightWrist=-10, leftWrist=8)
+    _front_passes(a, 1820, EXPLAIN_DOWN, True, False, 0, (0.0, 0.0))
+    a.via_among(1850, low(-4, -40), ease='linear')
+    a.rest(2200, ease='out')
+    follow_tail(a, [(150, 0.1), (400, -0.2), (600, 0.35), (780, -0.4), (960, 0.4), (1140, -0.3), (1320, 0.2),
+                    (1560, -0.1), (1800, 0.1)])
 
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The hands go up close in front, then the elbows lift them clear of the face.
@@ -1193,27 +1221,30 @@ def build():
     # below reads at 1x as an arm flung out flat, so every forearm stays raised above the elbow.
     ex = lambda ls, le, rs, re: {'leftShoulder': ls + 6, 'leftElbow': le * 0.5 - 84, 'rightShoulder': rs + 6,
                                  'rightElbow': re * 0.5 - 84}
-    # A breath in, then up: the elbows lead out a little and the forearms turn over toward the
-    # viewer past level, the last pass just short of the pose so the hands run on into it.
-    a.at(130, bodyY=0.8, headNod=0.1, browLeft=0.25, browRight=0.25, leftElbow=4, rightElbow=6)
-    _front_passes(a, 200, [(0, (18.0, 14.0, 0.2)), (70, (22.0, 62.0, TOWARD)), (110, (25.0, 124.0, 0.6)),
-                           (190, (28.0, 142.0, 0.15))], True, True, 40, (-4.0, -2.0))
+    # A breath in, then up: the elbows come in before the belly and the forearms turn over toward
+    # the viewer past level, then the elbows go out, the last pass just short of the pose so the
+    # hands run on into it.
+    a.at(60, headNod=0.08, headTilt=3, browLeft=0.35, browRight=0.35, gazeX=0.3, bodyY=0.4, ease='out')
+    a.at(130, bodyY=1.2, scale=1.01, headNod=0.12, browLeft=0.4, browRight=0.4, leftElbow=4, rightElbow=6)
+    _front_passes(a, 170, [(0, (-12.0, 22.0, 0.25)), (60, (-26.0, 74.0, TOWARD)), (105, (-16.0, 126.0, 0.6)),
+                           (190, (22.0, 145.0, 0.15))], True, True, 40, (-4.0, -2.0))
     a.at(520, pose(ex(5, -102, 11, -124), leftHand=PALM_UP, rightHand=PALM_UP),
          ease='out', browLeft=0.7, browRight=0.7, mouthOpen=0.4, smile=0.5, teeth=0.4, bodyY=-2)
     # Each beat: the hand cocks back, then flicks out palm up as the head nods the point home.
     a.at(850, ex(4, -98, 17, -142), rightWrist=-20, leftWrist=6, mouthOpen=0.15, headTilt=3, bodyY=-2.5)
-    a.at(1000, ex(7, -108, 2, -80), rightWrist=15, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
+    a.at(1000, ex(7, -108, 2, -118), rightWrist=10, leftWrist=-4, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=5,
          bodyY=-1.5, bodyRotation=2)
-    a.at(1250, ex(16, -138, 5, -100), leftWrist=-20, rightWrist=8, mouthOpen=0.1, headNod=0, headTilt=-1,
+    a.at(1250, ex(16, -138, 5, -122), leftWrist=-20, rightWrist=4, mouthOpen=0.1, headNod=0, headTilt=-1,
          bodyY=-2.5, bodyRotation=0)
-    a.at(1450, ex(3, -84, 9, -112), leftWrist=15, rightWrist=-2, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
+    a.at(1450, ex(3, -112, 9, -112), leftWrist=10, rightWrist=-2, ease='in', mouthOpen=0.5, headNod=0.2, headTilt=-5,
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
     a.at(1750, ex(6, -104, 11, -122), leftWrist=0, rightWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
-    # Down the same way: the forearms turn down toward the viewer over the hips, elbows by the ribs.
-    _front_passes(a, 1900, [(0, (24.0, 126.0, 0.6)), (50, (14.0, 54.0, TOWARD))], True, True, 50,
+    # Down: the elbows come in first, the forearms still up, then turn down toward the viewer in
+    # front of the hips.
+    _front_passes(a, 1880, [(0, (14.0, 140.0, 0.2))] + [(dt + 90, p) for dt, p in EXPLAIN_DOWN], True, True, 50,
                   (-3.0, -6.0))
-    a.rest(2250, ease='out')
+    a.rest(2330, ease='out')
 
     # -- pointing --
 
@@ -1278,18 +1309,18 @@ def build():
                   True, False, 0, (0.0, 0.0))
     a.at(480, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='out',
          headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3, tailSwing=0.2)
-    a.at(850, pose(arms(right=(23, -66, True))), bodyY=-3.5, tailSwing=-0.1)
+    a.at(850, pose(arms(right=(21, -66, True))), rightWrist=6, bodyY=-3.5, tailSwing=-0.1)
     # A glance down at the viewer under the raised finger, then up again.
-    a.at(1100, arms(right=(23, -58, True)), headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1, browRight=1, smile=0.7,
-         headTilt=-3, bodyY=-3, tailSwing=0.15)
-    a.at(1350, pose(arms(right=(25, -63, True))), headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8,
-         smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.05)
-    # The finger opens as the elbow drops, so it does not point at anything on the way; the hand
-    # then turns down in front of the chest.
-    a.via(1700, bent('r', 58, 170), ease='in', rightHand=OPEN)
-    _front_passes(a, 1780, [(0, (-10.0, 150.0, 0.2)), (50, FRONT_ABOVE), (50 + FRONT_TURN, FRONT_BELOW)],
-                  True, False, 0, (0.0, 0.0), first='linear')
-    a.rest(2100, ease='out')
+    a.at(1100, arms(right=(26, -57, True)), rightWrist=-4, headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1,
+         browRight=1, smile=0.7, headTilt=-3, bodyY=-3, tailSwing=0.15)
+    a.at(1350, pose(arms(right=(22, -64, True))), rightWrist=8, headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8,
+         browRight=0.8, smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.1)
+    a.at(1560, pose(arms(right=(25, -61, True))), rightWrist=0, bodyY=-2.8, tailSwing=0.05, headNod=-0.35)
+    # The finger opens as the elbow bends, so it does not point at anything on the way; the hand
+    # comes down by the head and before the chest, the elbow dropping under it.
+    _front_passes(a, 1640, ANNOUNCE_DOWN, True, False, 0, (0.0, 0.0))
+    a.via_among(1700, rightHand=OPEN, ease='linear')
+    a.rest(2220, ease='out')
 
     # -- getting attention --
 
