@@ -732,6 +732,83 @@ def roll_up_and_tuck(a, t0, close=False):
     a.rest(t0 + 1250)
 
 
+# A fist at the sash by one hip: the upper arm hangs, the forearm turns in and a little toward the
+# viewer, so that the hand stays on the body's outline and the elbow by the side.
+SASH_L = bent('l', 8.0, -35.0, 0.3)
+SASH_R = bent('r', 6.0, -32.0, 0.3)
+# The arm left out of a one-handed fetch hangs easy, a little off rest so that it is not frozen.
+EASY_L = bent('l', 13.0, -10.0, 0.0)
+EASY_R = bent('r', 14.0, -9.0, 0.0)
+# A prop comes and goes with a short twinkle, not a fade over the body. The player takes a prop as
+# late as the arm holding it and the twinkle on time, so the twinkle is keyed that much after.
+POP = 0.7
+
+
+def fetch_scroll(a, t0, quill=False):
+    """The genie's right fist (the viewer's left) alone goes down to the sash at its hip, the head
+    first; the rolled scroll pops into it with a twinkle and it comes up in front, where the other
+    hand meets it (and, to write, finds the quill in it with a second twinkle) before it unrolls."""
+    a.at(t0 + 130, pose(bent('l', 11.0, -19.0, 0.0), EASY_R), headNod=0.28, gazeY=0.8, gazeX=-0.45,
+         headTurn=-0.06)
+    a.at(t0 + 320, pose(SASH_L, leftHand=FIST), headNod=0.34, gazeY=0.9, gazeX=-0.4, scroll=0, quill=0)
+    a.via(t0 + 350, scroll=0.1, ease='inOut')
+    a.via(t0 + 410, sparkles=POP, ease='inOut')
+    a.via(t0 + 480, sparkles=0)
+    if quill:
+        a.at(t0 + 560, pose(scroll_hold_arm('l', -12.0, -4.0, 0.4), scroll_hold_arm('r', 3.0, -6.0, 0.4),
+                            rightHand=FIST), headNod=0.3, gazeY=0.8, gazeX=0.05, headTurn=0, scroll=0.1)
+        a.via(t0 + 590, quill=1, ease='inOut')
+        a.via(t0 + 650, sparkles=POP * 0.8, ease='inOut')
+        a.via(t0 + 720, sparkles=0)
+        a.at(t0 + 760, pose(arms(left=(-15, -4, True), right=(10, -8, True))), leftForward=0.15,
+             rightForward=0.15, scroll=0.55, quill=1, gazeX=0.1)
+    else:
+        a.at(t0 + 560, pose(scroll_hold_arm('l', -10.0, -5.0, 0.4), scroll_hold_arm('r', -4.8, -5.0, 0.4),
+                            rightHand=FIST), headNod=0.35, gazeY=0.85, gazeX=-0.15, headTurn=0, scroll=0.1)
+        # It opens on its way up before the chest, the elbows staying down.
+        a.at(t0 + 750, pose(close_scroll(dy=4.0, width=20.0, forward=0.4)), scroll=scroll_opened(20.0), gazeX=0.1,
+             headNod=0.45, gazeY=0.9)
+    return t0 + 920
+
+
+def stow_quill(a, t0):
+    """The eyes go to the sash first; the quill hand follows, pushes the quill into the sash at its
+    hip and it is gone with a twinkle; the scroll hand meanwhile draws in from the desk."""
+    a.at(t0 + 140, headNod=0.3, gazeY=0.8, gazeX=0.5, headTurn=0.1, lidLeft=0.1, lidRight=0.1, browLeft=0,
+         browRight=0, smile=0.2)
+    a.at(t0 + 380, pose(SASH_R, scroll_hold_arm('l', -14.0, -3.0, 0.5), rightHand=FIST), quill=1,
+         scroll=scroll_opened(30.0),
+         headNod=0.36, gazeY=0.9, gazeX=0.45)
+    a.at(t0 + 480, pose(bent('r', 4.0, -26.0, 0.3)), ease='in', quill=0, gazeX=0.3)
+    a.via(t0 + 540, sparkles=POP * 0.8, ease='inOut')
+    a.via(t0 + 600, sparkles=0)
+    return t0 + 480
+
+
+def stow_scroll(a, t0, close=False):
+    """The scroll rolls shut between the fists held in close (before the chest if it was read, at
+    the waist if written on); the right hand lets go and hangs while the left carries the roll to
+    the sash at its hip, where it goes with a twinkle."""
+    face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
+                browLeft=0, browRight=0, mouthWidth=0, bow=0)
+    if close:
+        a.at(t0 + 200, pose(close_scroll(dy=1.0, width=18.0, forward=0.8), scroll=scroll_opened(18.0)), **face)
+        a.at(t0 + 400, pose(scroll_hold_arm('l', -6.5, -5.0, 0.8), scroll_hold_arm('r', -1.3, -5.0, 0.8)),
+             scroll=0.1)
+    else:
+        a.at(t0 + 200, pose(scroll_hold_arm('l', -14.0, -3.0, 0.5), scroll_hold_arm('r', 6.0, -3.5, 0.5),
+                            rightHand=FIST), scroll=scroll_opened(20.0), **face)
+        a.at(t0 + 400, pose(scroll_hold_arm('l', -7.5, -4.0, 0.5), scroll_hold_arm('r', -2.3, -4.0, 0.5)),
+             scroll=0.1)
+    a.at(t0 + 660, pose(SASH_L, EASY_R, rightHand=OPEN), scroll=0.1, headNod=0.35, gazeX=-0.4, gazeY=0.9)
+    # The hand that lets go goes back out to its own side first, not straight down across the belly.
+    a.via_among(t0 + 520, scroll_hold_arm('r', 9.0, -3.0, 0.4))
+    a.via(t0 + 690, scroll=0, ease='inOut')
+    a.via(t0 + 750, sparkles=POP, ease='inOut')
+    a.at(t0 + 820, pose(bent('l', 10.0, -20.0, 0.1)), scroll=0, headNod=0.15, gazeY=0.3, gazeX=-0.1)
+    a.rest(t0 + 1100)
+
+
 # Turned aside with both hands raised, about to work magic.
 MAGIC = pose(arms(left=(-20, -64), right=(36, -56), lh=OPEN, rh=OPEN), scaleX=0.93, headTurn=1.0,
              gazeX=1, bodyRotation=6, browLeft=-0.6, browRight=-0.6, smile=0.4, sparkles=1.0,
@@ -2114,7 +2191,7 @@ def build():
     # -- reading and writing --
 
     a = add(Anim('Read', returns_to='ReadReturn'))
-    t = take_out_scroll(a, 0)
+    t = fetch_scroll(a, 0)
     a.at(t, pose(READING))
     t = layered(a, t, *read_layers(t, 2, READING, blink_at=700))
     a.at(t + 450, pose(READ_UP), ease='back')
@@ -2131,15 +2208,15 @@ def build():
 
     a = add(Anim('ReadReturn'))
     a.at(0, pose(READ_UP, headTilt=0))
-    roll_up_and_tuck(a, 0, close=True)
+    stow_scroll(a, 0, close=True)
 
     a = add(Anim('Reading', loop_from=920, returns_to='ReadReturn'))
-    t = take_out_scroll(a, 0)
+    t = fetch_scroll(a, 0)
     a.at(t, pose(READING))
     layered(a, t, *read_layers(t, 3, READING, page_at=1250, blink_at=600))
 
     a = add(Anim('Write', returns_to='WriteReturn'))
-    t = take_out_scroll(a, 0, quill=True)
+    t = fetch_scroll(a, 0, quill=True)
     a.at(t, pose(WRITING))
     t = layered(a, t, *write_layers(t, 2, WRITING, blink_at=900))
     a.at(t + 450, pose(WRITE_UP), ease='back')
@@ -2156,10 +2233,10 @@ def build():
 
     a = add(Anim('WriteReturn'))
     a.at(0, pose(WRITE_UP, headTilt=0))
-    roll_up_and_tuck(a, tuck_quill(a, 0))
+    stow_scroll(a, stow_quill(a, 0))
 
     a = add(Anim('Writing', loop_from=920, returns_to='WriteReturn'))
-    t = take_out_scroll(a, 0, quill=True)
+    t = fetch_scroll(a, 0, quill=True)
     a.at(t, pose(WRITING))
     layered(a, t, *write_layers(t, 2, WRITING, dip_after=1, blink_at=500))
 
@@ -2182,13 +2259,29 @@ def build():
         layered(a, t0, t0 + 3100, [held, hands])
         return t0 + 3100
 
+    # The binoculars come and go in one fist held up before the chest, the forearm turned toward
+    # the viewer and the elbow down; the other arm hangs meanwhile.
+    POP_AT = 0.4
+
+    def fetch_hand(amount):
+        rise = amount * amount * (3 - 2 * amount)
+        return scroll_hold_arm('r', BINOCULAR_GRIP_X, BINOCULAR_GRIP_Y + 26 * (1 - rise), 0.7)
+
     def bring_up(a, t0):
-        # The fists close on them at the chest before they rise; the elbows drop under the hands
-        # and come in as they go up to the eyes, the forearms standing.
-        a.at(t0 + 280, pose(grip(0.1, elbows_in=False)), gazeY=0.5, headNod=0.1)
-        a.at(t0 + 430, pose(grip(0.3, elbows_in=False)), gazeY=0.2, headNod=0)
-        a.at(t0 + 560, pose(grip(0.55)), ease='inOut', gazeY=0)
-        a.at(t0 + 720, pose(BINOCULARS), ease='out')
+        # The eyes drop to the chest first; one fist comes up before it and the binoculars pop into
+        # it with a twinkle; the other meets them as they rise, the elbows coming in under the hands.
+        a.at(t0 + 120, pose(EASY_L, bent('r', 13.0, -10.0, 0.0)), gazeY=0.5, headNod=0.12)
+        # Turned toward the viewer early, so that it comes up end-on rather than across the chest.
+        a.via(t0 + 240, rightForward=0.65)
+        a.at(t0 + 330, pose(fetch_hand(POP_AT), bent('l', 14.0, -6.0, 0.0), rightHand=FIST, rightWrist=-30),
+             binoculars=0, gazeY=0.45, headNod=0.1)
+        a.via(t0 + 360, binoculars=POP_AT, ease='inOut')
+        a.via(t0 + 420, sparkles=POP, ease='inOut')
+        # The other forearm comes up to them end-on, not across the chest.
+        a.via(t0 + 470, leftForward=0.65, ease='inOut')
+        a.via(t0 + 510, sparkles=0)
+        a.at(t0 + 560, pose(grip(0.55)), ease='inOut', gazeY=0, headNod=0, rightForward=0, leftForward=0.35)
+        a.at(t0 + 720, pose(BINOCULARS), ease='out', leftForward=0)
         return t0 + 720
 
     def grip(amount, elbows_in=True):
@@ -2202,9 +2295,14 @@ def build():
     a = add(Anim('Search'))
     t = sweep(a, bring_up(a, 0))
     a.at(t + 250, pose(grip(0.55)), ease='in')
-    a.at(t + 400, pose(grip(0.3, elbows_in=False)), ease='inOut', gazeY=0.3, headNod=0.1)
-    a.at(t + 560, pose(grip(0, elbows_in=False)), gazeY=0.5)
-    a.rest(t + 950)
+    # Down to the chest in the one fist, the other letting go; gone there with a twinkle.
+    a.at(t + 450, pose(fetch_hand(POP_AT), EASY_L, leftHand=OPEN, leftWrist=0, rightWrist=-30),
+         binoculars=POP_AT, gazeY=0.4, headNod=0.1)
+    a.via_among(t + 340, dict(leftForward=0.65))
+    a.via(t + 480, binoculars=0, ease='inOut')
+    a.via(t + 540, sparkles=POP, ease='inOut')
+    a.at(t + 600, pose(bent('r', 14.0, -12.0, 0.1)), rightWrist=-5, binoculars=0, gazeY=0.15, headNod=0.05)
+    a.rest(t + 900)
 
     a = add(Anim('Searching', loop_from=720))
     sweep(a, bring_up(a, 0))
