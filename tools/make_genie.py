@@ -1293,6 +1293,17 @@ def build():
 
     # -- getting attention --
 
+    # Up over the head and down again with the hands before the belly and the chest: the elbows
+    # well in and the forearms turned right toward us while they pass level, so the hands climb up
+    # the front instead of swinging out at the sides; only above the shoulders do the elbows go out.
+    ANIM19_OVERHEAD_UP = [(45, (-22.0, 20.0, 0.55)), (95, (-32.0, 72.0, 1.0)), (140, (-30.0, 118.0, 0.9)),
+                          (195, (0.0, 162.0, 0.35))]
+    # Down: the elbows drop in before the ears quickly, the forearms toward us while the upper arms
+    # pass level, so that they never show as a cactus; then the hands sink before the chest.
+    ANIM19_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.0)), (70, (62.0, 172.0, 0.55)), (130, (-8.0, 150.0, 0.7)),
+                            (190, (-30.0, 110.0, 0.95)), (240, (-32.0, 66.0, 1.0)), (320, (-18.0, 8.0, 0.45))]
+    ANIM19_VARY = (3.0, -6.0)
+
     def wave_both(a, t0, cycles, big=1, tilt=0.0, first='inOut'):
         # Beat `big` swings wider and bounces higher; the wave ends with the tail centred, where
         # the next one in the family starts, still on the move (linear) so that a repeat flows on.
@@ -1308,7 +1319,7 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    _front_passes(a, 30, HANDS_OVERHEAD_UP, right=True, left=True, lag=30, vary=EARS_VARY)
+    _front_passes(a, 30, ANIM19_OVERHEAD_UP, right=True, left=True, lag=30, vary=ANIM19_VARY)
     a.at(440, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
@@ -1321,7 +1332,7 @@ def build():
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
     # Down by the head without a stop, the elbows dropping, then in front and down to the hips.
-    _front_passes(a, 100, HANDS_OVERHEAD_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
+    _front_passes(a, 100, ANIM19_OVERHEAD_DOWN, right=True, left=True, lag=30, vary=ANIM19_VARY)
     a.via_among(230, browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1,
                 tailSwing=0.2)
     a.via(560, bodyY=0.6, tailSwing=-0.25, ease='linear')
