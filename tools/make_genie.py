@@ -1024,6 +1024,8 @@ def build():
     a.at(860, ease='out', lidLeft=0, lidRight=0, headNod=0.02, browLeft=0, browRight=0, scale=1.004, bodyY=-0.4)
     a.rest(1000)
 
+    ANIM19_SCRATCH_DOWN = [(0, (30.0, 172.0, 0.3)), (70, (2.0, 160.0, 0.5)), (130, (-22.0, 125.0, 0.8)),
+                           (190, (-32.0, 72.0, 0.95)), (280, (-20.0, 15.0, 0.4))]
     a = add(Anim('Confused'))
     # Scratching the crown with curled fingers, the head tipped away from the hand so the hand sits
     # on top of the skull, clear of the eyes; one brow up, the mouth askew, a little shrug of the
@@ -1049,7 +1051,9 @@ def build():
     # that the eye never slips under it; then down in front.
     a.at(1760, scratch(3, -1.5), rightWrist=0, headTilt=-9.5, headTurn=0.08, gazeX=0.2, gazeY=-0.3)
     a.via(1880, over, ease='in', rightWrist=-6)
-    front_drop(a, 2030, step=70)
+    # Down in front: the elbow drops in before the chest and the forearm turns toward us over it,
+    # so that it never juts out at the side.
+    _front_passes(a, 1970, ANIM19_SCRATCH_DOWN, True, False, 0, (0.0, 0.0), first='linear')
     a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
@@ -1139,6 +1143,9 @@ def build():
     a.at(1270, leftWrist=-8, rightWrist=10, sparkles=1.15, leftHand=OPEN, tailSwing=-0.6)
     a.at(1400, pose(MAGIC, sparkles=1.4), leftWrist=0, rightWrist=0)
 
+    # From the hands by the shoulders, elbows in, down before the chest into the cloud.
+    ANIM19_MAGIC_SINK = [(0, (-4.0, 168.0, 0.5)), (90, (-18.0, 135.0, 0.8)), (170, (-28.0, 95.0, 0.95)),
+                         (260, (-26.0, -10.0, 0.7))]
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
     # Both hands go up into a V over the rising cloud, elbows bent and palms out, drawing it up;
@@ -1149,10 +1156,13 @@ def build():
          sparkles=2.0)
     a.at(1200, pose(arms(left=(-35, -60), right=(41, -48))), leftWrist=-6, rightWrist=-14,
          cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
-    # Done: the elbows drop to the sides, the rest held meanwhile, then the hands sink in front
-    # into the middle of the cloud, not past its edge.
-    a.at(1450, pose(bent('l', 46, 166), bent('r', 42, 158)), leftWrist=0, rightWrist=0)
-    _front_passes(a, 1600, MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
+    # Done: the elbows come down and in before the chest, the forearms turned toward us while the
+    # upper arms pass level (flat in the picture they would make a cactus), the hands by the
+    # shoulders; then the hands sink in front into the middle of the cloud, not past its edge.
+    a.via(1290, pose(bent('l', 96, 178, 0.7), bent('r', 88, 172, 0.75)), ease='in')
+    a.via(1360, pose(bent('l', 36, 176, 0.6), bent('r', 28, 170, 0.65)), ease='linear')
+    a.at(1450, pose(bent('l', 2, 174, 0.45), bent('r', -4, 168, 0.5)), leftWrist=0, rightWrist=0)
+    _front_passes(a, 1560, ANIM19_MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
     # Only then does it turn back to us as the cloud melts away; it has begun to settle meanwhile.
     a.at(2080, ZEROED_ARMS, ease='out', cloud=1.4, sparkles=2.0, bodyY=-0.6)
     a.at(2400, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
@@ -1340,6 +1350,10 @@ def build():
 
     # A courtly bow: one hand to the heart, the other raised in greeting and then sweeping out and
     # down, palm up.
+    # The waving hand comes down before the chest, the elbow dropping in first and the forearm
+    # turned toward us as it passes level, then sinks palm up close by the hip.
+    ANIM19_GREET_DOWN = [(0, (8.0, 166.0, 0.35)), (80, (-18.0, 128.0, 0.8)), (150, (-30.0, 78.0, 1.0)),
+                         (230, (-20.0, 30.0, 0.5))]
     a = add(Anim('Greet'))
     heart = (6, -19, True)
     # Bowing brings the chest down to meet the hand.
@@ -1357,7 +1371,7 @@ def build():
     # Down the side, the elbow dropping first and the forearm turning toward us as it passes level,
     # then over palm up to sit out low by the hip as the bow goes down: a sweep out and down, not
     # across the chest.
-    lower_hands(a, 1000, right=False, lag=0, step=110, vary=(0.0, 0.0))
+    _front_passes(a, 1000, ANIM19_GREET_DOWN, False, True, 0, (0.0, 0.0))
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
     a.at(1300, pose(arms(left=(-33, 3, True)), arms(right=heart_bowed), leftWrist=-10, leftHand=PALM_UP, bow=44,
                     headNod=0.9, headTilt=0, lidLeft=0.6, lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5,
