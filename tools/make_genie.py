@@ -1159,9 +1159,9 @@ def build():
     # Done: the elbows come down and in before the chest, the forearms turned toward us while the
     # upper arms pass level (flat in the picture they would make a cactus), the hands by the
     # shoulders; then the hands sink in front into the middle of the cloud, not past its edge.
-    a.via(1290, pose(bent('l', 96, 178, 0.7), bent('r', 88, 172, 0.75)), ease='in')
-    a.via(1360, pose(bent('l', 36, 176, 0.6), bent('r', 28, 170, 0.65)), ease='linear')
-    a.at(1450, pose(bent('l', 2, 174, 0.45), bent('r', -4, 168, 0.5)), leftWrist=0, rightWrist=0)
+    a.via(1300, pose(bent('l', 100, 178, 0.3), bent('r', 90, 172, 0.35)), ease='in')
+    a.via(1370, pose(bent('l', 36, 176, 0.45), bent('r', 28, 170, 0.5)), ease='linear')
+    a.at(1450, pose(bent('l', 2, 174, 0.5), bent('r', -4, 168, 0.5)), ease='out', leftWrist=0, rightWrist=0)
     _front_passes(a, 1560, ANIM19_MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
     # Only then does it turn back to us as the cloud melts away; it has begun to settle meanwhile.
     a.at(2080, ZEROED_ARMS, ease='out', cloud=1.4, sparkles=2.0, bodyY=-0.6)
@@ -1396,9 +1396,12 @@ def build():
     # ease, eyes half closed and smiling, the head swaying slowly as if to music, the hands loose at
     # the sides swinging a little with the weight, the tail after it.
     a = add(Anim('Hearing_1', loop_from=500))
-    hang = lambda k: {'leftShoulder': 3 * k, 'leftElbow': 4 + 6 * k, 'rightShoulder': -2 * k, 'rightElbow': 3 - 5 * k}
+    # Each hand on its own slow swing, out of step with the other and with the head: one drifts in
+    # before the belly as the weight comes over, the other swings a little back and out.
+    hang = lambda k: {'leftShoulder': 6 * k, 'leftElbow': 6 + 20 * k, 'leftWrist': 10 * k}
+    hang_r = lambda k: {'rightShoulder': -3 * k, 'rightElbow': 5 + 16 * k, 'rightWrist': -8 * k}
     content = dict(ears=1, lidLeft=0.45, lidRight=0.45, smile=0.55, browLeft=0.35, browRight=0.35, gazeY=-0.2)
-    a.at(500, pose(hang(0), content), ease='out', headTilt=5, headNod=-0.05, bodyY=-0.8, bodyRotation=1, tailSwing=0.2)
+    a.at(500, pose(hang(0), hang_r(0.4), content), ease='out', headTilt=5, headNod=-0.05, bodyY=-0.8, bodyRotation=1, tailSwing=0.2)
     heads = track((500, dict(headTilt=5, headTurn=0.0, headNod=-0.05, gazeX=0.0)),
                   (1300, dict(headTilt=-5, headTurn=-0.1, headNod=0.05, gazeX=-0.15)),
                   (2100, dict(headTilt=5, headTurn=0.0, headNod=-0.05, gazeX=0.0)))
@@ -1408,9 +1411,11 @@ def build():
     body = track((500, dict(bodyRotation=1, bodyY=-0.8, scale=1)), (900, dict(bodyRotation=0, bodyY=-1.4, scale=1.01)),
                  (1300, dict(bodyRotation=-1, bodyY=-0.8, scale=1)), (1700, dict(bodyRotation=0, bodyY=-1.3, scale=1.008)),
                  (2100, dict(bodyRotation=1, bodyY=-0.8, scale=1)))
-    swing = track((500, hang(0)), (1000, hang(1)), (1400, hang(0)), (1800, hang(-0.6)), (2100, hang(0)))
+    swing = track((500, hang(0)), (1000, hang(1)), (1400, hang(0)), (1800, hang(-0.4)), (2100, hang(0)))
+    swing_r = track((500, hang_r(0.4)), (700, hang_r(0)), (1300, hang_r(1)), (1900, hang_r(-0.2)),
+                    (2100, hang_r(0.4)))
     tail = track((500, dict(tailSwing=0.2)), (1300, dict(tailSwing=-0.25)), (2100, dict(tailSwing=0.2)))
-    layered(a, 500, 2100, [heads, lids, body, swing, tail], step=100)
+    layered(a, 500, 2100, [heads, lids, body, swing, swing_r, tail], step=100)
     # One slow, contented blink a cycle, laid in between the samples.
     a.via_among(1440, lidLeft=1, lidRight=1, ease='in')
     a.via_among(1480, lidLeft=1, lidRight=1, ease='linear')
