@@ -1638,15 +1638,15 @@ def build():
            lean=dict(bodyRotation=1.5 * OWN_RIGHT, bodyY=-1),
            hand=dict(arm_to('r', 1.0, -30.0, 'down'), rightWrist=25),
            stroke=dict(arm_to('r', 1.5, -28.5, 'down'), rightWrist=35), shape=POINT)
-    # Down at his own side, where the eyes find a speck on the sash: a slow heavy blink at it, then
-    # his right hand (the viewer's left) brushes it off down and out past the hip in three short
-    # strokes while the other arm hangs, the weight leaning after the look.
+    # Down at his own nails: his right hand (the viewer's left) comes up before the chest, the
+    # fingers curled toward him and the forearm toward us, and turns this way and that under a slow
+    # heavy blink, while the other arm hangs and the weight leans after the look.
     glance('Idle1_5', dict(gazeX=-0.35, gazeY=1, headNod=0.6, bow=4, headTurn=-0.15, headTilt=-3, lidLeft=0.2,
                            lidRight=0.2, tailSwing=0.2), 450, 1100, 2000,
            2500, drift=dict(gazeX=-0.5, headTurn=-0.2, tailSwing=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160),
            lean=dict(bodyX=-0.8, bodyRotation=-1),
-           hand=dict(arm_to('l', -14, -3, True), leftWrist=-20),
-           stroke=dict(arm_to('l', -21, 4, True), leftWrist=10), shape=OPEN)
+           hand=dict(arm_to('l', -4, -13, 'down'), leftWrist=-18, leftForward=0.75),
+           stroke=dict(arm_to('l', -3, -14.5, 'down'), leftWrist=12, leftForward=0.7), shape=CUP)
     # Straight up, chin raised, ears pricked, the lips pursed, one hand patting the belly slowly
     # as if something up there had been a good meal; the eyes roam across before coming back.
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
@@ -1657,22 +1657,28 @@ def build():
 
     a = add(Anim('Idle2_1'))
     # The wisp snakes: waves run down the tail while the body sways with them, and he looks down
-    # over his shoulder to watch it, amused. The loose arms swing a wave behind the body, and
-    # halfway through his own left hand finds its hip, settles there, then lets go as the waves die.
-    swing = lambda sw, arm: dict(tailSwing=sw, bodyX=sw * 1.5, bodyRotation=sw * 1.2, leftShoulder=5 * arm,
-                                 leftElbow=4 * arm, rightShoulder=4 * arm, rightElbow=3 * arm)
-    hip = lambda dy=0.0, wrist=-10: dict(arm_to('r', 21, 1 + dy, True), rightWrist=wrist, rightHand=FIST)
-    a.at(300, swing(0.4, 0), gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.3)
-    a.at(650, swing(-1, 0.4), gazeX=0.6, gazeY=1, headNod=0.45, headTurn=0.2, headTilt=3)
-    a.at(1000, swing(1, -1), gazeX=-0.2, headTurn=-0.05, headTilt=1)
-    a.at(1350, pose(swing(-1, 1), hip(-1)), gazeX=0.5, headTurn=0.15, headTilt=3, smile=0.6, browLeft=0.3)
-    a.at(1700, pose(swing(1, -1), hip(0.5, -14)), gazeX=-0.3, headTurn=-0.1, headTilt=-1, browLeft=0.1)
-    a.at(2050, pose(swing(-0.8, 1), hip(-0.5, -8)), gazeX=0.3, headTurn=0.1, headTilt=2, smile=0.7)
-    # A glance back up, pleased with it, as the waves die away; the hand drops off the hip.
-    a.at(2450, pose(swing(0.5, -0.8), hip(0.3, -11)), gazeX=0.1, gazeY=0.2, headNod=0.1, headTurn=0, headTilt=0,
-         browLeft=0)
-    a.at(2850, swing(-0.25, 0.5), rightWrist=0, rightHand=OPEN, gazeY=0, headNod=0, smile=0.4)
-    a.at(3150, swing(0, -0.25), smile=0.2)
+    # over his shoulder to watch it, amused, breathing with the sway. The loose arms swing a wave
+    # behind the body; halfway through his own left hand finds the sash's knot before the belly and
+    # tugs it straight, twice, pleased with himself, then lets go as the waves die.
+    swing = lambda sw, arm: dict(tailSwing=sw, bodyX=sw * 1.5, bodyRotation=sw * 1.2, leftShoulder=7 * arm,
+                                 leftElbow=9 * arm, rightShoulder=5 * arm, rightElbow=8 * arm)
+    sash = lambda dx=0.0, wrist=-10: dict(arm_to('r', 3 + dx, 1.5 + 0.2 * dx, 'down'), rightWrist=wrist, rightHand=FIST)
+    a.at(300, swing(0.4, 0), gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.3, scale=1.008, bodyY=-0.6)
+    a.at(650, swing(-1, 0.5), gazeX=0.6, gazeY=1, headNod=0.45, headTurn=0.2, headTilt=3, scale=1.014, bodyY=-1.2)
+    a.at(1000, pose(swing(1, -0.6), rightShoulder=-4, rightElbow=22), gazeX=-0.2, headTurn=-0.05, headTilt=1,
+         scale=1.0, bodyY=0.2)
+    a.at(1350, pose(swing(-1, 1), sash(0)), gazeX=0.5, gazeY=1, headNod=0.5, headTurn=0.15, headTilt=3, smile=0.6,
+         browLeft=0.3, scale=1.01, bodyY=-0.8)
+    a.at(1600, pose(swing(0.8, -1), sash(5, 8)), gazeX=0.3, headTurn=0.05, headTilt=1, bodyY=-0.4)
+    a.at(1850, pose(swing(-0.9, 1), sash(0.5, -12)), gazeX=-0.3, gazeY=0.6, headNod=0.3, headTurn=-0.1, headTilt=-1,
+         browLeft=0.1, scale=1.012, bodyY=-1)
+    a.at(2100, pose(swing(0.7, -1), sash(5.5, 6)), gazeX=0.3, headTurn=0.1, headTilt=2, smile=0.7, bodyY=-0.3)
+    # A glance back up, pleased with it, as the waves die away; the hand lets go and sinks.
+    a.at(2450, pose(swing(0.5, -0.8), sash(1, -6)), gazeX=0.1, gazeY=0.2, headNod=0.1, headTurn=0, headTilt=0,
+         browLeft=0, scale=1.006, bodyY=-0.5)
+    a.at(2800, pose(swing(-0.35, 0.6), rightShoulder=-3, rightElbow=14), rightWrist=0, rightHand=OPEN, gazeY=0,
+         gazeX=-0.2, headNod=0, headTilt=-1.5, smile=0.4, scale=1.01, bodyY=-0.7)
+    a.at(3100, swing(0.15, -0.3), gazeX=0.05, headTilt=0.5, smile=0.2, scale=1.0, bodyY=0.2)
     a.rest(3400)
 
     a = add(Anim('Idle2_2'))
