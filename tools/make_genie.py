@@ -1310,8 +1310,8 @@ def build():
                           (195, (0.0, 162.0, 0.35))]
     # Down: the elbows drop in before the ears quickly, the forearms toward us while the upper arms
     # pass level, so that they never show as a cactus; then the hands sink before the chest.
-    ANIM19_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.0)), (70, (62.0, 172.0, 0.55)), (130, (-8.0, 150.0, 0.7)),
-                            (190, (-30.0, 110.0, 0.95)), (240, (-32.0, 66.0, 1.0)), (320, (-18.0, 8.0, 0.45))]
+    ANIM19_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.3)), (60, (70.0, 174.0, 0.7)), (110, (-6.0, 152.0, 0.75)),
+                            (170, (-30.0, 110.0, 0.95)), (220, (-32.0, 66.0, 1.0)), (300, (-18.0, 8.0, 0.45))]
     ANIM19_VARY = (3.0, -6.0)
 
     def wave_both(a, t0, cycles, big=1, tilt=0.0, first='inOut'):
@@ -1342,9 +1342,10 @@ def build():
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
     # Down by the head without a stop, the elbows dropping, then in front and down to the hips.
-    _front_passes(a, 100, ANIM19_OVERHEAD_DOWN, right=True, left=True, lag=30, vary=ANIM19_VARY)
+    _front_passes(a, 100, ANIM19_OVERHEAD_DOWN, right=True, left=True, lag=20, vary=ANIM19_VARY)
+    # In passing, so that the arms do not stop at it half way down.
     a.via_among(230, browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1,
-                tailSwing=0.2)
+                tailSwing=0.2, ease='linear')
     a.via(560, bodyY=0.6, tailSwing=-0.25, ease='linear')
     a.rest(880, ease='out')
 
