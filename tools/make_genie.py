@@ -1377,13 +1377,13 @@ def build():
     # The whole upper body leans into it, the figure tipping a little and dropping, the head going
     # with the chest rather than sinking into the shoulders; the free hand hangs close by the hip,
     # palm up, drifting in as the bow deepens.
-    a.at(1300, pose(arms(left=(-24, 3, True)), arms(right=heart_bowed), leftWrist=-10, leftHand=PALM_UP,
+    a.at(1300, pose(arms(left=(-24, 3, False)), arms(right=heart_bowed), leftWrist=-10, leftHand=PALM_UP,
                     leftForward=0.3, bow=50, headNod=0.35, headTilt=0, lidLeft=0.6, lidRight=0.6, smile=0.8,
                     tailSwing=-0.3, bodyY=8, bodyRotation=-4, scale=0.98))
-    a.at(1700, arms(left=(-21, 5, True)), leftWrist=5, leftForward=0.35, bow=55, headNod=0.42, lidLeft=0.65,
+    a.at(1700, arms(left=(-21, 5, False)), leftWrist=5, leftForward=0.35, bow=55, headNod=0.42, lidLeft=0.65,
          lidRight=0.65, tailSwing=-0.35, bodyY=9, bodyRotation=-5)
     # Rising, the hand stays low and lifts a little forward with the chest.
-    a.at(2200, pose(arms(left=(-24, 0, True)), arms(right=heart), leftWrist=0, leftForward=0.1, bow=0, headNod=0,
+    a.at(2200, pose(arms(left=(-23, 6, 'down')), arms(right=heart), leftWrist=0, leftForward=0.1, bow=0, headNod=0,
                     lidLeft=0, bodyY=0, bodyRotation=0.8, scale=1, lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3,
                     tailSwing=0.15))
     # Home close by the hip, the elbow easing in first: not swung out straight on the way.
