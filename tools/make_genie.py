@@ -1119,6 +1119,8 @@ def build():
     a.at(860, ease='out', lidLeft=0, lidRight=0, headNod=0.02, browLeft=0, browRight=0, scale=1.004, bodyY=-0.4)
     a.rest(1000)
 
+    ANIM19_SCRATCH_DOWN = [(0, (30.0, 172.0, 0.3)), (70, (2.0, 160.0, 0.5)), (130, (-22.0, 125.0, 0.8)),
+                           (190, (-32.0, 72.0, 0.95)), (280, (-20.0, 15.0, 0.4))]
     a = add(Anim('Confused'))
     # Scratching the crown with curled fingers, the head tipped away from the hand so the hand sits
     # on top of the skull, clear of the eyes; one brow up, the mouth askew, a little shrug of the
@@ -1144,7 +1146,9 @@ def build():
     # that the eye never slips under it; then down in front.
     a.at(1760, scratch(3, -1.5), rightWrist=0, headTilt=-9.5, headTurn=0.08, gazeX=0.2, gazeY=-0.3)
     a.via(1880, over, ease='in', rightWrist=-6)
-    front_drop(a, 2030, step=70)
+    # Down in front: the elbow drops in before the chest and the forearm turns toward us over it,
+    # so that it never juts out at the side.
+    _front_passes(a, 1970, ANIM19_SCRATCH_DOWN, True, False, 0, (0.0, 0.0), first='linear')
     a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
@@ -1244,6 +1248,9 @@ def build():
     a.at(1270, leftWrist=-8, rightWrist=10, sparkles=1.15, leftHand=OPEN, tailSwing=-0.6)
     a.at(1400, pose(MAGIC, sparkles=1.4), leftWrist=0, rightWrist=0)
 
+    # From the hands by the shoulders, elbows in, down before the chest into the cloud.
+    ANIM19_MAGIC_SINK = [(0, (-4.0, 168.0, 0.5)), (90, (-18.0, 135.0, 0.8)), (170, (-28.0, 95.0, 0.95)),
+                         (260, (-26.0, -10.0, 0.7))]
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
     # Both hands go up into a V over the rising cloud, elbows bent and palms out, drawing it up;
@@ -1254,10 +1261,13 @@ def build():
          sparkles=2.0)
     a.at(1200, pose(arms(left=(-35, -60), right=(41, -48))), leftWrist=-6, rightWrist=-14,
          cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
-    # Done: the elbows drop to the sides, the rest held meanwhile, then the hands sink in front
-    # into the middle of the cloud, not past its edge.
-    a.at(1450, pose(bent('l', 46, 166), bent('r', 42, 158)), leftWrist=0, rightWrist=0)
-    _front_passes(a, 1600, MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
+    # Done: the elbows come down and in before the chest, the forearms turned toward us while the
+    # upper arms pass level (flat in the picture they would make a cactus), the hands by the
+    # shoulders; then the hands sink in front into the middle of the cloud, not past its edge.
+    a.via(1300, pose(bent('l', 100, 178, 0.3), bent('r', 90, 172, 0.35)), ease='in')
+    a.via(1370, pose(bent('l', 36, 176, 0.45), bent('r', 28, 170, 0.5)), ease='linear')
+    a.at(1450, pose(bent('l', 2, 174, 0.5), bent('r', -4, 168, 0.5)), ease='out', leftWrist=0, rightWrist=0)
+    _front_passes(a, 1560, ANIM19_MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
     # Only then does it turn back to us as the cloud melts away; it has begun to settle meanwhile.
     a.at(2080, ZEROED_ARMS, ease='out', cloud=1.4, sparkles=2.0, bodyY=-0.6)
     a.at(2400, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
@@ -1401,6 +1411,17 @@ def build():
 
     # -- getting attention --
 
+    # Up over the head and down again with the hands before the belly and the chest: the elbows
+    # well in and the forearms turned right toward us while they pass level, so the hands climb up
+    # the front instead of swinging out at the sides; only above the shoulders do the elbows go out.
+    ANIM19_OVERHEAD_UP = [(45, (-22.0, 20.0, 0.55)), (95, (-32.0, 72.0, 1.0)), (140, (-30.0, 118.0, 0.9)),
+                          (195, (0.0, 162.0, 0.35))]
+    # Down: the elbows drop in before the ears quickly, the forearms toward us while the upper arms
+    # pass level, so that they never show as a cactus; then the hands sink before the chest.
+    ANIM19_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.3)), (60, (70.0, 174.0, 0.7)), (110, (-6.0, 152.0, 0.75)),
+                            (170, (-30.0, 110.0, 0.95)), (220, (-32.0, 66.0, 1.0)), (300, (-18.0, 8.0, 0.45))]
+    ANIM19_VARY = (3.0, -6.0)
+
     def wave_both(a, t0, cycles, big=1, tilt=0.0, first='inOut'):
         # Beat `big` swings wider and bounces higher; the wave ends with the tail centred, where
         # the next one in the family starts, still on the move (linear) so that a repeat flows on.
@@ -1416,7 +1437,7 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    _front_passes(a, 30, HANDS_OVERHEAD_UP, right=True, left=True, lag=30, vary=EARS_VARY)
+    _front_passes(a, 30, ANIM19_OVERHEAD_UP, right=True, left=True, lag=30, vary=ANIM19_VARY)
     a.at(440, pose(ATTENTION), ease='back')
     wave_both(a, 400, 3, big=1)
 
@@ -1429,14 +1450,19 @@ def build():
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
     # Down by the head without a stop, the elbows dropping, then in front and down to the hips.
-    _front_passes(a, 100, HANDS_OVERHEAD_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
+    _front_passes(a, 100, ANIM19_OVERHEAD_DOWN, right=True, left=True, lag=20, vary=ANIM19_VARY)
+    # In passing, so that the arms do not stop at it half way down.
     a.via_among(230, browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1,
-                tailSwing=0.2)
+                tailSwing=0.2, ease='linear')
     a.via(560, bodyY=0.6, tailSwing=-0.25, ease='linear')
     a.rest(880, ease='out')
 
     # A courtly bow: one hand to the heart, the other raised in greeting and then sweeping out and
     # down, palm up.
+    # The waving hand comes down before the chest, the elbow dropping in first and the forearm
+    # turned toward us as it passes level, then sinks palm up close by the hip.
+    ANIM19_GREET_DOWN = [(0, (8.0, 166.0, 0.35)), (80, (-18.0, 128.0, 0.8)), (150, (-30.0, 78.0, 1.0)),
+                         (230, (-20.0, 30.0, 0.5))]
     a = add(Anim('Greet'))
     heart = (6, -19, True)
     # Bowing brings the chest down to meet the hand.
@@ -1454,18 +1480,22 @@ def build():
     # Down the side, the elbow dropping first and the forearm turning toward us as it passes level,
     # then over palm up to sit out low by the hip as the bow goes down: a sweep out and down, not
     # across the chest.
-    lower_hands(a, 1000, right=False, lag=0, step=110, vary=(0.0, 0.0))
+    _front_passes(a, 1000, ANIM19_GREET_DOWN, False, True, 0, (0.0, 0.0))
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
-    a.at(1300, pose(arms(left=(-33, 3, True)), arms(right=heart_bowed), leftWrist=-10, leftHand=PALM_UP, bow=44,
-                    headNod=0.9, headTilt=0, lidLeft=0.6, lidRight=0.6, smile=0.8, tailSwing=-0.3, bodyY=5,
-                    scale=0.97))
-    a.at(1700, arms(left=(-29, 6, True)), leftWrist=5, bow=48, headNod=0.95, lidLeft=0.65, lidRight=0.65,
-         tailSwing=-0.35, bodyY=5.5)
+    # The whole upper body leans into it, the figure tipping a little and dropping, the head going
+    # with the chest rather than sinking into the shoulders; the free hand hangs close by the hip,
+    # palm up, drifting in as the bow deepens.
+    a.at(1300, pose(arms(left=(-24, 3, False)), arms(right=heart_bowed), leftWrist=-10, leftHand=PALM_UP,
+                    leftForward=0.3, bow=50, headNod=0.35, headTilt=0, lidLeft=0.6, lidRight=0.6, smile=0.8,
+                    tailSwing=-0.3, bodyY=8, bodyRotation=-4, scale=0.98))
+    a.at(1700, arms(left=(-21, 5, False)), leftWrist=5, leftForward=0.35, bow=55, headNod=0.42, lidLeft=0.65,
+         lidRight=0.65, tailSwing=-0.35, bodyY=9, bodyRotation=-5)
     # Rising, the hand stays low and lifts a little forward with the chest.
-    a.at(2200, pose(arms(left=(-27, 0, True)), arms(right=heart), leftWrist=0, bow=0, headNod=0, lidLeft=0, bodyY=0,
-                    scale=1, lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, tailSwing=0.15))
+    a.at(2200, pose(arms(left=(-23, 6, 'down')), arms(right=heart), leftWrist=0, leftForward=0.1, bow=0, headNod=0,
+                    lidLeft=0, bodyY=0, bodyRotation=0.8, scale=1, lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3,
+                    tailSwing=0.15))
     # Home close by the hip, the elbow easing in first: not swung out straight on the way.
-    a.via(2420, bent('l', 14, 8), ease='in', leftHand=OPEN)
+    a.via(2420, bent('l', 14, 8, 0.0), ease='in', leftHand=OPEN)
     a.via(2600, {'leftShoulder': -3, 'leftElbow': 6}, ease='linear', tailSwing=-0.15)
     a.rest(2950, ease='out')
 
@@ -1475,9 +1505,12 @@ def build():
     # ease, eyes half closed and smiling, the head swaying slowly as if to music, the hands loose at
     # the sides swinging a little with the weight, the tail after it.
     a = add(Anim('Hearing_1', loop_from=500))
-    hang = lambda k: {'leftShoulder': 3 * k, 'leftElbow': 4 + 6 * k, 'rightShoulder': -2 * k, 'rightElbow': 3 - 5 * k}
+    # Each hand on its own slow swing, out of step with the other and with the head: one drifts in
+    # before the belly as the weight comes over, the other swings a little back and out.
+    hang = lambda k: {'leftShoulder': 6 * k, 'leftElbow': 6 + 20 * k, 'leftWrist': 10 * k}
+    hang_r = lambda k: {'rightShoulder': -3 * k, 'rightElbow': 5 + 16 * k, 'rightWrist': -8 * k}
     content = dict(ears=1, lidLeft=0.45, lidRight=0.45, smile=0.55, browLeft=0.35, browRight=0.35, gazeY=-0.2)
-    a.at(500, pose(hang(0), content), ease='out', headTilt=5, headNod=-0.05, bodyY=-0.8, bodyRotation=1, tailSwing=0.2)
+    a.at(500, pose(hang(0), hang_r(0.4), content), ease='out', headTilt=5, headNod=-0.05, bodyY=-0.8, bodyRotation=1, tailSwing=0.2)
     heads = track((500, dict(headTilt=5, headTurn=0.0, headNod=-0.05, gazeX=0.0)),
                   (1300, dict(headTilt=-5, headTurn=-0.1, headNod=0.05, gazeX=-0.15)),
                   (2100, dict(headTilt=5, headTurn=0.0, headNod=-0.05, gazeX=0.0)))
@@ -1487,9 +1520,11 @@ def build():
     body = track((500, dict(bodyRotation=1, bodyY=-0.8, scale=1)), (900, dict(bodyRotation=0, bodyY=-1.4, scale=1.01)),
                  (1300, dict(bodyRotation=-1, bodyY=-0.8, scale=1)), (1700, dict(bodyRotation=0, bodyY=-1.3, scale=1.008)),
                  (2100, dict(bodyRotation=1, bodyY=-0.8, scale=1)))
-    swing = track((500, hang(0)), (1000, hang(1)), (1400, hang(0)), (1800, hang(-0.6)), (2100, hang(0)))
+    swing = track((500, hang(0)), (1000, hang(1)), (1400, hang(0)), (1800, hang(-0.4)), (2100, hang(0)))
+    swing_r = track((500, hang_r(0.4)), (700, hang_r(0)), (1300, hang_r(1)), (1900, hang_r(-0.2)),
+                    (2100, hang_r(0.4)))
     tail = track((500, dict(tailSwing=0.2)), (1300, dict(tailSwing=-0.25)), (2100, dict(tailSwing=0.2)))
-    layered(a, 500, 2100, [heads, lids, body, swing, tail], step=100)
+    layered(a, 500, 2100, [heads, lids, body, swing, swing_r, tail], step=100)
     # One slow, contented blink a cycle, laid in between the samples.
     a.via_among(1440, lidLeft=1, lidRight=1, ease='in')
     a.via_among(1480, lidLeft=1, lidRight=1, ease='linear')
@@ -1712,15 +1747,15 @@ def build():
            lean=dict(bodyRotation=1.5 * OWN_RIGHT, bodyY=-1),
            hand=dict(arm_to('r', 1.0, -30.0, 'down'), rightWrist=25),
            stroke=dict(arm_to('r', 1.5, -28.5, 'down'), rightWrist=35), shape=POINT)
-    # Down at his own side, where the eyes find a speck on the sash: a slow heavy blink at it, then
-    # his right hand (the viewer's left) brushes it off down and out past the hip in three short
-    # strokes while the other arm hangs, the weight leaning after the look.
+    # Down at his own nails: his right hand (the viewer's left) comes up before the chest, the
+    # fingers curled toward him and the forearm toward us, and turns this way and that under a slow
+    # heavy blink, while the other arm hangs and the weight leans after the look.
     glance('Idle1_5', dict(gazeX=-0.35, gazeY=1, headNod=0.6, bow=4, headTurn=-0.15, headTilt=-3, lidLeft=0.2,
                            lidRight=0.2, tailSwing=0.2), 450, 1100, 2000,
            2500, drift=dict(gazeX=-0.5, headTurn=-0.2, tailSwing=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160),
            lean=dict(bodyX=-0.8, bodyRotation=-1),
-           hand=dict(arm_to('l', -14, -3, True), leftWrist=-20),
-           stroke=dict(arm_to('l', -21, 4, True), leftWrist=10), shape=OPEN)
+           hand=dict(arm_to('l', -4, -13, 'down'), leftWrist=-18, leftForward=0.75),
+           stroke=dict(arm_to('l', -3, -14.5, 'down'), leftWrist=12, leftForward=0.7), shape=CUP)
     # Straight up, chin raised, ears pricked, the lips pursed, one hand patting the belly slowly
     # as if something up there had been a good meal; the eyes roam across before coming back.
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
@@ -1731,22 +1766,28 @@ def build():
 
     a = add(Anim('Idle2_1'))
     # The wisp snakes: waves run down the tail while the body sways with them, and he looks down
-    # over his shoulder to watch it, amused. The loose arms swing a wave behind the body, and
-    # halfway through his own left hand finds its hip, settles there, then lets go as the waves die.
-    swing = lambda sw, arm: dict(tailSwing=sw, bodyX=sw * 1.5, bodyRotation=sw * 1.2, leftShoulder=5 * arm,
-                                 leftElbow=4 * arm, rightShoulder=4 * arm, rightElbow=3 * arm)
-    hip = lambda dy=0.0, wrist=-10: dict(arm_to('r', 21, 1 + dy, True), rightWrist=wrist, rightHand=FIST)
-    a.at(300, swing(0.4, 0), gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.3)
-    a.at(650, swing(-1, 0.4), gazeX=0.6, gazeY=1, headNod=0.45, headTurn=0.2, headTilt=3)
-    a.at(1000, swing(1, -1), gazeX=-0.2, headTurn=-0.05, headTilt=1)
-    a.at(1350, pose(swing(-1, 1), hip(-1)), gazeX=0.5, headTurn=0.15, headTilt=3, smile=0.6, browLeft=0.3)
-    a.at(1700, pose(swing(1, -1), hip(0.5, -14)), gazeX=-0.3, headTurn=-0.1, headTilt=-1, browLeft=0.1)
-    a.at(2050, pose(swing(-0.8, 1), hip(-0.5, -8)), gazeX=0.3, headTurn=0.1, headTilt=2, smile=0.7)
-    # A glance back up, pleased with it, as the waves die away; the hand drops off the hip.
-    a.at(2450, pose(swing(0.5, -0.8), hip(0.3, -11)), gazeX=0.1, gazeY=0.2, headNod=0.1, headTurn=0, headTilt=0,
-         browLeft=0)
-    a.at(2850, swing(-0.25, 0.5), rightWrist=0, rightHand=OPEN, gazeY=0, headNod=0, smile=0.4)
-    a.at(3150, swing(0, -0.25), smile=0.2)
+    # over his shoulder to watch it, amused, breathing with the sway. The loose arms swing a wave
+    # behind the body; halfway through his own left hand finds the sash's knot before the belly and
+    # tugs it straight, twice, pleased with himself, then lets go as the waves die.
+    swing = lambda sw, arm: dict(tailSwing=sw, bodyX=sw * 1.5, bodyRotation=sw * 1.2, leftShoulder=7 * arm,
+                                 leftElbow=9 * arm, rightShoulder=5 * arm, rightElbow=8 * arm)
+    sash = lambda dx=0.0, wrist=-10: dict(arm_to('r', 3 + dx, 1.5 + 0.2 * dx, 'down'), rightWrist=wrist, rightHand=FIST)
+    a.at(300, swing(0.4, 0), gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.3, scale=1.008, bodyY=-0.6)
+    a.at(650, swing(-1, 0.5), gazeX=0.6, gazeY=1, headNod=0.45, headTurn=0.2, headTilt=3, scale=1.014, bodyY=-1.2)
+    a.at(1000, pose(swing(1, -0.6), rightShoulder=-4, rightElbow=22), gazeX=-0.2, headTurn=-0.05, headTilt=1,
+         scale=1.0, bodyY=0.2)
+    a.at(1350, pose(swing(-1, 1), sash(0)), gazeX=0.5, gazeY=1, headNod=0.5, headTurn=0.15, headTilt=3, smile=0.6,
+         browLeft=0.3, scale=1.01, bodyY=-0.8)
+    a.at(1600, pose(swing(0.8, -1), sash(5, 8)), gazeX=0.3, headTurn=0.05, headTilt=1, bodyY=-0.4)
+    a.at(1850, pose(swing(-0.9, 1), sash(0.5, -12)), gazeX=-0.3, gazeY=0.6, headNod=0.3, headTurn=-0.1, headTilt=-1,
+         browLeft=0.1, scale=1.012, bodyY=-1)
+    a.at(2100, pose(swing(0.7, -1), sash(5.5, 6)), gazeX=0.3, headTurn=0.1, headTilt=2, smile=0.7, bodyY=-0.3)
+    # A glance back up, pleased with it, as the waves die away; the hand lets go and sinks.
+    a.at(2450, pose(swing(0.5, -0.8), sash(1, -6)), gazeX=0.1, gazeY=0.2, headNod=0.1, headTurn=0, headTilt=0,
+         browLeft=0, scale=1.006, bodyY=-0.5)
+    a.at(2800, pose(swing(-0.35, 0.6), rightShoulder=-3, rightElbow=14), rightWrist=0, rightHand=OPEN, gazeY=0,
+         gazeX=-0.2, headNod=0, headTilt=-1.5, smile=0.4, scale=1.01, bodyY=-0.7)
+    a.at(3100, swing(0.15, -0.3), gazeX=0.05, headTilt=0.5, smile=0.2, scale=1.0, bodyY=0.2)
     a.rest(3400)
 
     a = add(Anim('Idle2_2'))
