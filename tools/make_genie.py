@@ -2169,20 +2169,24 @@ def build():
     front_drop(a, 1700, step=70)
     a.rest(2100)
 
-    # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
+    # Done listening: the hands come up close in front, past the chin, and settle over the ears;
+    # the eyes close contentedly and the head gives a small nod, as if that was quite enough. They
+    # come off the ears to the cheeks and down in front again, not out at the sides.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
-    _front_passes(a, 90, EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
-    a.at(500, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
-         lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
-    for i, tilt in enumerate((-5, 5, -4, 3)):
-        a.at(650 + i * 220, headTilt=tilt, headTurn=tilt * 0.04)
-    a.at(1700, headTilt=0, headTurn=0)
-    # Off the ears outward first, then down the sides.
-    a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    _front_passes(a, 2000, EARS_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
-    a.via_among(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
-    a.rest(2600, ease='out')
+    _front_passes(a, 90, STOP_EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.at(500, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='out',
+         lidLeft=1, lidRight=1, smile=0.35, headNod=0.18, browLeft=-0.1, browRight=-0.1, ears=0.3)
+    # The face eases only once the hands are at the cheeks, the lids closing last.
+    a.via_among(300, headNod=0, smile=0, ears=0, browLeft=0, browRight=0, lidLeft=0, lidRight=0, ease='linear')
+    a.via_among(420, lidLeft=0.45, lidRight=0.45, ease='in')
+    for i, (tilt, nod) in enumerate(((-4, 0.1), (3, 0.22), (-3, 0.12), (2, 0.2))):
+        a.at(650 + i * 240, headTilt=tilt, headTurn=tilt * 0.03, headNod=nod, bodyY=-0.6 * (i % 2))
+    a.at(1700, headTilt=0, headTurn=0, headNod=0.1, bodyY=0)
+    a.at(1850, pose(over_ears(1.5)), lidLeft=0.5, lidRight=0.5, smile=0.45, ears=0)
+    _front_passes(a, 1950, STOP_EARS_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.via_among(2240, lidLeft=0.2, lidRight=0.2, headNod=0.03, ease='linear')
+    a.rest(2700, ease='out')
 
     # -- ideas and thoughts --
 
@@ -2355,6 +2359,14 @@ EARS_UP = [(50, (-14.0, 28.0, 0.3)), (110, (-24.0, 75.0, 0.85)), (160, (-18.0, 1
 EARS_DOWN = [(0, (40.0, 175.0, 0.15)), (90, (-12.0, 128.0, 0.6)), (140, (-22.0, 75.0, 0.85)),
              (220, (-10.0, 12.0, 0.25))]
 EARS_VARY = (3.0, -5.0)
+# StopListening's own way: up to the chin with the elbows in front, only then out over the ears;
+# and back the same way, the forearms turned toward the viewer until the hands are at the belly.
+STOP_EARS_UP = [(50, (-14.0, 28.0, 0.35)), (110, (-24.0, 75.0, 0.6)), (160, (-20.0, 118.0, 0.65)),
+                (240, (-24.0, 150.0, 0.4))]
+STOP_EARS_DOWN = [(0, (70.0, 214.0, 0.0)), (90, (38.0, 198.0, 0.05)), (170, (-5.0, 158.0, 0.3)),
+                  (235, (-24.0, 110.0, 0.7)), (300, (-28.0, 62.0, 0.9)), (370, (-20.0, 24.0, 0.55)),
+                  (450, (-6.0, 4.0, 0.1))]
+
 # On up over the head: from before the shoulders the elbows lift out, the hands still upright.
 HANDS_OVERHEAD_UP = [(45, (-14.0, 28.0, 0.3)), (95, (-24.0, 75.0, 0.85)), (135, (-18.0, 118.0, 0.65)),
                      (190, (8.0, 166.0, 0.15))]
