@@ -1931,8 +1931,7 @@ def build():
 
     # Hands clasped at the chest, swaying happily with a little bounce on each sway. The clasp rides
     # the sway a little behind the head, his left hand over the right and higher, so that the two
-    # arms are never mirrors; to let go the hands open out to their own sides before they drop, rather
-    # than the forearms crossing down over the belly.
+    # arms are never mirrors.
     a = add(Anim('Pleased'))
     clasp = lambda dx=0.0, dy=0.0: arms(left=(-5 + dx, -16 + dy, True), right=(3.5 + dx, -18 + dy, True),
                                         lh=CUP, rh=CUP)
@@ -1944,8 +1943,13 @@ def build():
     a.at(1300, clasp(1.0, -0.5), headTilt=6, bodyY=-2.5, tailSwing=0.3)
     a.at(1500, clasp(1.5, 1.0), headTilt=2, bodyY=-0.5, tailSwing=0.1)
     a.at(1700, pose(clasp()), headTilt=0, bodyY=-1.5, blush=0.8, tailSwing=0)
-    a.via(1920, arms(left=(-13, -5, True), right=(13, -7, True)), ease='in')
-    a.rest(2300, ease='out')
+    # Letting go, the hands drop straight down in front, the forearms turned toward the viewer
+    # rather than lying flat with the elbows out; the genie's left hand a beat behind.
+    a.via(1860, dict(arms(left=(-6, -10, True), right=(4, -13, True)), leftForward=0.35, rightForward=0.45),
+          ease='in')
+    a.via(2020, dict(arms(left=(-11, 2, True), right=(10, 0, True)), leftForward=0.5, rightForward=0.4),
+          ease='linear')
+    a.rest(2350, ease='out')
 
     # Slumps: a bow, the shoulders rolled forward and the arms hanging loose, then one slow sigh.
     a = add(Anim('Sad'))
