@@ -1699,27 +1699,42 @@ def build():
         tail = held.get('tailSwing', 0)
         if d in ('Left', 'Right'):
             m = OWN_LEFT if d == 'Left' else OWN_RIGHT
-            # The hand on the far side strokes the goatee: it stays clear of the turned face.
-            side = 'l' if m > 0 else 'r'
+            # The hand on the side looked at comes up close in front and shades the eyes, palm flat
+            # above the brow and the forearm turned toward the viewer, while the weight leans over
+            # toward what he is looking at; it peers, the hand easing a little, then comes down in
+            # front again before the look is handed on.
+            side = 'r' if m > 0 else 'l'
             arm = 'left' if side == 'l' else 'right'
-            chin = lambda dy=0.0: dict(arm_to(side, 2.5 * m, -27.0 + dy, 'down'), **{arm + 'Wrist': 15})
-            hang = {arm + c: 0 for c in ('Shoulder', 'Elbow', 'Wrist')}
+            # One steady turn toward the viewer from the first pass to the last: a forearm turning
+            # slowly at a key makes the cuff shimmer.
+            TOWARD_LOOK = 0.75
+            shade = lambda dx=0.0, dy=0.0, forward=0.6: dict(
+                arm_to(side, (5.0 + dx) * m, -64.0 + dy, True), **{arm + 'Wrist': -15, arm + 'Forward': forward})
+            passing = lambda upper, fore, forward: dict(bent(side, upper, fore, forward), **{arm + 'Wrist': 0})
+            hang = {arm + c: 0 for c in ('Shoulder', 'Elbow', 'Wrist', 'Forward')}
             end = 3200
             faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
-                          (1500, dict(gazeX=face['gazeX'] * 0.8, gazeY=0.25, headTilt=face['headTilt'] + m)),
+                          (1500, dict(gazeX=face['gazeX'] * 0.8, gazeY=0.25, headTilt=face['headTilt'] + m,
+                                      browLeft=-0.2, browRight=-0.2)),
                           (2200, dict(gazeX=face['gazeX'], gazeY=-0.1, headTilt=face['headTilt'] + 2 * m,
                                       browLeft=0.3, browRight=0.3)),
                           (end, face))
-            bodies = track((0, {}), (850, dict(bodyRotation=1.4 * body['bodyRotation'], bodyX=1.2 * m), 'out'),
-                           (1500, dict(bodyRotation=body['bodyRotation'], bodyY=-0.9, scale=1.012, bodyX=0.8 * m)),
-                           (2300, dict(bodyY=0.2, scale=1.0, bodyX=0.4 * m)), (end, body))
+            bodies = track((0, {}), (850, dict(bodyRotation=1.6 * body['bodyRotation'], bodyX=2.2 * m), 'out'),
+                           (1500, dict(bodyRotation=1.4 * body['bodyRotation'], bodyY=-0.9, scale=1.012,
+                                       bodyX=2.0 * m)),
+                           (2300, dict(bodyY=0.2, scale=1.0, bodyX=1.2 * m, bodyRotation=body['bodyRotation'])),
+                           (end, body))
             tails = track((0, {}), (750, dict(tailSwing=-0.45 * m)), (1400, dict(tailSwing=0.05 * m)),
                           (2100, dict(tailSwing=-0.2 * m)), (end, dict(tailSwing=tail)))
-            hands = track((0, hang), (800, hang), (1500, chin()), (1750, chin(3.0)),
-                          (2000, chin()), (2250, chin(3.0)), (2450, chin()),
-                          (3100, hang, 'out'), (end, hang))
-            cups = shapes((1350, {arm + 'Hand': CUP}), (2600, {arm + 'Hand': OPEN}))
-            layered(a, 0, end, [faces, bodies, tails, hands, cups])
+            hands = track((0, hang), (700, hang), (880, passing(-30.0, 58.0, TOWARD_LOOK), 'in'),
+                          (990, passing(-24.0, 122.0, TOWARD_LOOK), 'linear'), (1080, passing(-14.0, 158.0, TOWARD_LOOK), 'linear'),
+                          (1230, passing(60.0, 215.0, TOWARD_LOOK), 'linear'), (1370, passing(130.0, 232.0, TOWARD_LOOK), 'linear'),
+                          (1540, shade(forward=TOWARD_LOOK), 'out'), (1800, shade(1.0, 1.5, TOWARD_LOOK)), (2100, shade(-0.5, -0.5, TOWARD_LOOK)),
+                          (2300, shade(0.5, 1.0, TOWARD_LOOK)), (2450, passing(130.0, 232.0, TOWARD_LOOK), 'in'),
+                          (2620, passing(60.0, 212.0, TOWARD_LOOK), 'linear'), (2780, passing(-30.0, 140.0, TOWARD_LOOK), 'linear'),
+                          (2870, passing(-42.0, 85.0, TOWARD_LOOK), 'linear'), (2960, passing(-40.0, 40.0, TOWARD_LOOK), 'linear'),
+                          (3140, hang, 'out'), (end, hang))
+            layered(a, 0, end, [faces, bodies, tails, hands], step=80)
         elif d == 'Up':
             # The hands clasp before the chest, the chest lifting on a breath as he cranes up; his
             # left hand over the right, that elbow higher, so the clasp is not a mirror.
