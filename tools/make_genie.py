@@ -1471,18 +1471,20 @@ def build():
     # The "ta-da" is held a moment, then the arms come down round the outside.
     a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5, leftWrist=6, rightWrist=-4)
     # Then a lower, open "here I am", palms up, the elbows dropping first and the genie's right
-    # hand a touch behind the other; on the way the forearms come over toward the viewer a moment
-    # together, the hands in front, and open out from there still a little toward us; then down
+    # hand a touch behind the other; on the way the elbows come in and the hands drop before the
+    # chest, the forearms toward the viewer, and open out from there still a little toward us; then down
     # to rest, a touch past it and back.
     present = lambda up, fore, lift=0.0, forward=None: (
         dict(both(up, fore + lift, forward, left=False)),
         dict(both(up, fore - lift, forward, right=False, spread=(3.0, -6.0))))
     a.via(860, both(*ELBOW_DOWN, left=False), ease='in')
     a.via(880, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
-    r, l = present(20, 100, forward=TOWARD)
-    a.at(1000, pose(r, l))
+    r, l = present(-22, 140, forward=TOWARD_ABOVE)
+    a.via(960, dict(r, **l), ease='linear')
+    r, l = present(-8, 95, forward=TOWARD)
+    a.via(1020, dict(r, **l), ease='linear')
     r, l = present(11, 70, forward=0.65)
-    a.via(1050, r, ease='out')
+    a.via(1055, r, ease='linear')
     r, l = present(10, 66, forward=0.45)
     a.at(1090, pose(l, leftHand=PALM_UP, rightHand=PALM_UP, rightForward=r['rightForward']), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
     r, l = present(12, 72, 4)
