@@ -1614,18 +1614,20 @@ def build():
     # The "ta-da" is held a moment, then the arms come down round the outside.
     a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5, leftWrist=6, rightWrist=-4)
     # Then a lower, open "here I am", palms up, the elbows dropping first and the genie's right
-    # hand a touch behind the other; on the way the forearms come over toward the viewer a moment
-    # together, the hands in front, and open out from there still a little toward us; then down
+    # hand a touch behind the other; on the way the elbows come in and the hands drop before the
+    # chest, the forearms toward the viewer, and open out from there still a little toward us; then down
     # to rest, a touch past it and back.
     present = lambda up, fore, lift=0.0, forward=None: (
         dict(both(up, fore + lift, forward, left=False)),
         dict(both(up, fore - lift, forward, right=False, spread=(3.0, -6.0))))
     a.via(860, both(*ELBOW_DOWN, left=False), ease='in')
     a.via(880, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
-    r, l = present(20, 100, forward=TOWARD)
-    a.at(1000, pose(r, l))
+    r, l = present(-22, 140, forward=TOWARD_ABOVE)
+    a.via(960, dict(r, **l), ease='linear')
+    r, l = present(-8, 95, forward=TOWARD)
+    a.via(1020, dict(r, **l), ease='linear')
     r, l = present(11, 70, forward=0.65)
-    a.via(1050, r, ease='out')
+    a.via(1055, r, ease='linear')
     r, l = present(10, 66, forward=0.45)
     a.at(1090, pose(l, leftHand=PALM_UP, rightHand=PALM_UP, rightForward=r['rightForward']), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
     r, l = present(12, 72, 4)
@@ -1848,27 +1850,42 @@ def build():
         tail = held.get('tailSwing', 0)
         if d in ('Left', 'Right'):
             m = OWN_LEFT if d == 'Left' else OWN_RIGHT
-            # The hand on the far side strokes the goatee: it stays clear of the turned face.
-            side = 'l' if m > 0 else 'r'
+            # The hand on the side looked at comes up close in front and shades the eyes, palm flat
+            # above the brow and the forearm turned toward the viewer, while the weight leans over
+            # toward what he is looking at; it peers, the hand easing a little, then comes down in
+            # front again before the look is handed on.
+            side = 'r' if m > 0 else 'l'
             arm = 'left' if side == 'l' else 'right'
-            chin = lambda dy=0.0: dict(arm_to(side, 2.5 * m, -27.0 + dy, 'down'), **{arm + 'Wrist': 15})
-            hang = {arm + c: 0 for c in ('Shoulder', 'Elbow', 'Wrist')}
+            # One steady turn toward the viewer from the first pass to the last: a forearm turning
+            # slowly at a key makes the cuff shimmer.
+            TOWARD_LOOK = 0.75
+            shade = lambda dx=0.0, dy=0.0, forward=0.6: dict(
+                arm_to(side, (5.0 + dx) * m, -64.0 + dy, True), **{arm + 'Wrist': -15, arm + 'Forward': forward})
+            passing = lambda upper, fore, forward: dict(bent(side, upper, fore, forward), **{arm + 'Wrist': 0})
+            hang = {arm + c: 0 for c in ('Shoulder', 'Elbow', 'Wrist', 'Forward')}
             end = 3200
             faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
-                          (1500, dict(gazeX=face['gazeX'] * 0.8, gazeY=0.25, headTilt=face['headTilt'] + m)),
+                          (1500, dict(gazeX=face['gazeX'] * 0.8, gazeY=0.25, headTilt=face['headTilt'] + m,
+                                      browLeft=-0.2, browRight=-0.2)),
                           (2200, dict(gazeX=face['gazeX'], gazeY=-0.1, headTilt=face['headTilt'] + 2 * m,
                                       browLeft=0.3, browRight=0.3)),
                           (end, face))
-            bodies = track((0, {}), (850, dict(bodyRotation=1.4 * body['bodyRotation'], bodyX=1.2 * m), 'out'),
-                           (1500, dict(bodyRotation=body['bodyRotation'], bodyY=-0.9, scale=1.012, bodyX=0.8 * m)),
-                           (2300, dict(bodyY=0.2, scale=1.0, bodyX=0.4 * m)), (end, body))
+            bodies = track((0, {}), (850, dict(bodyRotation=1.6 * body['bodyRotation'], bodyX=2.2 * m), 'out'),
+                           (1500, dict(bodyRotation=1.4 * body['bodyRotation'], bodyY=-0.9, scale=1.012,
+                                       bodyX=2.0 * m)),
+                           (2300, dict(bodyY=0.2, scale=1.0, bodyX=1.2 * m, bodyRotation=body['bodyRotation'])),
+                           (end, body))
             tails = track((0, {}), (750, dict(tailSwing=-0.45 * m)), (1400, dict(tailSwing=0.05 * m)),
                           (2100, dict(tailSwing=-0.2 * m)), (end, dict(tailSwing=tail)))
-            hands = track((0, hang), (800, hang), (1500, chin()), (1750, chin(3.0)),
-                          (2000, chin()), (2250, chin(3.0)), (2450, chin()),
-                          (3100, hang, 'out'), (end, hang))
-            cups = shapes((1350, {arm + 'Hand': CUP}), (2600, {arm + 'Hand': OPEN}))
-            layered(a, 0, end, [faces, bodies, tails, hands, cups])
+            hands = track((0, hang), (700, hang), (880, passing(-30.0, 58.0, TOWARD_LOOK), 'in'),
+                          (990, passing(-24.0, 122.0, TOWARD_LOOK), 'linear'), (1080, passing(-14.0, 158.0, TOWARD_LOOK), 'linear'),
+                          (1230, passing(60.0, 215.0, TOWARD_LOOK), 'linear'), (1370, passing(130.0, 232.0, TOWARD_LOOK), 'linear'),
+                          (1540, shade(forward=TOWARD_LOOK), 'out'), (1800, shade(1.0, 1.5, TOWARD_LOOK)), (2100, shade(-0.5, -0.5, TOWARD_LOOK)),
+                          (2300, shade(0.5, 1.0, TOWARD_LOOK)), (2450, passing(130.0, 232.0, TOWARD_LOOK), 'in'),
+                          (2620, passing(60.0, 212.0, TOWARD_LOOK), 'linear'), (2780, passing(-30.0, 140.0, TOWARD_LOOK), 'linear'),
+                          (2870, passing(-42.0, 85.0, TOWARD_LOOK), 'linear'), (2960, passing(-40.0, 40.0, TOWARD_LOOK), 'linear'),
+                          (3140, hang, 'out'), (end, hang))
+            layered(a, 0, end, [faces, bodies, tails, hands], step=80)
         elif d == 'Up':
             # The hands clasp before the chest, the chest lifting on a breath as he cranes up; his
             # left hand over the right, that elbow higher, so the clasp is not a mirror.
@@ -2104,8 +2121,7 @@ def build():
 
     # Hands clasped at the chest, swaying happily with a little bounce on each sway. The clasp rides
     # the sway a little behind the head, his left hand over the right and higher, so that the two
-    # arms are never mirrors; to let go the hands open out to their own sides before they drop, rather
-    # than the forearms crossing down over the belly.
+    # arms are never mirrors.
     a = add(Anim('Pleased'))
     clasp = lambda dx=0.0, dy=0.0: arms(left=(-5 + dx, -16 + dy, True), right=(3.5 + dx, -18 + dy, True),
                                         lh=CUP, rh=CUP)
@@ -2117,8 +2133,13 @@ def build():
     a.at(1300, clasp(1.0, -0.5), headTilt=6, bodyY=-2.5, tailSwing=0.3)
     a.at(1500, clasp(1.5, 1.0), headTilt=2, bodyY=-0.5, tailSwing=0.1)
     a.at(1700, pose(clasp()), headTilt=0, bodyY=-1.5, blush=0.8, tailSwing=0)
-    a.via(1920, arms(left=(-13, -5, True), right=(13, -7, True)), ease='in')
-    a.rest(2300, ease='out')
+    # Letting go, the hands drop straight down in front, the forearms turned toward the viewer
+    # rather than lying flat with the elbows out; the genie's left hand a beat behind.
+    a.via(1860, dict(arms(left=(-6, -10, True), right=(4, -13, True)), leftForward=0.35, rightForward=0.45),
+          ease='in')
+    a.via(2020, dict(arms(left=(-11, 2, True), right=(10, 0, True)), leftForward=0.5, rightForward=0.4),
+          ease='linear')
+    a.rest(2350, ease='out')
 
     # Slumps: a bow, the shoulders rolled forward and the arms hanging loose, then one slow sigh.
     a = add(Anim('Sad'))
@@ -2366,20 +2387,24 @@ def build():
     front_drop(a, 1700, step=70)
     a.rest(2100)
 
-    # The palms press flat over the ears, eyes screwed shut; the arms come down round the outside.
+    # Done listening: the hands come up close in front, past the chin, and settle over the ears;
+    # the eyes close contentedly and the head gives a small nod, as if that was quite enough. They
+    # come off the ears to the cheeks and down in front again, not out at the sides.
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
-    _front_passes(a, 90, EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
-    a.at(500, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='back',
-         lidLeft=1, lidRight=1, smile=-0.6, mouthWidth=0.6, teeth=1, mouthOpen=0.2, worry=0.6, ears=0.3)
-    for i, tilt in enumerate((-5, 5, -4, 3)):
-        a.at(650 + i * 220, headTilt=tilt, headTurn=tilt * 0.04)
-    a.at(1700, headTilt=0, headTurn=0)
-    # Off the ears outward first, then down the sides.
-    a.at(1850, pose(over_ears(5)), lidLeft=0.6, lidRight=0.6)
-    _front_passes(a, 2000, EARS_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
-    a.via_among(2240, lidLeft=0.35, lidRight=0.35, mouthOpen=0, teeth=0, smile=-0.2, worry=0.3, ease='linear')
-    a.rest(2600, ease='out')
+    _front_passes(a, 90, STOP_EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.at(500, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='out',
+         lidLeft=1, lidRight=1, smile=0.35, headNod=0.18, browLeft=-0.1, browRight=-0.1, ears=0.3)
+    # The face eases only once the hands are at the cheeks, the lids closing last.
+    a.via_among(300, headNod=0, smile=0, ears=0, browLeft=0, browRight=0, lidLeft=0, lidRight=0, ease='linear')
+    a.via_among(420, lidLeft=0.45, lidRight=0.45, ease='in')
+    for i, (tilt, nod) in enumerate(((-4, 0.1), (3, 0.22), (-3, 0.12), (2, 0.2))):
+        a.at(650 + i * 240, headTilt=tilt, headTurn=tilt * 0.03, headNod=nod, bodyY=-0.6 * (i % 2))
+    a.at(1700, headTilt=0, headTurn=0, headNod=0.1, bodyY=0)
+    a.at(1850, pose(over_ears(1.5)), lidLeft=0.5, lidRight=0.5, smile=0.45, ears=0)
+    _front_passes(a, 1950, STOP_EARS_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
+    a.via_among(2240, lidLeft=0.2, lidRight=0.2, headNod=0.03, ease='linear')
+    a.rest(2700, ease='out')
 
     # -- ideas and thoughts --
 
@@ -2558,6 +2583,14 @@ EARS_UP = [(50, (-14.0, 28.0, 0.3)), (110, (-24.0, 75.0, 0.85)), (160, (-18.0, 1
 EARS_DOWN = [(0, (40.0, 175.0, 0.15)), (90, (-12.0, 128.0, 0.6)), (140, (-22.0, 75.0, 0.85)),
              (220, (-10.0, 12.0, 0.25))]
 EARS_VARY = (3.0, -5.0)
+# StopListening's own way: up to the chin with the elbows in front, only then out over the ears;
+# and back the same way, the forearms turned toward the viewer until the hands are at the belly.
+STOP_EARS_UP = [(50, (-14.0, 28.0, 0.35)), (110, (-24.0, 75.0, 0.6)), (160, (-20.0, 118.0, 0.65)),
+                (240, (-24.0, 150.0, 0.4))]
+STOP_EARS_DOWN = [(0, (70.0, 214.0, 0.0)), (90, (38.0, 198.0, 0.05)), (170, (-5.0, 158.0, 0.3)),
+                  (235, (-24.0, 110.0, 0.7)), (300, (-28.0, 62.0, 0.9)), (370, (-20.0, 24.0, 0.55)),
+                  (450, (-6.0, 4.0, 0.1))]
+
 # On up over the head: from before the shoulders the elbows lift out, the hands still upright.
 HANDS_OVERHEAD_UP = [(45, (-14.0, 28.0, 0.3)), (95, (-24.0, 75.0, 0.85)), (135, (-18.0, 118.0, 0.65)),
                      (190, (8.0, 166.0, 0.15))]
