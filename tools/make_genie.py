@@ -2296,7 +2296,7 @@ def build():
 
     # Down from the wave the elbow drops out to the side first, the hand still up and clear of the
     # ear, then comes in and the hand down in front, the forearm turned toward the viewer.
-    WAVE_DROP = [(2120, (72.0, 180.0, 0.2)), (2190, (36.0, 158.0, 0.5)), (2250, (-8.0, 132.0, 0.65)),
+    WAVE_DROP = [(2120, (72.0, 180.0, 0.2)), (2190, (36.0, 158.0, 0.5)), (2250, (-10.0, 118.0, 0.7)),
                  (2300, FRONT_BELOW)]
 
     def wave_free_hand(i, back):
