@@ -2024,7 +2024,7 @@ def build():
     # How each arm works over the cloud, by its bones: the elbow in by the side, the forearm up and
     # leaning in (past 180 is inward) toward the viewer; the genie's left (the viewer's right)
     # leaning in a little more. Not mirrors.
-    CLOUD_ARM_L, CLOUD_ARM_R = (-5.0, 203.0), (-7.0, 207.0)
+    CLOUD_ARM_L, CLOUD_ARM_R = (10.0, 217.0), (8.0, 220.0)
 
     def cloud_stir(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0, swell=0.03, lids=0.0, knead=1.0):
         """Working the cloud: the hands circle over it in front of the chest, each in turn, one up
@@ -2041,11 +2041,12 @@ def build():
             # turn, never a mirror.
             sl, sr = 2 * ph, 2 * ph + math.pi + 0.5
             out = {}
-            # Round the circle the elbow swings in and out and the forearm leans in, turning toward
-            # the viewer and so seen shorter as the hand comes low and near.
+            # Round the circle each hand comes forward over the top toward the viewer, presses
+            # down and in as the elbow gives out a little, and draws back up: kneading.
             for side, (up, fore), s in (('l', CLOUD_ARM_L, sl), ('r', CLOUD_ARM_R, sr)):
-                out.update(_front_arm(side, up + knead * 7.0 * math.cos(s), fore + knead * 17.0 * math.sin(s),
-                                      0.55 + knead * 0.2 * math.sin(s)))
+                out.update(_front_arm(side, up + knead * 5.0 * math.sin(s),
+                                      fore + knead * (12.0 * math.sin(s) + 4.0 * math.cos(s)),
+                                      0.5 + knead * 0.25 * math.cos(s)))
             out = pose(out, headTurn=0.8 * head, headTilt=-4 * head, gazeX=0.5 * math.sin(ph + 0.3), gazeY=0.45,
                        bodyRotation=3 * body, bodyX=1.5 * body,
                        leftWrist=18 * math.sin(sl - 0.9), rightWrist=18 * math.sin(sr - 0.9),
@@ -2063,7 +2064,7 @@ def build():
     # Up the same way: the hands come up close in front of the belly, the forearms turning over the
     # inside toward the viewer, so that no frame holds them level and the elbows stay in.
     CLOUD_RISE = [(0, (-2.0, 336.0, 0.25)), (60, (-10.0, 300.0, 0.7)), (120, (-12.0, 255.0, 0.85)),
-                  (190, (-8.0, 212.0, 0.55))]
+                  (190, (4.0, 222.0, 0.55))]
     CLOUD_SINK = [(0, (-18.0, 178.0, 0.35)), (80, (-16.0, 215.0, 0.7)), (160, (-12.0, 265.0, 0.85)),
                   (250, (-4.0, 322.0, 0.4))]
 
@@ -2091,10 +2092,12 @@ def build():
     a = add(Anim('Processing', loop_from=1200))
     _front_passes(a, 100, CLOUD_RISE, True, True, 60, (3.0, -5.0))
     a.via_among(330, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3)
-    first = cloud_stir(500, 1200, 0.5, cloud=(0.55, 0.84), sparkles=(0.5, 1.0), ph0=math.pi, lids=0.1)
+    first = cloud_stir(500, 1200, 0.5, cloud=(0.55, 0.84), sparkles=(0.5, 1.0), ph0=math.pi, lids=0.1,
+                       knead=1.15)
     a.at(500, pose(first(500)), ease='out', smile=0.5)
     layered(a, 500, 1200, [first])
-    layered(a, 1200, 2400, [cloud_stir(1200, 2400, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0), lids=0.1)])
+    layered(a, 1200, 2400, [cloud_stir(1200, 2400, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0), lids=0.1,
+                                       knead=1.15)])
 
     # -- reading and writing --
 
@@ -2329,7 +2332,7 @@ def build():
          leftShoulder=3, leftElbow=9, leftWrist=3)
     _front_passes(a, 0, WAVE_DROP, True, False, 0, (0.0, 0.0))
     # Still grinning as the hand comes down: the smile goes once it is by the hip.
-    a.frames[-1]['pose'].update(smile=0.85, teeth=0.7, mouthOpen=0.2, browLeft=0.4, browRight=0.4)
+    a.frames[-1]['pose'].update(smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.45, browRight=0.45)
     a.rest(2560)
 
     return A
