@@ -2027,12 +2027,12 @@ def build():
     CLOUD_ARM_L, CLOUD_ARM_R = (10.0, 217.0), (8.0, 220.0)
 
     def cloud_stir(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0, swell=0.03, lids=0.0, knead=1.0):
-        """Working the cloud: the hands circle over it in front of the chest, each in turn, one up
-        while the other is down, the elbows in and the forearms turned toward the viewer, more so
-        as the hand comes low and near; the wrists roll a beat behind. The head turns into three-
-        quarter view after the higher hand a beat ahead of the body, which sways and leans after
-        it; the eyes stay on the hands. The cloud bank stays below the chest (short of 1, where it
-        would cover the shoulders) and heaves a little with the turn."""
+        """Working the cloud: the hands knead it in front of the chest, each in turn, one up while
+        the other is down, the elbows in and the forearms turned toward the viewer; the wrists roll
+        a beat behind. The head turns from side to side into three-quarter view a beat ahead of the
+        body, which sways and leans after it; the eyes stay on the hands. The cloud bank stays
+        below the chest (short of 1, where it would cover the shoulders) and heaves a little with
+        the turn."""
         def f(t):
             u = (t - t0) / (t1 - t0)
             ph = ph0 + 2 * math.pi * turns * u
@@ -2058,19 +2058,17 @@ def build():
             return out
         return f
 
-    # From working over the cloud the hands lift and open a little, letting it go, then sink in
-    # front the way they worked, over the inside: the elbows stay in and the forearms turn down
-    # toward the viewer over the belly (past 180 is inward), so that nothing flares out at the hip.
-    # Up the same way: the hands come up close in front of the belly, the forearms turning over the
-    # inside toward the viewer, so that no frame holds them level and the elbows stay in.
+    # Up to the cloud the hands come close in front of the belly, the forearms turning over the
+    # inside toward the viewer (past 180 is inward), so that no frame holds them level and the
+    # elbows stay in. After the work the hands lift and open a little, letting it go, then sink
+    # the same way, so that nothing flares out at the hip.
     CLOUD_RISE = [(0, (-2.0, 336.0, 0.25)), (60, (-10.0, 300.0, 0.7)), (120, (-12.0, 255.0, 0.85)),
                   (190, (4.0, 222.0, 0.55))]
     CLOUD_SINK = [(0, (-18.0, 178.0, 0.35)), (80, (-16.0, 215.0, 0.7)), (160, (-12.0, 265.0, 0.85)),
                   (250, (-4.0, 322.0, 0.4))]
 
     a = add(Anim('Process'))
-    # A dip of the hands, then up in front over the inside and straight into the work as the
-    # cloud rises.
+    # Up in front over the inside and straight into the work as the cloud rises.
     _front_passes(a, 60, CLOUD_RISE, True, True, 50, (3.0, -5.0))
     a.via_among(270, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3)
     first = cloud_stir(420, 1000, 0.5, cloud=(0.5, 0.84), sparkles=(0.4, 1.0), lids=0.3)
@@ -2322,10 +2320,10 @@ def build():
     # with the body, unevenly, never keeping the wave's time.
     for i in range(3):
         t = 600 + i * 400
-        a.at(t, wave_arm(72 - i, 148 + 3 * i), rightWrist=5, headTilt=9 - i, headNod=0.14, bodyRotation=-3.5 + 0.5 * i,
+        a.at(t, wave_arm(72 - i, 148 + 3 * i), rightWrist=5, headTilt=9 - i, headNod=0.24, bodyRotation=-3.5 + 0.5 * i,
              bodyX=-1.0, **wave_free_hand(i, 0))
         a.via(t + 90, rightWrist=18 - 2 * i, ease='out')
-        a.at(t + 200, wave_arm(66 + i, 202 - 2 * i), rightWrist=-5, headTilt=1, headNod=-0.04,
+        a.at(t + 200, wave_arm(66 + i, 202 - 2 * i), rightWrist=-5, headTilt=1, headNod=-0.08,
              bodyRotation=2.5 - 0.5 * i, bodyX=0.8, **wave_free_hand(i, 1))
         a.via(t + 290, rightWrist=-17 + 2 * i, ease='out')
     a.at(2000, wave_arm(68, 176), rightWrist=0, headTilt=4, headNod=0.05, bodyRotation=-0.8, bodyX=-0.3,
