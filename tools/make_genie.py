@@ -2191,22 +2191,36 @@ def build():
 
     # -- spinning into a cloud --
 
-    def cloud_stir(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0, swell=0.03):
-        """Working the cloud: the head turns from side to side into three-quarter view a beat
-        ahead of the body, which sways and leans after it; the hands stir above the cloud,
-        each on its own circle, and the wrists roll a beat behind. The cloud bank stays below the
-        chest (short of 1, where it would cover the shoulders) and heaves a little with the turn."""
+    # How each arm works over the cloud, by its bones: the elbow in by the side, the forearm up and
+    # leaning in (past 180 is inward) toward the viewer; the genie's left (the viewer's right)
+    # leaning in a little more. Not mirrors.
+    CLOUD_ARM_L, CLOUD_ARM_R = (10.0, 217.0), (8.0, 220.0)
+
+    def cloud_stir(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0, swell=0.03, lids=0.0, knead=1.0):
+        """Working the cloud: the hands knead it in front of the chest, each in turn, one up while
+        the other is down, the elbows in and the forearms turned toward the viewer; the wrists roll
+        a beat behind. The head turns from side to side into three-quarter view a beat ahead of the
+        body, which sways and leans after it; the eyes stay on the hands. The cloud bank stays
+        below the chest (short of 1, where it would cover the shoulders) and heaves a little with
+        the turn."""
         def f(t):
             u = (t - t0) / (t1 - t0)
             ph = ph0 + 2 * math.pi * turns * u
             body, head = math.sin(ph), math.sin(ph + 0.5)
-            sl, sr = 2 * ph, 2 * ph + 2.3
-            out = pose(arms(left=(-33 + 2 * body + 2.5 * math.cos(sl), -52 + 2.5 * math.sin(sl)),
-                            right=(32 + 2 * body + 2.5 * math.cos(sr), -55 + 2.5 * math.sin(sr))),
-                       headTurn=0.8 * head, headTilt=-4 * head, gazeX=0.8 * math.sin(ph + 0.8),
-                       bodyRotation=4 * body, bodyX=1.5 * body,
-                       leftWrist=16 * math.sin(sl - 0.8), rightWrist=16 * math.sin(sr - 0.8),
-                       tailSwing=-0.4 * math.sin(ph - 0.6))
+            # Both hands go round the same way, half a turn apart and a little more: kneading in
+            # turn, never a mirror.
+            sl, sr = 2 * ph, 2 * ph + math.pi + 0.5
+            out = {}
+            # Round the circle each hand comes forward over the top toward the viewer, presses
+            # down and in as the elbow gives out a little, and draws back up: kneading.
+            for side, (up, fore), s in (('l', CLOUD_ARM_L, sl), ('r', CLOUD_ARM_R, sr)):
+                out.update(_front_arm(side, up + knead * 5.0 * math.sin(s),
+                                      fore + knead * (12.0 * math.sin(s) + 4.0 * math.cos(s)),
+                                      0.5 + knead * 0.25 * math.cos(s)))
+            out = pose(out, headTurn=0.8 * head, headTilt=-4 * head, gazeX=0.5 * math.sin(ph + 0.3), gazeY=0.45,
+                       bodyRotation=3 * body, bodyX=1.5 * body,
+                       leftWrist=18 * math.sin(sl - 0.9), rightWrist=18 * math.sin(sr - 0.9),
+                       tailSwing=-0.4 * math.sin(ph - 0.6), lidLeft=lids, lidRight=lids)
             if cloud:
                 out['cloud'] = cloud[0] + (cloud[1] - cloud[0]) * u + swell * math.sin(ph)
             if sparkles:
@@ -2214,41 +2228,44 @@ def build():
             return out
         return f
 
-    # Forearms out and up from elbows at the sides: on the way up the elbows bend the way they do
-    # in the raised pose, so nothing folds across the chest.
-    # The genie's own right a little lower and wider: two arms held as mirrors look stiff.
-    # Up and open beside the head, palms out, well clear of the ears (held by them they read as
-    # covering the ears).
-    WIDE = arms(left=(-35, -47), right=(34, -50), lh=OPEN, rh=OPEN)
-    # Down from there the elbows lead in and the forearms turn toward the viewer where they cross
-    # level, then hang nearly straight, so that no elbow flicks over on the last stretch to rest.
-    PROCESS_DROP = [(0, (36.0, 172.0, 0.3)), (60, (-6.0, 120.0, 0.65)), (110, (-18.0, 50.0, TOWARD)),
-                    (180, (4.0, 4.0, 0.3))]
+    # Up to the cloud the hands come close in front of the belly, the forearms turning over the
+    # inside toward the viewer (past 180 is inward), so that no frame holds them level and the
+    # elbows stay in. After the work the hands lift and open a little, letting it go, then sink
+    # the same way, so that nothing flares out at the hip.
+    CLOUD_RISE = [(0, (-2.0, 336.0, 0.25)), (60, (-10.0, 300.0, 0.7)), (120, (-12.0, 255.0, 0.85)),
+                  (190, (4.0, 222.0, 0.55))]
+    CLOUD_SINK = [(0, (-18.0, 178.0, 0.35)), (80, (-16.0, 215.0, 0.7)), (160, (-12.0, 265.0, 0.85)),
+                  (250, (-4.0, 322.0, 0.4))]
 
     a = add(Anim('Process'))
-    # Up in front, the elbows leading and the forearms turning over quickly so that no frame holds
-    # them level, then turning this way and that in the cloud as it rises to the belt.
-    front_rise(a, 0, left=True)
-    a.via(300, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3, ease='inOut')
-    first = cloud_stir(420, 1000, 0.5, cloud=(0.5, 0.84), sparkles=(0.4, 1.0))
-    a.at(420, pose(first(420)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
+    # Up in front over the inside and straight into the work as the cloud rises.
+    _front_passes(a, 60, CLOUD_RISE, True, True, 50, (3.0, -5.0))
+    a.via_among(270, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3)
+    first = cloud_stir(420, 1000, 0.5, cloud=(0.5, 0.84), sparkles=(0.4, 1.0), lids=0.3)
+    a.at(420, pose(first(420)), ease='out', smile=0.5)
     layered(a, 420, 1000, [first])
-    layered(a, 1000, 2000, [cloud_stir(1000, 2000, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0), ph0=math.pi)])
+    layered(a, 1000, 2000, [cloud_stir(1000, 2000, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0), ph0=math.pi,
+                                       lids=0.3)])
     # Sparkles at 2 look as at 1: from there they sink away without turning back.
     a.at(2000, ease='hold', sparkles=1)
-    a.at(2250, WIDE, cloud=0.5, sparkles=0.4, lidLeft=0, lidRight=0, tailSwing=0, headTurn=0, headTilt=0, bodyX=0,
-         bodyRotation=0, gazeX=0, leftWrist=0, rightWrist=0)
-    _front_passes(a, 2400, PROCESS_DROP, True, True, 40, (3.0, -4.0))
+    a.at(2200, both(-18.0, 178.0, 0.35, spread=(3.0, -6.0)), leftHand=OPEN, rightHand=OPEN, cloud=0.6, sparkles=0.5,
+         lidLeft=0, lidRight=0, tailSwing=0.2, headTurn=0.1, headTilt=2, bodyX=0, bodyRotation=0, gazeX=0,
+         gazeY=-0.2, leftWrist=-6, rightWrist=8)
+    _front_passes(a, 2280, CLOUD_SINK, True, True, 40, (3.0, -6.0))
     a.rest(2750)
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], cloud=0, sparkles=0)
 
+    # Working on: the same circles, slower and a little wider, the head turning the other way
+    # first, so that the loop does not look like Process starting again.
     a = add(Anim('Processing', loop_from=1200))
-    front_rise(a, 20, left=True)
-    a.via(330, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3, ease='inOut')
-    first = cloud_stir(500, 1200, 0.5, cloud=(0.55, 0.84), sparkles=(0.5, 1.0), ph0=math.pi)
-    a.at(500, pose(first(500)), ease='out', smile=0.5, lidLeft=0.6, lidRight=0.6)
+    _front_passes(a, 100, CLOUD_RISE, True, True, 60, (3.0, -5.0))
+    a.via_among(330, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3)
+    first = cloud_stir(500, 1200, 0.5, cloud=(0.55, 0.84), sparkles=(0.5, 1.0), ph0=math.pi, lids=0.1,
+                       knead=1.15)
+    a.at(500, pose(first(500)), ease='out', smile=0.5)
     layered(a, 500, 1200, [first])
-    layered(a, 1200, 2400, [cloud_stir(1200, 2400, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0))])
+    layered(a, 1200, 2400, [cloud_stir(1200, 2400, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0), lids=0.1,
+                                       knead=1.15)])
 
     # -- reading and writing --
 
@@ -2475,13 +2492,14 @@ def build():
 
     # Down from the wave the elbow drops out to the side first, the hand still up and clear of the
     # ear, then comes in and the hand down in front, the forearm turned toward the viewer.
-    WAVE_DROP = [(2120, (72.0, 180.0, 0.2)), (2190, (36.0, 158.0, 0.5)), (2250, (-8.0, 132.0, 0.65)),
+    WAVE_DROP = [(2120, (72.0, 180.0, 0.2)), (2190, (36.0, 158.0, 0.5)), (2250, (-10.0, 118.0, 0.7)),
                  (2300, FRONT_BELOW)]
 
     def wave_free_hand(i, back):
-        # Out a little as the body turns away from it, in as it turns back, by less each time.
-        swing = (9.0, 7.0, 5.5)[i] if not back else (1.0, 2.5, 0.0)[i]
-        return dict(leftShoulder=swing, leftElbow=10 - 0.4 * swing, leftWrist=(-5, 6, -3, 5, -4, 2)[2 * i + back])
+        # Out as the body turns away from it, in as it turns back, by less each time, the hand
+        # swinging a beat behind the elbow.
+        swing = (12.0, 9.5, 7.0)[i] if not back else (2.0, 3.5, 1.0)[i]
+        return dict(leftShoulder=swing, leftElbow=12 - 0.5 * swing, leftWrist=(-9, 8, -6, 7, -5, 3)[2 * i + back])
 
     def wave_arm(upper, fore):
         return _front_arm('r', upper, fore)
@@ -2490,21 +2508,25 @@ def build():
     front_rise(a, 90)
     # The free arm lifts a touch as the other goes up, and sways with the body after.
     a.at(400, pose(wave_arm(70, 172), rightHand=OPEN, leftShoulder=5, leftElbow=13, leftWrist=6), ease='back',
-         smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5, headTilt=4)
+         smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5, headTilt=4, bodyRotation=-1)
     # The wave is in the elbow: the upper arm stays up and out, giving a little against the
     # forearm, which rocks from the elbow; the hand flaps on past each end a beat behind it. The
-    # head and body sway against it; the free hand hangs loose and rocks a little with the body,
-    # unevenly, never keeping the wave's time.
+    # body leans against each beat and the head bobs into it; the free hand hangs loose and rocks
+    # with the body, unevenly, never keeping the wave's time.
     for i in range(3):
         t = 600 + i * 400
-        a.at(t, wave_arm(72 - i, 148 + 3 * i), rightWrist=5, headTilt=6, bodyRotation=-1.5, **wave_free_hand(i, 0))
+        a.at(t, wave_arm(72 - i, 148 + 3 * i), rightWrist=5, headTilt=9 - i, headNod=0.24, bodyRotation=-3.5 + 0.5 * i,
+             bodyX=-1.0, **wave_free_hand(i, 0))
         a.via(t + 90, rightWrist=18 - 2 * i, ease='out')
-        a.at(t + 200, wave_arm(66 + i, 202 - 2 * i), rightWrist=-5, headTilt=2, bodyRotation=1,
-             **wave_free_hand(i, 1))
+        a.at(t + 200, wave_arm(66 + i, 202 - 2 * i), rightWrist=-5, headTilt=1, headNod=-0.08,
+             bodyRotation=2.5 - 0.5 * i, bodyX=0.8, **wave_free_hand(i, 1))
         a.via(t + 290, rightWrist=-17 + 2 * i, ease='out')
-    a.at(2000, wave_arm(68, 176), rightWrist=0, headTilt=4, bodyRotation=0, leftShoulder=3, leftElbow=9, leftWrist=3)
+    a.at(2000, wave_arm(68, 176), rightWrist=0, headTilt=4, headNod=0.05, bodyRotation=-0.8, bodyX=-0.3,
+         leftShoulder=3, leftElbow=9, leftWrist=3)
     _front_passes(a, 0, WAVE_DROP, True, False, 0, (0.0, 0.0))
-    a.rest(2520)
+    # Still grinning as the hand comes down: the smile goes once it is by the hip.
+    a.frames[-1]['pose'].update(smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.45, browRight=0.45)
+    a.rest(2560)
 
     return A
 
