@@ -744,6 +744,29 @@ EASY_R = bent('r', 14.0, -9.0, 0.0)
 POP = 0.7
 
 
+def settle_loop_anim21(a, t, held):
+    """Keys held at t and a little after, where the loop starts: the player takes the arms (and
+    the props in them) late, so a loop starting on the key that ends the way in would show them
+    still arriving each time round, a twitch at the seam. Returns the loop's start."""
+    if a.end() < t:
+        a.at(t, pose(held))
+    a.at(t + ANIM21_SETTLE_MS, pose(held))
+    a.loop_from = t + ANIM21_SETTLE_MS
+    return a.loop_from
+
+
+def close_loop_anim21(a, t, held):
+    """The same at the loop's end: the arms and the tail, taken late, come to rest on the held pose
+    before the loop goes round, so that they stand as they do where it starts."""
+    a.at(t + ANIM21_CLOSE_MS, pose(held))
+
+
+# Longer than the player's arm lag, so that the arms are on the held pose where the loop starts;
+# at the end longer than the tail's lag as well.
+ANIM21_SETTLE_MS = 90
+ANIM21_CLOSE_MS = 140
+
+
 def fetch_scroll(a, t0, quill=False):
     """The genie's right fist (the viewer's left) alone goes down to the sash at its hip, the head
     first; the rolled scroll pops into it with a twinkle and it comes up in front, where the other
@@ -2290,9 +2313,8 @@ def build():
     stow_scroll(a, 0, close=True)
 
     a = add(Anim('Reading', loop_from=920, returns_to='ReadReturn'))
-    t = fetch_scroll(a, 0)
-    a.at(t, pose(READING))
-    layered(a, t, *read_layers(t, 3, READING, page_at=1250, blink_at=600))
+    t = settle_loop_anim21(a, fetch_scroll(a, 0), READING)
+    close_loop_anim21(a, layered(a, t, *read_layers(t, 3, READING, page_at=1250, blink_at=600)), READING)
 
     a = add(Anim('Write', returns_to='WriteReturn'))
     t = fetch_scroll(a, 0, quill=True)
@@ -2315,9 +2337,8 @@ def build():
     stow_scroll(a, stow_quill(a, 0))
 
     a = add(Anim('Writing', loop_from=920, returns_to='WriteReturn'))
-    t = fetch_scroll(a, 0, quill=True)
-    a.at(t, pose(WRITING))
-    layered(a, t, *write_layers(t, 2, WRITING, dip_after=1, blink_at=500))
+    t = settle_loop_anim21(a, fetch_scroll(a, 0, quill=True), WRITING)
+    close_loop_anim21(a, layered(a, t, *write_layers(t, 2, WRITING, dip_after=1, blink_at=500)), WRITING)
 
     a = add(Anim('RestPose'))
     a.at(450, bodyY=-1.5, scale=1.012, smile=0.2)
@@ -2384,7 +2405,7 @@ def build():
     a.rest(t + 900)
 
     a = add(Anim('Searching', loop_from=720))
-    sweep(a, bring_up(a, 0))
+    close_loop_anim21(a, sweep(a, settle_loop_anim21(a, bring_up(a, 0), BINOCULARS)), BINOCULARS)
 
     # -- listening --
 
