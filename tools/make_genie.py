@@ -2365,7 +2365,11 @@ def build():
 
     def fetch_hand(amount):
         rise = amount * amount * (3 - 2 * amount)
-        return scroll_hold_arm('r', BINOCULAR_GRIP_X, BINOCULAR_GRIP_Y + 26 * (1 - rise), 0.7)
+        # The forearm turned toward the viewer is drawn long and the fist lands below the aim: aimed
+        # this much higher it is under the binoculars when they show.
+        return scroll_hold_arm('r', BINOCULAR_GRIP_X, BINOCULAR_GRIP_Y + 26 * (1 - rise) - ANIM21_FIST_LIFT, 0.7)
+
+    ANIM21_FIST_LIFT = 10.0
 
     def bring_up(a, t0):
         # The eyes drop to the chest first; one fist comes up before it and the binoculars pop into
