@@ -2376,7 +2376,7 @@ def build():
         # it with a twinkle; the other meets them as they rise, the elbows coming in under the hands.
         a.at(t0 + 120, pose(EASY_L, bent('r', 13.0, -10.0, 0.0)), gazeY=0.5, headNod=0.12)
         # Turned toward the viewer early, so that it comes up end-on rather than across the chest.
-        a.via(t0 + 240, rightForward=0.65)
+        a.via(t0 + 200, rightForward=0.65, ease='inOut')
         a.at(t0 + 330, pose(fetch_hand(POP_AT), bent('l', 14.0, -6.0, 0.0), rightHand=FIST, rightWrist=-30),
              binoculars=0, gazeY=0.45, headNod=0.1)
         a.via(t0 + 360, binoculars=POP_AT, ease='inOut')
@@ -2405,7 +2405,7 @@ def build():
     a.via_among(t + 340, dict(leftForward=0.65))
     a.via(t + 480, binoculars=0, ease='inOut')
     a.via(t + 540, sparkles=POP, ease='inOut')
-    a.at(t + 600, pose(bent('r', 14.0, -12.0, 0.1)), rightWrist=-5, binoculars=0, gazeY=0.15, headNod=0.05)
+    a.at(t + 660, pose(bent('r', 14.0, -12.0, 0.1)), rightWrist=-5, binoculars=0, gazeY=0.15, headNod=0.05)
     a.rest(t + 900)
 
     a = add(Anim('Searching', loop_from=720))
