@@ -1861,7 +1861,7 @@ def build():
             TOWARD_LOOK = 0.75
             SHADE_FORWARD = 0.12
             shade = lambda dx=0.0, dy=0.0: dict(
-                arm_to(side, (16.0 + dx) * m, -55.0 + dy, True), **{arm + 'Wrist': -40, arm + 'Forward': SHADE_FORWARD})
+                arm_to(side, (15.0 + dx) * m, -59.0 + dy, True), **{arm + 'Wrist': -28, arm + 'Forward': SHADE_FORWARD})
             passing = lambda upper, fore, forward, wrist=0: dict(bent(side, upper, fore, forward), **{arm + 'Wrist': wrist})
             hang = {arm + c: 0 for c in ('Shoulder', 'Elbow', 'Wrist', 'Forward')}
             end = 3200
@@ -1883,8 +1883,8 @@ def build():
                           (1090, passing(-14.0, 158.0, TOWARD_LOOK), 'linear'),
                           (1210, passing(50.0, 212.0, 0.45, -15), 'linear'),
                           (1340, passing(100.0, 232.0, 0.22, -30), 'linear'),
-                          (1500, shade(), 'out'), (1800, shade(0.8, 1.2)), (2100, shade(-0.4, -0.6)),
-                          (2300, shade(0.4, 0.8)), (2440, passing(96.0, 230.0, 0.22, -30), 'in'),
+                          (1500, shade(), 'out'), (1800, shade(0.8, 0.5)), (2100, shade(-0.4, -0.6)),
+                          (2300, shade(0.4, 0.2)), (2440, passing(96.0, 230.0, 0.22, -30), 'in'),
                           (2570, passing(44.0, 206.0, 0.45, -15), 'linear'),
                           (2690, passing(-16.0, 154.0, TOWARD_LOOK), 'linear'),
                           (2800, passing(-27.0, 116.0, TOWARD_LOOK), 'linear'),
@@ -2415,20 +2415,20 @@ def build():
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
     _front_passes(a, 90, STOP_EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
-    a.at(500, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='out',
+    a.at(540, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='out',
          lidLeft=1, lidRight=1, smile=0.35, headNod=0.18, browLeft=-0.1, browRight=-0.1, ears=0.3)
     # The head leads: a small nod and the lids starting to close before the hands set off, the
     # smile and the ears only once the hands are at the cheeks.
     a.via_among(60, headNod=0, smile=0, ears=0, browLeft=0, browRight=0, lidLeft=0, lidRight=0, ease='linear')
     a.via_among(220, headNod=0.1, lidLeft=0.25, lidRight=0.25, ease='inOut')
     a.via_among(300, smile=0, ears=0, browLeft=0, browRight=0, ease='linear')
-    a.via_among(420, lidLeft=0.5, lidRight=0.5, ease='in')
+    a.via_among(440, lidLeft=0.5, lidRight=0.5, ease='linear')
     for i, (tilt, nod) in enumerate(((-4, 0.1), (3, 0.22), (-3, 0.12), (2, 0.2))):
         a.at(650 + i * 240, headTilt=tilt, headTurn=tilt * 0.03, headNod=nod, bodyY=-0.6 * (i % 2))
     a.at(1700, headTilt=0, headTurn=0, headNod=0.1, bodyY=0)
     a.at(1850, pose(over_ears(1.5)), lidLeft=0.5, lidRight=0.5, smile=0.45, ears=0)
     _front_passes(a, 1950, STOP_EARS_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
-    a.via_among(2240, lidLeft=0.2, lidRight=0.2, headNod=0.03, ease='linear')
+    a.via_among(2280, lidLeft=0.2, lidRight=0.2, headNod=0.03, ease='linear')
     a.rest(2700, ease='out')
 
     # -- ideas and thoughts --
@@ -2616,11 +2616,11 @@ EARS_VARY = (3.0, -5.0)
 # StopListening's own way: up to the chin with the elbows in front, only then out over the ears;
 # and back the same way, the forearms turned toward the viewer until the hands are at the belly.
 STOP_EARS_UP = [(50, (-14.0, 24.0, 0.3)), (110, (-22.0, 60.0, 0.9)), (170, (-22.0, 118.0, 0.85)),
-                (250, (-20.0, 165.0, 0.4))]
+                (240, (-23.0, 150.0, 0.45))]
 # Down: the elbows in first with the hands upright before the chest, the forearms well over
 # toward the viewer where they pass level, so the hands never open out beside the chest.
 STOP_EARS_DOWN = [(0, (70.0, 214.0, 0.0)), (90, (34.0, 200.0, 0.1)), (170, (-8.0, 182.0, 0.4)),
-                  (235, (-22.0, 125.0, 0.8)), (300, (-26.0, 70.0, 0.95)), (370, (-20.0, 28.0, 0.6)),
+                  (235, (-22.0, 125.0, 0.8)), (300, (-26.0, 68.0, 0.88)), (370, (-20.0, 28.0, 0.55)),
                   (450, (-6.0, 4.0, 0.1))]
 
 # On up over the head: from before the shoulders the elbows lift out, the hands still upright.
