@@ -2615,12 +2615,12 @@ EARS_DOWN = [(0, (40.0, 175.0, 0.15)), (90, (-12.0, 128.0, 0.6)), (140, (-22.0, 
 EARS_VARY = (3.0, -5.0)
 # StopListening's own way: up to the chin with the elbows in front, only then out over the ears;
 # and back the same way, the forearms turned toward the viewer until the hands are at the belly.
-STOP_EARS_UP = [(50, (-14.0, 24.0, 0.3)), (110, (-22.0, 60.0, 0.9)), (170, (-22.0, 118.0, 0.85)),
+STOP_EARS_UP = [(50, (-14.0, 20.0, 0.3)), (110, (-24.0, 42.0, 0.9)), (170, (-23.0, 108.0, 0.85)),
                 (240, (-23.0, 150.0, 0.45))]
 # Down: the elbows in first with the hands upright before the chest, the forearms well over
 # toward the viewer where they pass level, so the hands never open out beside the chest.
 STOP_EARS_DOWN = [(0, (70.0, 214.0, 0.0)), (90, (34.0, 200.0, 0.1)), (170, (-8.0, 182.0, 0.4)),
-                  (235, (-22.0, 125.0, 0.8)), (300, (-26.0, 68.0, 0.88)), (370, (-20.0, 28.0, 0.55)),
+                  (235, (-24.0, 110.0, 0.85)), (300, (-28.0, 50.0, 0.88)), (370, (-20.0, 20.0, 0.55)),
                   (450, (-6.0, 4.0, 0.1))]
 
 # On up over the head: from before the shoulders the elbows lift out, the hands still upright.
