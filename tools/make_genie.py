@@ -1873,18 +1873,19 @@ def build():
         tail = held.get('tailSwing', 0)
         if d in ('Left', 'Right'):
             m = OWN_LEFT if d == 'Left' else OWN_RIGHT
-            # The hand on the side looked at comes up close in front and shades the eyes, palm flat
-            # above the brow and the forearm turned toward the viewer, while the weight leans over
-            # toward what he is looking at; it peers, the hand easing a little, then comes down in
-            # front again before the look is handed on.
+            # The hand on the side looked at comes up close in front, then the elbow swings out to
+            # that side and the hand settles flat over the brow like a visor, the forearm seen from
+            # the side and clear of the face; the weight leans over toward what he is looking at. It
+            # comes down the way it went up, in front, before the look is handed on.
             side = 'r' if m > 0 else 'l'
             arm = 'left' if side == 'l' else 'right'
-            # One steady turn toward the viewer from the first pass to the last: a forearm turning
-            # slowly at a key makes the cuff shimmer.
+            # Toward the viewer while the hand is before the body; turned back to the side by the
+            # time the elbow is out, eased so the cuff does not shimmer.
             TOWARD_LOOK = 0.75
-            shade = lambda dx=0.0, dy=0.0, forward=0.6: dict(
-                arm_to(side, (5.0 + dx) * m, -64.0 + dy, True), **{arm + 'Wrist': -15, arm + 'Forward': forward})
-            passing = lambda upper, fore, forward: dict(bent(side, upper, fore, forward), **{arm + 'Wrist': 0})
+            SHADE_FORWARD = 0.12
+            shade = lambda dx=0.0, dy=0.0: dict(
+                arm_to(side, (15.0 + dx) * m, -59.0 + dy, True), **{arm + 'Wrist': -28, arm + 'Forward': SHADE_FORWARD})
+            passing = lambda upper, fore, forward, wrist=0: dict(bent(side, upper, fore, forward), **{arm + 'Wrist': wrist})
             hang = {arm + c: 0 for c in ('Shoulder', 'Elbow', 'Wrist', 'Forward')}
             end = 3200
             faces = track((0, {}), (600, only(arrive, FACE_CHANNELS), 'out'), (1000, face),
@@ -1901,13 +1902,17 @@ def build():
             tails = track((0, {}), (750, dict(tailSwing=-0.45 * m)), (1400, dict(tailSwing=0.05 * m)),
                           (2100, dict(tailSwing=-0.2 * m)), (end, dict(tailSwing=tail)))
             hands = track((0, hang), (700, hang), (880, passing(-30.0, 58.0, TOWARD_LOOK), 'in'),
-                          (990, passing(-24.0, 122.0, TOWARD_LOOK), 'linear'), (1080, passing(-14.0, 158.0, TOWARD_LOOK), 'linear'),
-                          (1230, passing(60.0, 215.0, TOWARD_LOOK), 'linear'), (1370, passing(130.0, 232.0, TOWARD_LOOK), 'linear'),
-                          (1540, shade(forward=TOWARD_LOOK), 'out'), (1800, shade(1.0, 1.5, TOWARD_LOOK)), (2100, shade(-0.5, -0.5, TOWARD_LOOK)),
-                          (2300, shade(0.5, 1.0, TOWARD_LOOK)), (2450, passing(130.0, 232.0, TOWARD_LOOK), 'in'),
-                          (2620, passing(60.0, 212.0, TOWARD_LOOK), 'linear'), (2780, passing(-30.0, 140.0, TOWARD_LOOK), 'linear'),
-                          (2870, passing(-42.0, 85.0, TOWARD_LOOK), 'linear'), (2960, passing(-40.0, 40.0, TOWARD_LOOK), 'linear'),
-                          (3140, hang, 'out'), (end, hang))
+                          (990, passing(-24.0, 122.0, TOWARD_LOOK), 'linear'),
+                          (1090, passing(-14.0, 158.0, TOWARD_LOOK), 'linear'),
+                          (1210, passing(50.0, 212.0, 0.45, -15), 'linear'),
+                          (1340, passing(100.0, 232.0, 0.22, -30), 'linear'),
+                          (1500, shade(), 'out'), (1800, shade(0.8, 0.5)), (2100, shade(-0.4, -0.6)),
+                          (2300, shade(0.4, 0.2)), (2440, passing(96.0, 230.0, 0.22, -30), 'in'),
+                          (2570, passing(44.0, 206.0, 0.45, -15), 'linear'),
+                          (2690, passing(-16.0, 154.0, TOWARD_LOOK), 'linear'),
+                          (2800, passing(-27.0, 116.0, TOWARD_LOOK), 'linear'),
+                          (2910, passing(-32.0, 55.0, TOWARD_LOOK), 'linear'),
+                          (3100, hang, 'out'), (end, hang))
             layered(a, 0, end, [faces, bodies, tails, hands], step=80)
         elif d == 'Up':
             # The hands clasp before the chest, the chest lifting on a breath as he cranes up; his
@@ -2435,17 +2440,20 @@ def build():
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
     _front_passes(a, 90, STOP_EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
-    a.at(500, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='out',
+    a.at(540, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='out',
          lidLeft=1, lidRight=1, smile=0.35, headNod=0.18, browLeft=-0.1, browRight=-0.1, ears=0.3)
-    # The face eases only once the hands are at the cheeks, the lids closing last.
-    a.via_among(300, headNod=0, smile=0, ears=0, browLeft=0, browRight=0, lidLeft=0, lidRight=0, ease='linear')
-    a.via_among(420, lidLeft=0.45, lidRight=0.45, ease='in')
+    # The head leads: a small nod and the lids starting to close before the hands set off, the
+    # smile and the ears only once the hands are at the cheeks.
+    a.via_among(60, headNod=0, smile=0, ears=0, browLeft=0, browRight=0, lidLeft=0, lidRight=0, ease='linear')
+    a.via_among(220, headNod=0.1, lidLeft=0.25, lidRight=0.25, ease='inOut')
+    a.via_among(300, smile=0, ears=0, browLeft=0, browRight=0, ease='linear')
+    a.via_among(440, lidLeft=0.5, lidRight=0.5, ease='linear')
     for i, (tilt, nod) in enumerate(((-4, 0.1), (3, 0.22), (-3, 0.12), (2, 0.2))):
         a.at(650 + i * 240, headTilt=tilt, headTurn=tilt * 0.03, headNod=nod, bodyY=-0.6 * (i % 2))
     a.at(1700, headTilt=0, headTurn=0, headNod=0.1, bodyY=0)
     a.at(1850, pose(over_ears(1.5)), lidLeft=0.5, lidRight=0.5, smile=0.45, ears=0)
     _front_passes(a, 1950, STOP_EARS_DOWN, right=True, left=True, lag=30, vary=EARS_VARY)
-    a.via_among(2240, lidLeft=0.2, lidRight=0.2, headNod=0.03, ease='linear')
+    a.via_among(2280, lidLeft=0.2, lidRight=0.2, headNod=0.03, ease='linear')
     a.rest(2700, ease='out')
 
     # -- ideas and thoughts --
@@ -2632,10 +2640,12 @@ EARS_DOWN = [(0, (40.0, 175.0, 0.15)), (90, (-12.0, 128.0, 0.6)), (140, (-22.0, 
 EARS_VARY = (3.0, -5.0)
 # StopListening's own way: up to the chin with the elbows in front, only then out over the ears;
 # and back the same way, the forearms turned toward the viewer until the hands are at the belly.
-STOP_EARS_UP = [(50, (-14.0, 28.0, 0.35)), (110, (-24.0, 75.0, 0.6)), (160, (-20.0, 118.0, 0.65)),
-                (240, (-24.0, 150.0, 0.4))]
-STOP_EARS_DOWN = [(0, (70.0, 214.0, 0.0)), (90, (38.0, 198.0, 0.05)), (170, (-5.0, 158.0, 0.3)),
-                  (235, (-24.0, 110.0, 0.7)), (300, (-28.0, 62.0, 0.9)), (370, (-20.0, 24.0, 0.55)),
+STOP_EARS_UP = [(50, (-14.0, 20.0, 0.3)), (110, (-24.0, 42.0, 0.9)), (170, (-23.0, 108.0, 0.85)),
+                (240, (-23.0, 150.0, 0.45))]
+# Down: the elbows in first with the hands upright before the chest, the forearms well over
+# toward the viewer where they pass level, so the hands never open out beside the chest.
+STOP_EARS_DOWN = [(0, (70.0, 214.0, 0.0)), (90, (34.0, 200.0, 0.1)), (170, (-8.0, 182.0, 0.4)),
+                  (235, (-24.0, 110.0, 0.85)), (300, (-28.0, 50.0, 0.88)), (370, (-20.0, 20.0, 0.55)),
                   (450, (-6.0, 4.0, 0.1))]
 
 # On up over the head: from before the shoulders the elbows lift out, the hands still upright.
