@@ -1438,7 +1438,10 @@ def build():
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
     _front_passes(a, 30, ANIM19_OVERHEAD_UP, right=True, left=True, lag=30, vary=ANIM19_VARY)
-    a.at(440, pose(ATTENTION), ease='back')
+    # From hands by the ears the forearms open upward first and the elbows rise after them, over
+    # more frames: swung straight up, the folded elbows flared out at shoulder height.
+    a.via(300, pose(both(34.0, 176.0, 0.0, spread=(-4.0, 3.0))), ease='linear')
+    a.at(440, pose(ATTENTION), ease='inOut')
     wave_both(a, 400, 3, big=1)
 
     a = add(Anim('GetAttentionContinued', returns_to='GetAttentionReturn'))
