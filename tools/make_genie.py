@@ -1418,7 +1418,9 @@ def build():
                           (195, (0.0, 162.0, 0.35))]
     # Down: the elbows drop in before the ears quickly, the forearms toward us while the upper arms
     # pass level, so that they never show as a cactus; then the hands sink before the chest.
-    ANIM19_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.3)), (60, (70.0, 174.0, 0.7)), (110, (-6.0, 152.0, 0.75)),
+    # The elbows come down to the sides early, the forearms still up, so that they never flare out at
+    # shoulder height with the hands by the ears.
+    ANIM19_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.3)), (60, (42.0, 172.0, 0.6)), (110, (-6.0, 152.0, 0.75)),
                             (170, (-30.0, 110.0, 0.95)), (220, (-32.0, 66.0, 1.0)), (300, (-18.0, 8.0, 0.45))]
     ANIM19_VARY = (3.0, -6.0)
 
