@@ -1485,7 +1485,11 @@ def build():
     # Down the side, the elbow dropping first and the forearm turning toward us as it passes level,
     # then over palm up to sit out low by the hip as the bow goes down: a sweep out and down, not
     # across the chest.
-    _front_passes(a, 1000, ANIM19_GREET_DOWN, False, True, 0, (0.0, 0.0))
+    # The elbow drops to the side first, the forearm still up, over a few more frames: snapped
+    # straight down, the arm swung out flat on the way.
+    a.via(940, bent('l', 64.0, 178.0, 0.2), ease='in', leftWrist=0)
+    _front_passes(a, 1010, [(round(dt * 1.2), p) for dt, p in ANIM19_GREET_DOWN], False, True, 0, (0.0, 0.0),
+                  first='linear')
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
     # The whole upper body leans into it, the figure tipping a little and dropping, the head going
     # with the chest rather than sinking into the shoulders; the free hand hangs close by the hip,
