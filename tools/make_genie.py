@@ -1441,7 +1441,9 @@ def build():
                           (195, (0.0, 162.0, 0.35))]
     # Down: the elbows drop in before the ears quickly, the forearms toward us while the upper arms
     # pass level, so that they never show as a cactus; then the hands sink before the chest.
-    ANIM19_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.3)), (60, (70.0, 174.0, 0.7)), (110, (-6.0, 152.0, 0.75)),
+    # The elbows come down to the sides early, the forearms still up, so that they never flare out at
+    # shoulder height with the hands by the ears.
+    ANIM19_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.3)), (60, (42.0, 172.0, 0.6)), (110, (-6.0, 152.0, 0.75)),
                             (170, (-30.0, 110.0, 0.95)), (220, (-32.0, 66.0, 1.0)), (300, (-18.0, 8.0, 0.45))]
     ANIM19_VARY = (3.0, -6.0)
 
@@ -1461,7 +1463,10 @@ def build():
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
     _front_passes(a, 30, ANIM19_OVERHEAD_UP, right=True, left=True, lag=30, vary=ANIM19_VARY)
-    a.at(440, pose(ATTENTION), ease='back')
+    # From hands by the ears the forearms open upward first and the elbows rise after them, over
+    # more frames: swung straight up, the folded elbows flared out at shoulder height.
+    a.via(300, pose(both(34.0, 176.0, 0.0, spread=(-4.0, 3.0))), ease='linear')
+    a.at(440, pose(ATTENTION), ease='inOut')
     wave_both(a, 400, 3, big=1)
 
     a = add(Anim('GetAttentionContinued', returns_to='GetAttentionReturn'))
@@ -1503,7 +1508,11 @@ def build():
     # Down the side, the elbow dropping first and the forearm turning toward us as it passes level,
     # then over palm up to sit out low by the hip as the bow goes down: a sweep out and down, not
     # across the chest.
-    _front_passes(a, 1000, ANIM19_GREET_DOWN, False, True, 0, (0.0, 0.0))
+    # The elbow drops to the side first, the forearm still up, over a few more frames: snapped
+    # straight down, the arm swung out flat on the way.
+    a.via(940, bent('l', 64.0, 178.0, 0.2), ease='in', leftWrist=0)
+    _front_passes(a, 1010, [(round(dt * 1.2), p) for dt, p in ANIM19_GREET_DOWN], False, True, 0, (0.0, 0.0),
+                  first='linear')
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
     # The whole upper body leans into it, the figure tipping a little and dropping, the head going
     # with the chest rather than sinking into the shoulders; the free hand hangs close by the hip,
