@@ -575,7 +575,9 @@ void TestGenieRenderer::bowKeepsTheChinOffTheChest()
     const qreal standing = clearance(0.0f);
     const qreal bowed = clearance(bow);
     QVERIFY2(bowed >= standing - 3.0,
-             qPrintable(QStringLiteral("the head's middle is %1 px above the shoulders, %2 standing").arg(bowed).arg(standing)));
+             qPrintable(QStringLiteral("the head's middle is %1 px above the shoulders, %2 standing")
+                            .arg(bowed)
+                            .arg(standing)));
 }
 
 void TestGenieRenderer::cuppedEarStaysInFront_data()

@@ -58,8 +58,7 @@ const QHash<QString, QString> kRisesInFront = {
 };
 // Arms that still pass out flat between keys, with why they are let through for now. Each is an
 // expected failure, so that one put right shows up here to be taken off the list.
-const QHash<QString, QString> kPassesOutFlat = {
-};
+const QHash<QString, QString> kPassesOutFlat = {};
 // Animations that step on purpose, with what steps and why; everything else in them is checked.
 enum class Steps
 {

@@ -744,27 +744,27 @@ EASY_R = bent('r', 14.0, -9.0, 0.0)
 POP = 0.7
 
 
-def settle_loop_anim21(a, t, held):
+def settle_loop(a, t, held):
     """Keys held at t and a little after, where the loop starts: the player takes the arms (and
     the props in them) late, so a loop starting on the key that ends the way in would show them
     still arriving each time round, a twitch at the seam. Returns the loop's start."""
     if a.end() < t:
         a.at(t, pose(held))
-    a.at(t + ANIM21_SETTLE_MS, pose(held))
-    a.loop_from = t + ANIM21_SETTLE_MS
+    a.at(t + LOOP_SETTLE_MS, pose(held))
+    a.loop_from = t + LOOP_SETTLE_MS
     return a.loop_from
 
 
-def close_loop_anim21(a, t, held):
+def close_loop(a, t, held):
     """The same at the loop's end: the arms and the tail, taken late, come to rest on the held pose
     before the loop goes round, so that they stand as they do where it starts."""
-    a.at(t + ANIM21_CLOSE_MS, pose(held))
+    a.at(t + LOOP_CLOSE_MS, pose(held))
 
 
 # Longer than the player's arm lag, so that the arms are on the held pose where the loop starts;
 # at the end longer than the tail's lag as well.
-ANIM21_SETTLE_MS = 90
-ANIM21_CLOSE_MS = 140
+LOOP_SETTLE_MS = 90
+LOOP_CLOSE_MS = 140
 
 
 def fetch_scroll(a, t0, quill=False):
@@ -1142,7 +1142,7 @@ def build():
     a.at(860, ease='out', lidLeft=0, lidRight=0, headNod=0.02, browLeft=0, browRight=0, scale=1.004, bodyY=-0.4)
     a.rest(1000)
 
-    ANIM19_SCRATCH_DOWN = [(0, (30.0, 172.0, 0.3)), (70, (2.0, 160.0, 0.5)), (130, (-22.0, 125.0, 0.8)),
+    SCRATCH_DOWN = [(0, (30.0, 172.0, 0.3)), (70, (2.0, 160.0, 0.5)), (130, (-22.0, 125.0, 0.8)),
                            (190, (-32.0, 72.0, 0.95)), (280, (-20.0, 15.0, 0.4))]
     a = add(Anim('Confused'))
     # Scratching the crown with curled fingers, the head tipped away from the hand so the hand sits
@@ -1171,7 +1171,7 @@ def build():
     a.via(1880, over, ease='in', rightWrist=-6)
     # Down in front: the elbow drops in before the chest and the forearm turns toward us over it,
     # so that it never juts out at the side.
-    _front_passes(a, 1970, ANIM19_SCRATCH_DOWN, True, False, 0, (0.0, 0.0), first='linear')
+    _front_passes(a, 1970, SCRATCH_DOWN, True, False, 0, (0.0, 0.0), first='linear')
     a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
@@ -1272,7 +1272,7 @@ def build():
     a.at(1400, pose(MAGIC, sparkles=1.4), leftWrist=0, rightWrist=0)
 
     # From the hands by the shoulders, elbows in, down before the chest into the cloud.
-    ANIM19_MAGIC_SINK = [(0, (-4.0, 168.0, 0.5)), (90, (-18.0, 135.0, 0.8)), (170, (-28.0, 95.0, 0.95)),
+    MAGIC_SINK = [(0, (-4.0, 168.0, 0.5)), (90, (-18.0, 135.0, 0.8)), (170, (-28.0, 95.0, 0.95)),
                          (260, (-26.0, -10.0, 0.7))]
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
@@ -1290,7 +1290,7 @@ def build():
     a.via(1300, pose(bent('l', 100, 178, 0.3), bent('r', 90, 172, 0.35)), ease='in')
     a.via(1370, pose(bent('l', 36, 176, 0.45), bent('r', 28, 170, 0.5)), ease='linear')
     a.at(1450, pose(bent('l', 2, 174, 0.5), bent('r', -4, 168, 0.5)), ease='out', leftWrist=0, rightWrist=0)
-    _front_passes(a, 1560, ANIM19_MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
+    _front_passes(a, 1560, MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
     # Only then does it turn back to us as the cloud melts away; it has begun to settle meanwhile.
     a.at(2080, ZEROED_ARMS, ease='out', cloud=1.4, sparkles=2.0, bodyY=-0.6)
     a.at(2400, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
@@ -1437,15 +1437,15 @@ def build():
     # Up over the head and down again with the hands before the belly and the chest: the elbows
     # well in and the forearms turned right toward us while they pass level, so the hands climb up
     # the front instead of swinging out at the sides; only above the shoulders do the elbows go out.
-    ANIM19_OVERHEAD_UP = [(45, (-22.0, 20.0, 0.55)), (95, (-32.0, 72.0, 1.0)), (140, (-30.0, 118.0, 0.9)),
+    OVERHEAD_UP = [(45, (-22.0, 20.0, 0.55)), (95, (-32.0, 72.0, 1.0)), (140, (-30.0, 118.0, 0.9)),
                           (195, (0.0, 162.0, 0.35))]
     # Down: the elbows drop in before the ears quickly, the forearms toward us while the upper arms
     # pass level, so that they never show as a cactus; then the hands sink before the chest.
     # The elbows come down to the sides early, the forearms still up, so that they never flare out at
     # shoulder height with the hands by the ears.
-    ANIM19_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.3)), (60, (42.0, 172.0, 0.6)), (110, (-6.0, 152.0, 0.75)),
+    OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.3)), (60, (42.0, 172.0, 0.6)), (110, (-6.0, 152.0, 0.75)),
                             (170, (-30.0, 110.0, 0.95)), (220, (-32.0, 66.0, 1.0)), (300, (-18.0, 8.0, 0.45))]
-    ANIM19_VARY = (3.0, -6.0)
+    OVERHEAD_VARY = (3.0, -6.0)
 
     def wave_both(a, t0, cycles, big=1, tilt=0.0, first='inOut'):
         # Beat `big` swings wider and bounces higher; the wave ends with the tail centred, where
@@ -1462,7 +1462,7 @@ def build():
         return t + 160
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
-    _front_passes(a, 30, ANIM19_OVERHEAD_UP, right=True, left=True, lag=30, vary=ANIM19_VARY)
+    _front_passes(a, 30, OVERHEAD_UP, right=True, left=True, lag=30, vary=OVERHEAD_VARY)
     # From hands by the ears the forearms open upward first and the elbows rise after them, over
     # more frames: swung straight up, the folded elbows flared out at shoulder height.
     a.via(300, pose(both(34.0, 176.0, 0.0, spread=(-4.0, 3.0))), ease='linear')
@@ -1478,7 +1478,7 @@ def build():
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
     # Down by the head without a stop, the elbows dropping, then in front and down to the hips.
-    _front_passes(a, 100, ANIM19_OVERHEAD_DOWN, right=True, left=True, lag=20, vary=ANIM19_VARY)
+    _front_passes(a, 100, OVERHEAD_DOWN, right=True, left=True, lag=20, vary=OVERHEAD_VARY)
     # In passing, so that the arms do not stop at it half way down.
     a.via_among(230, browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1,
                 tailSwing=0.2, ease='linear')
@@ -1489,7 +1489,7 @@ def build():
     # down, palm up.
     # The waving hand comes down before the chest, the elbow dropping in first and the forearm
     # turned toward us as it passes level, then sinks palm up close by the hip.
-    ANIM19_GREET_DOWN = [(0, (8.0, 166.0, 0.35)), (80, (-18.0, 128.0, 0.8)), (150, (-30.0, 78.0, 1.0)),
+    GREET_DOWN = [(0, (8.0, 166.0, 0.35)), (80, (-18.0, 128.0, 0.8)), (150, (-30.0, 78.0, 1.0)),
                          (230, (-20.0, 30.0, 0.5))]
     a = add(Anim('Greet'))
     heart = (6, -19, True)
@@ -1511,7 +1511,7 @@ def build():
     # The elbow drops to the side first, the forearm still up, over a few more frames: snapped
     # straight down, the arm swung out flat on the way.
     a.via(940, bent('l', 64.0, 178.0, 0.2), ease='in', leftWrist=0)
-    _front_passes(a, 1010, [(round(dt * 1.2), p) for dt, p in ANIM19_GREET_DOWN], False, True, 0, (0.0, 0.0),
+    _front_passes(a, 1010, [(round(dt * 1.2), p) for dt, p in GREET_DOWN], False, True, 0, (0.0, 0.0),
                   first='linear')
     # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
     # The whole upper body leans into it, the figure tipping a little and dropping, the head going
@@ -2327,8 +2327,8 @@ def build():
     stow_scroll(a, 0, close=True)
 
     a = add(Anim('Reading', loop_from=920, returns_to='ReadReturn'))
-    t = settle_loop_anim21(a, fetch_scroll(a, 0), READING)
-    close_loop_anim21(a, layered(a, t, *read_layers(t, 3, READING, page_at=1250, blink_at=600)), READING)
+    t = settle_loop(a, fetch_scroll(a, 0), READING)
+    close_loop(a, layered(a, t, *read_layers(t, 3, READING, page_at=1250, blink_at=600)), READING)
 
     a = add(Anim('Write', returns_to='WriteReturn'))
     t = fetch_scroll(a, 0, quill=True)
@@ -2351,8 +2351,8 @@ def build():
     stow_scroll(a, stow_quill(a, 0))
 
     a = add(Anim('Writing', loop_from=920, returns_to='WriteReturn'))
-    t = settle_loop_anim21(a, fetch_scroll(a, 0, quill=True), WRITING)
-    close_loop_anim21(a, layered(a, t, *write_layers(t, 2, WRITING, dip_after=1, blink_at=500)), WRITING)
+    t = settle_loop(a, fetch_scroll(a, 0, quill=True), WRITING)
+    close_loop(a, layered(a, t, *write_layers(t, 2, WRITING, dip_after=1, blink_at=500)), WRITING)
 
     a = add(Anim('RestPose'))
     a.at(450, bodyY=-1.5, scale=1.012, smile=0.2)
@@ -2381,9 +2381,9 @@ def build():
         rise = amount * amount * (3 - 2 * amount)
         # The forearm turned toward the viewer is drawn long and the fist lands below the aim: aimed
         # this much higher it is under the binoculars when they show.
-        return scroll_hold_arm('r', BINOCULAR_GRIP_X, BINOCULAR_GRIP_Y + 26 * (1 - rise) - ANIM21_FIST_LIFT, 0.7)
+        return scroll_hold_arm('r', BINOCULAR_GRIP_X, BINOCULAR_GRIP_Y + 26 * (1 - rise) - BINOCULARS_FIST_LIFT, 0.7)
 
-    ANIM21_FIST_LIFT = 10.0
+    BINOCULARS_FIST_LIFT = 10.0
 
     def bring_up(a, t0):
         # The eyes drop to the chest first; one fist comes up before it and the binoculars pop into
@@ -2423,7 +2423,7 @@ def build():
     a.rest(t + 900)
 
     a = add(Anim('Searching', loop_from=720))
-    close_loop_anim21(a, sweep(a, settle_loop_anim21(a, bring_up(a, 0), BINOCULARS)), BINOCULARS)
+    close_loop(a, sweep(a, settle_loop(a, bring_up(a, 0), BINOCULARS)), BINOCULARS)
 
     # -- listening --
 
@@ -2656,19 +2656,6 @@ STOP_EARS_UP = [(50, (-14.0, 20.0, 0.3)), (110, (-24.0, 42.0, 0.9)), (170, (-23.
 STOP_EARS_DOWN = [(0, (70.0, 214.0, 0.0)), (90, (34.0, 200.0, 0.1)), (170, (-8.0, 182.0, 0.4)),
                   (235, (-24.0, 110.0, 0.85)), (300, (-28.0, 50.0, 0.88)), (370, (-20.0, 20.0, 0.55)),
                   (450, (-6.0, 4.0, 0.1))]
-
-# On up over the head: from before the shoulders the elbows lift out, the hands still upright.
-HANDS_OVERHEAD_UP = [(45, (-14.0, 28.0, 0.3)), (95, (-24.0, 75.0, 0.85)), (135, (-18.0, 118.0, 0.65)),
-                     (190, (8.0, 166.0, 0.15))]
-# And down from there: the elbows drop in to the sides first, the hands by the cheeks.
-HANDS_OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.0)), (120, (40.0, 175.0, 0.15))] + \
-    [(dt + 120, p) for dt, p in EARS_DOWN[1:]]
-
-
-# Hands from raised down into a cloud: the elbows to the sides, the hands by the shoulders; then
-# the elbows in and the forearms over toward the viewer, the hands sinking in front of the chest.
-MAGIC_SINK = [(0, (30.0, 165.0, 0.1)), (110, (-12.0, 140.0, 0.6)), (190, (-28.0, 100.0, 0.85)),
-              (280, (-26.0, -10.0, 0.7))]
 
 
 def catalogue(root):

@@ -402,8 +402,8 @@ QTransform headTransform(const Pose &pose, const Rig &rig, const Face &face)
     // Deep in a bow the squashed chest would swallow the chin: past about 20 degrees the head is
     // held up off it, so that the chin and a little neck still show above the shoulders.
     const qreal deep = deepBow(rig);
-    t.translate(face.turn * 1.5,
-                -kHeadAboveNeck + forward * 5.0 - deep * kDeepBowLift + face.nod * (face.nod > 0 ? 2.5 : 3.0));
+    t.translate(face.turn * 1.5, -kHeadAboveNeck + forward * 5.0 - deep * kDeepBowLift +
+                                     face.nod * (face.nod > 0 ? 2.5 : 3.0));
     const qreal squashK = 0.06 * std::min(1.0, std::fabs(face.nod));
     const qreal grow = 1.0 + 0.06 * forward;
     const qreal sx = grow * (1.0 + 0.3 * squashK);

@@ -46,16 +46,15 @@ void drawScroll(QPainter &p, const Rig &rig, qreal amount)
         p.setPen(QPen(QColor(0x5a, 0x3a, 0x1c, 215), 1.1, Qt::SolidLine, Qt::RoundCap));
         const qreal left = cx - half + 4.0;
         const qreal width = std::max(0.0, 2 * half - 8.0);
-        static constexpr std::array<std::array<qreal, 4>, 4> kWords{{{0.0, 0.34, 0.44, 1.0},
-                                                                    {0.0, 0.58, 0.68, 0.9},
-                                                                    {0.0, 0.22, 0.32, 1.0},
-                                                                    {0.0, 0.46, 0.0, 0.0}}};
+        static constexpr std::array<std::array<qreal, 4>, 4> kWords{
+            {{0.0, 0.34, 0.44, 1.0}, {0.0, 0.58, 0.68, 0.9}, {0.0, 0.22, 0.32, 1.0}, {0.0, 0.46, 0.0, 0.0}}};
         for (int i = 0; i < 4; ++i) {
             const qreal y = top + 5.5 + i * 4.6;
             for (int w = 0; w < 4; w += 2) {
                 const auto &word = kWords[size_t(i)];
                 if (word[size_t(w + 1)] > word[size_t(w)])
-                    p.drawLine(QPointF(left + width * word[size_t(w)], y), QPointF(left + width * word[size_t(w + 1)], y));
+                    p.drawLine(QPointF(left + width * word[size_t(w)], y),
+                               QPointF(left + width * word[size_t(w + 1)], y));
             }
         }
         p.restore();
