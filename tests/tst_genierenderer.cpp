@@ -186,8 +186,8 @@ private Q_SLOTS:
     void headTurnsInThreeQuarter();
     void noddingMovesTheWholeHead_data();
     void noddingMovesTheWholeHead();
-    void bowKeepsTheChinOffTheChest_data();
-    void bowKeepsTheChinOffTheChest();
+    void deeperBowBringsTheHeadLower_data();
+    void deeperBowBringsTheHeadLower();
     void cuppedEarStaysInFront_data();
     void cuppedEarStaysInFront();
     void lightRimInsideTheShape_data();
@@ -548,36 +548,39 @@ void TestGenieRenderer::noddingMovesTheWholeHead()
     QVERIFY2(down * nod >= 1.8, qPrintable(QStringLiteral("the top of the head moves %1 px down").arg(down)));
 }
 
-void TestGenieRenderer::bowKeepsTheChinOffTheChest_data()
+void TestGenieRenderer::deeperBowBringsTheHeadLower_data()
 {
-    QTest::addColumn<float>("bow");
-    QTest::newRow("slight") << 20.0f;
-    QTest::newRow("half") << 30.0f;
-    QTest::newRow("courtly") << 48.0f;
-    QTest::newRow("deep") << 70.0f;
+    QTest::addColumn<float>("lesser");
+    QTest::addColumn<float>("deeper");
+    QTest::newRow("upright to slight") << 0.0f << 12.0f;
+    QTest::newRow("slight to half") << 12.0f << 30.0f;
+    QTest::newRow("half to courtly") << 30.0f << 48.0f;
+    QTest::newRow("courtly to deep") << 48.0f << 70.0f;
 }
 
-void TestGenieRenderer::bowKeepsTheChinOffTheChest()
+void TestGenieRenderer::deeperBowBringsTheHeadLower()
 {
-    QFETCH(float, bow);
-    // Bowing squashes the chest and brings the head down with it; the head must not sink into the
-    // chest on the way, or the chin and neck are lost. Measured where the ears join the head (the
-    // head's middle), against the shoulder line, with the chin tucked as far as it goes, and
-    // compared with standing with the same tuck.
-    const auto clearance = [](float bowed) {
+    QFETCH(float, lesser);
+    QFETCH(float, deeper);
+    // Seen from the front, a bow reads by the head coming down toward the chest, crown first. A
+    // head held up on a long neck while the chest squashes reads as a dip or a stretch instead.
+    // Measured where the ears join the head (its middle), against the shoulder line.
+    const auto clearance = [](float bow) {
         Pose pose = Pose::rest();
-        pose[Channel::Bow] = bowed;
-        pose[Channel::HeadNod] = 1.5f;
+        pose[Channel::Bow] = bow;
+        pose[Channel::HeadNod] = 0.4f;
         const genie::Rig rig = genie::makeRig(pose, Skeleton());
         const qreal middle = (genie::earBase(pose, rig, 0).y() + genie::earBase(pose, rig, 1).y()) / 2.0;
         return rig.shoulder[0].y() - middle;
     };
-    const qreal standing = clearance(0.0f);
-    const qreal bowed = clearance(bow);
-    QVERIFY2(bowed >= standing - 3.0,
-             qPrintable(QStringLiteral("the head's middle is %1 px above the shoulders, %2 standing")
-                            .arg(bowed)
-                            .arg(standing)));
+    const qreal before = clearance(lesser);
+    const qreal after = clearance(deeper);
+    QVERIFY2(after < before - 1.0, qPrintable(QStringLiteral("the head's middle is %1 px above the shoulders at %2 "
+                                                             "degrees, %3 px at %4")
+                                                  .arg(after)
+                                                  .arg(deeper)
+                                                  .arg(before)
+                                                  .arg(lesser)));
 }
 
 void TestGenieRenderer::cuppedEarStaysInFront_data()

@@ -34,6 +34,7 @@ struct Face
     qreal nod = 0;
     qreal yaw = 0; // radians the face has turned round the head, to the viewer's right positive
     qreal fy = 0;  // how far the features drop with the nod
+    qreal tip = 0; // 0 .. 1: deep in a bow the crown turns toward the viewer
 
     // Features lie on the head's curve: one `at` radians round from the middle of the face, on a
     // circle of radius r seen from above, lands here across the head...
@@ -45,9 +46,9 @@ struct Face
 // The eyes and brows sit this far round the face, on a circle of this radius.
 constexpr qreal kEyeRadius = 13.5;
 constexpr qreal kChinRadius = 9.0;
-// From this sine of the bow on, the head is held up off the chest (headTransform).
-constexpr qreal kDeepBowFrom = 0.35;
-constexpr qreal kDeepBowLift = 32.0;
+// From this sine of the bow on the crown turns toward the viewer, fully by kDeepBowFull.
+constexpr qreal kDeepBowFrom = 0.25;
+constexpr qreal kDeepBowFull = 0.85;
 const qreal kEyeAt = std::asin(6.2 / kEyeRadius);
 
 // An eye's width for a feature seen at a slant: never thinner than a third.
@@ -98,7 +99,14 @@ void drawEar(QPainter &p, int side, const Face &face, qreal ears)
 
 void drawTopknot(QPainter &p, const Face &face)
 {
-    const QPointF base(-face.turn * 3.0, -kHeadRy + 1.5 + face.nod * 2.5);
+    const QPointF base(-face.turn * 3.0, -kHeadRy + 1.5 + face.nod * 2.5 + face.tip * 7.0);
+    // With the crown toward the viewer the tuft points at them too, and is seen short.
+    p.save();
+    if (face.tip > 0.0) {
+        p.translate(base);
+        p.scale(1.0, 1.0 - 0.45 * face.tip);
+        p.translate(-base);
+    }
     // The tuft sweeps up and curls over to the viewer's right.
     QPainterPath hair;
     hair.moveTo(base + QPointF(-3.5, -2));
@@ -121,6 +129,7 @@ void drawTopknot(QPainter &p, const Face &face)
     QPainterPath band;
     band.addRoundedRect(QRectF(base + QPointF(-4.5, -4), QSizeF(9, 4.5)), 1.6, 1.6);
     fillOutlined(p, band, verticalGradient(base.y() - 4, base.y() + 0.5, kGoldLight, kGoldDark), 1.1);
+    p.restore();
 }
 
 void drawEyes(QPainter &p, const Pose &pose, const Face &face)
@@ -379,13 +388,9 @@ Face faceOf(const Pose &pose, const Rig &rig)
     face.turn = std::clamp(qreal(pose[Channel::HeadTurn]), -1.0, 1.0);
     face.nod = std::clamp(qreal(pose[Channel::HeadNod]) + 0.9 * std::max(0.0, rig.bowSin), -1.0, 1.5);
     face.yaw = face.turn * kMaxYaw;
-    face.fy = face.nod * 4.5;
+    face.tip = std::clamp((rig.bowSin - kDeepBowFrom) / (kDeepBowFull - kDeepBowFrom), 0.0, 1.0);
+    face.fy = face.nod * 4.5 + face.tip * 5.0;
     return face;
-}
-
-qreal deepBow(const Rig &rig)
-{
-    return std::max(0.0, rig.bowSin - kDeepBowFrom);
 }
 
 // From the head's own frame (its centre, tilted, nodded, bowed) to the figure's.
@@ -399,15 +404,14 @@ QTransform headTransform(const Pose &pose, const Rig &rig, const Face &face)
     // Bowing brings the head forward and down, so it looks a touch larger. A nod carries the
     // whole head down (or up) a little and squashes it, not only the face.
     const qreal forward = std::max(0.0, rig.bowSin);
-    // Deep in a bow the squashed chest would swallow the chin: past about 20 degrees the head is
-    // held up off it, so that the chin and a little neck still show above the shoulders.
-    const qreal deep = deepBow(rig);
-    t.translate(face.turn * 1.5, -kHeadAboveNeck + forward * 5.0 - deep * kDeepBowLift +
-                                     face.nod * (face.nod > 0 ? 2.5 : 3.0));
+    // Seen from the front, a bow reads from the crown: the head comes down over the chest and is
+    // foreshortened as its top turns toward the viewer, the face sinking toward the chin.
+    t.translate(face.turn * 1.5,
+                -kHeadAboveNeck + forward * 5.0 + face.tip * 3.0 + face.nod * (face.nod > 0 ? 2.5 : 3.0));
     const qreal squashK = 0.06 * std::min(1.0, std::fabs(face.nod));
     const qreal grow = 1.0 + 0.06 * forward;
     const qreal sx = grow * (1.0 + 0.3 * squashK);
-    const qreal sy = grow * (1.0 - squashK);
+    const qreal sy = grow * (1.0 - squashK) * (1.0 - 0.14 * face.tip);
     // As with turn(): a leftover too small to see must not move the painter off its plain path.
     if (std::fabs(sx - 1.0) > 1e-4 || std::fabs(sy - 1.0) > 1e-4)
         t.scale(sx, sy);
@@ -441,9 +445,9 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
     p.save();
     p.setTransform(headTransform(pose, rig, face), true);
 
-    // Neck, behind the head; longer where a deep bow holds the head up, so it still meets the chest.
+    // Neck, behind the head.
     QPainterPath neck;
-    neck.addRoundedRect(QRectF(-5.0, 10, 10, 10 + deepBow(rig) * kDeepBowLift), 3, 3);
+    neck.addRoundedRect(QRectF(-5.0, 10, 10, 10), 3, 3);
     fillOutlined(p, neck, kSkin);
 
     const qreal ears = clamp01(pose[Channel::Ears]);
@@ -486,6 +490,14 @@ void drawHead(QPainter &p, const Pose &pose, const Rig &rig)
     drawMouth(p, pose, face);
     p.restore();
     drawGoatee(p, pose, face);
+    // Deep in a bow the tuft points at the viewer, so it comes round in front of the crown.
+    const qreal front = std::clamp((face.tip - 0.4) / 0.4, 0.0, 1.0);
+    if (front > 0.0) {
+        p.save();
+        p.setOpacity(p.opacity() * front);
+        drawTopknot(p, face);
+        p.restore();
+    }
     drawBinoculars(p, face, pose[Channel::Binoculars]);
     p.restore();
 }
