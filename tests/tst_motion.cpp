@@ -26,6 +26,8 @@ private Q_SLOTS:
     void armsDoNotPassOutFlat();
     void nothingJumps_data();
     void nothingJumps();
+    void handsChangeShapeThroughALooseHand_data();
+    void handsChangeShapeThroughALooseHand();
     void loopsJoinWithoutASeam_data();
     void loopsJoinWithoutASeam();
     void endsExactlyAtRest_data();
@@ -387,6 +389,43 @@ void TestMotion::nothingJumps()
                                      .arg(distance(last[i], before[i]), 0, 'f', 1)));
         }
         before = last;
+        last = now;
+    }
+}
+
+void TestMotion::handsChangeShapeThroughALooseHand_data()
+{
+    addEveryAnimation(*m_file);
+}
+
+// One shape turned into another from one frame to the next reads as a pop; a hand relaxes on the
+// way. Only a step, which changes everything at once, and a frame no one sees may skip it.
+void TestMotion::handsChangeShapeThroughALooseHand()
+{
+    QFETCH(QString, name);
+    const Animation &a = *m_file->find(name);
+    const auto stepBetween = [&a](qint64 from, qint64 to) {
+        return std::any_of(a.keyframes.cbegin(), a.keyframes.cend(), [&](const Keyframe &k) {
+            return k.ease == Easing::Hold && k.atMs > from - Timeline::kArmsLagMs && k.atMs <= to;
+        });
+    };
+    Pose last = Timeline::sample(a, 0);
+    for (qint64 t = kFrameMs; t <= sampledUntil(a); t += kFrameMs) {
+        const Pose now = Timeline::sample(a, t);
+        const bool seen = now[Channel::Opacity] > 0.02f && now[Channel::Scale] > 0.02f;
+        for (const Channel hand : {Channel::LeftHand, Channel::RightHand}) {
+            const float was = last[hand];
+            const float is = now[hand];
+            if (was == is || was == kLooseHand || is == kLooseHand || !seen)
+                continue;
+            if (stepBetween(Timeline::localTime(a, t - kFrameMs), Timeline::localTime(a, t)))
+                continue;
+            QFAIL(qPrintable(QStringLiteral("%1 turns from %2 to %3 at %4 ms")
+                                 .arg(Pose::channelName(hand))
+                                 .arg(was)
+                                 .arg(is)
+                                 .arg(t)));
+        }
         last = now;
     }
 }

@@ -37,7 +37,7 @@ enum class Channel : int
     LeftShoulder,  // viewer's left arm: degrees from the relaxed hang, outward/up positive
     LeftElbow,     // degrees the forearm bends from its relaxed bend, inward/up positive, negative outward
     LeftHand,      // hand shape, discrete: 0 open, 1 fist, 2 pointing, 3 thumb up, 4 cupped (to ear),
-                   // 5 open with the palm turned up
+                   // 5 open with the palm turned up, 6 loose (see kLooseHand)
     RightShoulder, // viewer's right arm, mirrored meaning of LeftShoulder
     RightElbow,    // negative bends the forearm outward/up, e.g. a hand raised beside the head
     RightHand,
@@ -65,6 +65,10 @@ enum class Channel : int
 };
 
 constexpr int ChannelCount = static_cast<int>(Channel::Count);
+
+// A hand relaxes on its way from one shape to another: the player shows this loose, half-curled
+// shape for a moment round the change, so that no shape turns into another in a single frame.
+inline constexpr float kLooseHand = 6.0f;
 
 // Channels whose values are categories rather than amounts: blended by switching, not mixing.
 bool isDiscrete(Channel c);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -35,12 +36,13 @@ float presence(const Animation &a, qint64 t, qint64 over)
     return a.loops ? in : std::min(in, ramp(a.durationMs() - t, over));
 }
 
+// Returns the time the channels were taken at.
 template <size_t N>
-void takeLate(Pose &pose, const Animation &a, qint64 t, qint64 lateMs, const Channel (&channels)[N])
+qint64 takeLate(Pose &pose, const Animation &a, qint64 t, qint64 lateMs, const Channel (&channels)[N])
 {
     qint64 at = t - qint64(std::lround(lateMs * presence(a, t, kEaseInMs)));
     if (at == t)
-        return;
+        return at;
     // A step ("hold") is taken by every part at once: a pop out of the smoke must not leave the
     // arms behind, nor let the head step early.
     const qint64 local = Timeline::localTime(a, t);
@@ -55,6 +57,40 @@ void takeLate(Pose &pose, const Animation &a, qint64 t, qint64 lateMs, const Cha
     const Pose other = Timeline::keyed(a, at);
     for (const Channel c : channels)
         pose[c] = other[c];
+    return at;
+}
+
+// Within this long of a change of shape a hand is drawn loose: two frames or so at the stage's rate.
+constexpr qint64 kLooseMs = 30;
+
+// A step changes everything at once on purpose (a pop out of the smoke): no loose hand round it.
+bool stepNear(const Animation &a, qint64 at)
+{
+    const qint64 from = Timeline::localTime(a, at - kLooseMs);
+    const qint64 to = Timeline::localTime(a, at + kLooseMs);
+    for (const Keyframe &k : a.keyframes) {
+        if (k.ease != Easing::Hold)
+            continue;
+        // A loop's window may wrap round its join.
+        if (from <= to ? (k.atMs > from && k.atMs <= to) : (k.atMs > from || k.atMs <= to))
+            return true;
+    }
+    return false;
+}
+
+void loosenChangingHands(Pose &pose, const Animation &a, qint64 at)
+{
+    const qint64 end = a.loops ? std::numeric_limits<qint64>::max() : a.durationMs();
+    // The first and last frames are the keyed ones.
+    if (at - kLooseMs < 0 || at + kLooseMs > end)
+        return;
+    const Pose before = Timeline::keyed(a, at - kLooseMs);
+    const Pose after = Timeline::keyed(a, at + kLooseMs);
+    for (const Channel hand : {Channel::LeftHand, Channel::RightHand}) {
+        if (before[hand] != after[hand] && !stepNear(a, at)) {
+            pose[hand] = kLooseHand;
+        }
+    }
 }
 
 } // namespace
@@ -109,7 +145,7 @@ Pose Timeline::sample(const Animation &animation, qint64 t, Life life)
     Pose pose = keyed(animation, t);
     if (animation.keyframes.size() < 2 || (!animation.loops && t >= animation.durationMs()))
         return pose;
-    takeLate(pose, animation, t, kArmsLagMs, kArms);
+    loosenChangingHands(pose, animation, takeLate(pose, animation, t, kArmsLagMs, kArms));
     takeLate(pose, animation, t, kTailLagMs, kTail);
     takeLate(pose, animation, t, -kHeadLeadMs, kHead);
     if (life == Life::Idling)

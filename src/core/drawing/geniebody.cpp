@@ -281,6 +281,14 @@ HandParts handParts(Hand shape)
         finger({3, 3.5}, {6, 7.0}, 2.5);
         break;
     }
+    case Hand::Loose:
+        // Half-curled, the fingers short of their length and bent under, the thumb half out.
+        palm(QPointF(5, 0.2), 5.4, 4.8);
+        finger({8.2, -2.8}, {11.4, -2.3}, 2.6);
+        finger({9.0, -0.7}, {12.0, 0.2}, 2.7);
+        finger({8.6, 1.4}, {11.0, 2.6}, 2.5);
+        finger({3.6, 3.6}, {7.0, 6.0}, 2.6);
+        break;
     case Hand::PalmUp:
         // Seen from the side, -y up: a flat hand, fingers together and tips lifting a little, the
         // thumb along the top.
@@ -414,6 +422,9 @@ void drawArm(QPainter &p, const Rig &rig, int side)
         p.setPen(Qt::NoPen);
         p.setBrush(kSkinLight);
         p.drawEllipse(QPointF(6.5, -0.9), 4.2, 1.2);
+        break;
+    case Hand::Loose:
+        p.drawLine(QPointF(8.6, -1.6), QPointF(9.2, 0.4));
         break;
     case Hand::Cupped:
         break;

@@ -54,8 +54,10 @@ enum class Hand : int
     Pointing,
     ThumbUp,
     Cupped,
-    PalmUp
+    PalmUp,
+    Loose
 };
+static_assert(int(Hand::Loose) == int(kLooseHand));
 
 // Everything about the pose that more than one part of the drawing needs.
 struct Rig

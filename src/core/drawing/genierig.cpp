@@ -116,7 +116,7 @@ Rig makeRig(const Pose &pose, const Skeleton &skeleton)
         r.wrist[s] = r.elbow[s] + r.foreDir[s] * skeleton.forearmSeen(pose, s);
         r.forward[s] = std::clamp(qreal(pose[Skeleton::forwardChannel(s)]), 0.0, 1.0);
         r.handDir[s] = armDirection(s, f - pose[wrists[s]]);
-        r.hand[s] = Hand(std::clamp(int(std::lround(pose[hands[s]])), 0, int(Hand::PalmUp)));
+        r.hand[s] = Hand(std::clamp(int(std::lround(pose[hands[s]])), 0, int(Hand::Loose)));
     }
     return r;
 }
