@@ -1829,18 +1829,20 @@ def build():
                  *[(t - 140, dict(bodyX=1.8 * w, bodyRotation=1.6 * w)) for t, w in waves],
                  (end - 140, dict(bodyX=0, bodyRotation=0)), (end, {}))
     arms_swing = lambda k: track((0, dict(leftShoulder=0, leftElbow=0, rightShoulder=0, rightElbow=0)),
-                                 *[(t + 60, dict(leftShoulder=-6 * w * k, leftElbow=10 * abs(w) * k,
-                                                 rightShoulder=6 * w * k, rightElbow=10 * abs(w) * k))
+                                 *[(t + 60, dict(leftShoulder=(4 - 6 * w) * k, leftElbow=-(3 + 4 * w) * k,
+                                                 rightShoulder=(4 + 6 * w) * k, rightElbow=-(3 - 4 * w) * k))
                                    for t, w in waves],
                                  (end, dict(leftShoulder=0, leftElbow=0, rightShoulder=0, rightElbow=0)))
     # The eyes follow the tip (the tail is taken late), the head a beat after the eyes.
     eyes = track((0, dict(gazeX=0, gazeY=0)), (200, dict(gazeX=0.2, gazeY=0.9)),
                  *[(t + 90, dict(gazeX=0.55 * w, gazeY=1.0)) for t, w in waves[1:7]],
                  (2300, dict(gazeX=0.1, gazeY=0.7)), (2600, dict(gazeX=-0.05, gazeY=0.0)), (end, dict(gazeX=0, gazeY=0)))
-    heads = track((0, dict(headNod=0, headTurn=0, headTilt=0)), (300, dict(headNod=0.5, headTurn=0.05, headTilt=2)),
-                  *[(t + 170, dict(headNod=0.55, headTurn=0.18 * w, headTilt=4 * w)) for t, w in waves[1:7]],
-                  (2400, dict(headNod=0.3, headTurn=0.05, headTilt=1)),
-                  (2700, dict(headNod=-0.1, headTurn=0, headTilt=-2)), (end, dict(headNod=0, headTurn=0, headTilt=0)))
+    heads = track((0, dict(headNod=0, headTurn=0, headTilt=0, bow=0)),
+                  (300, dict(headNod=0.6, headTurn=0.05, headTilt=2, bow=3)),
+                  *[(t + 170, dict(headNod=0.75, headTurn=0.25 * w, headTilt=6 * w, bow=5)) for t, w in waves[1:7]],
+                  (2400, dict(headNod=0.35, headTurn=0.05, headTilt=1, bow=2)),
+                  (2700, dict(headNod=-0.1, headTurn=0, headTilt=-2, bow=0)),
+                  (end, dict(headNod=0, headTurn=0, headTilt=0)))
     faces = track((0, dict(smile=0, browLeft=0, browRight=0, lidLeft=0, lidRight=0)),
                   (400, dict(smile=0.35, browLeft=0.35, browRight=0.2, lidLeft=0.15, lidRight=0.15)),
                   (1300, dict(smile=0.6)), (1480, dict(lidLeft=1, lidRight=1), 'in'), (1540, {}),
