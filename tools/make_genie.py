@@ -1804,8 +1804,8 @@ def build():
            2450, drift=dict(gazeX=-0.85, headTurn=-0.28, headTilt=-8, tailSwing=-0.25),
            blink_kw=dict(shut=110, hold=110, reopen=170),
            lean=dict(bodyX=-1.0, bodyRotation=-1.5),
-           hand=dict(arm_to('l', -25, -15, 'down'), leftWrist=-25, leftForward=0.7),
-           stroke=dict(arm_to('l', -24, -16.5, 'down'), leftWrist=5, leftForward=0.65), shape=OPEN,
+           hand=dict(arm_to('l', -25, -10, 'down'), leftWrist=-25, leftForward=0.7),
+           stroke=dict(arm_to('l', -24, -11.5, 'down'), leftWrist=5, leftForward=0.65), shape=OPEN,
            lift=dict(leftShoulder=-15, leftElbow=20, leftWrist=-10, leftForward=0.8))
     # Straight up, chin raised, ears pricked, the lips pursed, one hand patting the belly slowly
     # as if something up there had been a good meal; the eyes roam across before coming back.
