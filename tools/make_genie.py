@@ -641,10 +641,11 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
     return end, [gaze, head, lids, arm_layer(hands), breathing(t0, end)]
 
 
-def write_layers(t0, lines, base, dip_after=None, blink_at=None):
+def write_layers(t0, lines, base, dip_after=None, blink_at=None, touch_up=None):
     """The quill runs along each line in strokes of uneven length and time, the eyes and (a little)
     the head following it; between lines it lifts back to the start; once a cycle it rises and dips
-    twice as if into ink while the head nods; one blink."""
+    twice as if into ink while the head nods; one blink. touch_up, (ms, x, y) points, replaces the
+    ink with a pause on the page: the quill goes back over what is written, just above the parchment."""
     def at(x, y):
         return WRITE_ARMS_AT(x, y)
     bx, by = 4.0, WRITE_Y
@@ -666,7 +667,16 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None):
             gaze.append((t + ms, {'gazeX': -0.4 + (x + 6.0) * 0.05, 'gazeY': 0.85 + 0.05 * i}))
             head.append((t + ms + 60, {'headTurn': -0.08 + (x + 6.0) * 0.011, 'headNod': base['headNod'] + 0.03 * i}))
             t += ms
-        if dip_after == i:
+        if dip_after == i and touch_up:
+            # Back along the line to dot and cross what is written, the eyes on the nib and the
+            # head nodding at each touch.
+            for ms, x, y in touch_up:
+                hand.append((t + ms, at(x, y)))
+                gaze.append((t + ms - 60, {'gazeX': -0.4 + (x + 6.0) * 0.05, 'gazeY': 0.95}))
+                head.append((t + ms + 40, {'headTurn': -0.08 + (x + 6.0) * 0.011,
+                                           'headNod': base['headNod'] + (0.08 if y > -2 else -0.02)}))
+            t += touch_up[-1][0]
+        elif dip_after == i:
             # Up to the ink and back: two dips, the head nodding along.
             hand += [(t + 220, at(15, -17)), (t + 330, at(15.5, -14)), (t + 440, at(15, -17)),
                      (t + 540, at(15.5, -14.5)), (t + 700, at(12, -16))]
@@ -1711,7 +1721,7 @@ def build():
     # Small glances while at rest, each with its own pace and a touch of its own: the head leads,
     # the weight and the shoulders follow, the tail swings through, and a hand does something small.
     def glance(name, look, t_look, t_blink, t_back, t_end, drift=None, blink_kw=None, lean=None, hand=None,
-               stroke=None, shape=None, stagger=0):
+               stroke=None, shape=None, stagger=0, lift=None):
         a = add(Anim(name))
         drift = drift or {}
         t_drift = min(t_blink + 500, t_back - 150)
@@ -1744,12 +1754,17 @@ def build():
             hang = {c: 0 for c in hand}
             up, down = t_look + 150, t_back - 50
             points = [(0, hang), (t_look - 200, hang), (up + 300, hand)]
+            if lift:
+                # Up and down past the hip close in, the forearm toward the viewer, not out level.
+                points[2:2] = [((t_look - 200 + up + 300) // 2, dict(hang, **lift), 'in')]
+                points[3] = points[3] + ('out',)
             t, k = up + 300, 0
             while stroke and t + 260 < down:
                 t += 260
                 points.append((t, stroke if k % 2 == 0 else hand))
                 k += 1
-            points += [(t + 100, hand), (t_end, hang)]
+            points += [(t + 100, hand)] + ([((t + 100 + t_end) // 2, dict(hang, **lift), 'in')] if lift else []) + \
+                [(t_end, hang, 'out') if lift else (t_end, hang)]
             if stagger:
                 # Two hands: the genie's right (the viewer's left) a beat behind the other.
                 own = lambda p, side: (p[0], {c: v for c, v in p[1].items() if c.startswith(side)}) + tuple(p[2:])
@@ -1781,15 +1796,17 @@ def build():
            lean=dict(bodyRotation=1.5 * OWN_RIGHT, bodyY=-1),
            hand=dict(arm_to('r', 1.0, -30.0, 'down'), rightWrist=25),
            stroke=dict(arm_to('r', 1.5, -28.5, 'down'), rightWrist=35), shape=POINT)
-    # Down at his own nails: his right hand (the viewer's left) comes up before the chest, the
-    # fingers curled toward him and the forearm toward us, and turns this way and that under a slow
-    # heavy blink, while the other arm hangs and the weight leans after the look.
-    glance('Idle1_5', dict(gazeX=-0.35, gazeY=1, headNod=0.6, bow=4, headTurn=-0.15, headTilt=-3, lidLeft=0.2,
-                           lidRight=0.2, tailSwing=0.2), 450, 1100, 2000,
-           2500, drift=dict(gazeX=-0.5, headTurn=-0.2, tailSwing=-0.25), blink_kw=dict(shut=110, hold=90, reopen=160),
-           lean=dict(bodyX=-0.8, bodyRotation=-1),
-           hand=dict(arm_to('l', -4, -13, 'down'), leftWrist=-18, leftForward=0.75),
-           stroke=dict(arm_to('l', -3, -14.5, 'down'), leftWrist=12, leftForward=0.7), shape=CUP)
+    # Down at his own nails: his right hand (the viewer's left) comes up out beside the chest, the
+    # fingers spread and the elbow low, and turns this way and that; the head tips to it and the
+    # look down ends in a slow heavy blink, while the other arm hangs and the weight leans after.
+    glance('Idle1_5', dict(gazeX=-0.75, gazeY=0.9, headNod=0.55, bow=4, headTurn=-0.25, headTilt=-6, lidLeft=0.25,
+                           lidRight=0.25, browLeft=0.3, browRight=0.2, tailSwing=0.25), 280, 1000, 1950,
+           2450, drift=dict(gazeX=-0.85, headTurn=-0.28, headTilt=-8, tailSwing=-0.25),
+           blink_kw=dict(shut=110, hold=110, reopen=170),
+           lean=dict(bodyX=-1.0, bodyRotation=-1.5),
+           hand=dict(arm_to('l', -25, -10, 'down'), leftWrist=-25, leftForward=0.7),
+           stroke=dict(arm_to('l', -24, -11.5, 'down'), leftWrist=5, leftForward=0.65), shape=OPEN,
+           lift=dict(leftShoulder=-15, leftElbow=20, leftWrist=-10, leftForward=0.8))
     # Straight up, chin raised, ears pricked, the lips pursed, one hand patting the belly slowly
     # as if something up there had been a good meal; the eyes roam across before coming back.
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
@@ -1799,38 +1816,60 @@ def build():
            stroke=dict(arms(left=(-6.0, -1.0, True)), leftWrist=-4), shape=OPEN)
 
     a = add(Anim('Idle2_1'))
-    # The wisp snakes: waves run down the tail while the body sways with them, and he looks down
-    # over his shoulder to watch it, amused, breathing with the sway. The loose arms swing a wave
-    # behind the body; halfway through his own left hand finds the sash's knot before the belly and
-    # tugs it straight, twice, pleased with himself, then lets go as the waves die.
-    swing = lambda sw, arm: dict(tailSwing=sw, bodyX=sw * 1.5, bodyRotation=sw * 1.2, leftShoulder=7 * arm,
-                                 leftElbow=9 * arm, rightShoulder=5 * arm, rightElbow=8 * arm)
-    sash = lambda dx=0.0, wrist=-10: dict(arm_to('r', 3 + dx, 1.5 + 0.2 * dx, 'down'), rightWrist=wrist, rightHand=FIST)
-    a.at(300, swing(0.4, 0), gazeY=0.9, gazeX=0.3, headNod=0.3, smile=0.3, scale=1.008, bodyY=-0.6)
-    a.at(650, swing(-1, 0.5), gazeX=0.6, gazeY=1, headNod=0.45, headTurn=0.2, headTilt=3, scale=1.014, bodyY=-1.2)
-    a.at(1000, pose(swing(1, -0.6), rightShoulder=-4, rightElbow=22), gazeX=-0.2, headTurn=-0.05, headTilt=1,
-         scale=1.0, bodyY=0.2)
-    a.at(1350, pose(swing(-1, 1), sash(0)), gazeX=0.5, gazeY=1, headNod=0.5, headTurn=0.15, headTilt=3, smile=0.6,
-         browLeft=0.3, scale=1.01, bodyY=-0.8)
-    a.at(1600, pose(swing(0.8, -1), sash(5, 8)), gazeX=0.3, headTurn=0.05, headTilt=1, bodyY=-0.4)
-    a.at(1850, pose(swing(-0.9, 1), sash(0.5, -12)), gazeX=-0.3, gazeY=0.6, headNod=0.3, headTurn=-0.1, headTilt=-1,
-         browLeft=0.1, scale=1.012, bodyY=-1)
-    a.at(2100, pose(swing(0.7, -1), sash(5.5, 6)), gazeX=0.3, headTurn=0.1, headTilt=2, smile=0.7, bodyY=-0.3)
-    # A glance back up, pleased with it, as the waves die away; the hand lets go and sinks.
-    a.at(2450, pose(swing(0.5, -0.8), sash(1, -6)), gazeX=0.1, gazeY=0.2, headNod=0.1, headTurn=0, headTilt=0,
-         browLeft=0, scale=1.006, bodyY=-0.5)
-    a.at(2800, pose(swing(-0.35, 0.6), rightShoulder=-3, rightElbow=14), rightWrist=0, rightHand=OPEN, gazeY=0,
-         gazeX=-0.2, headNod=0, headTilt=-1.5, smile=0.4, scale=1.01, bodyY=-0.7)
-    a.at(3100, swing(0.15, -0.3), gazeX=0.05, headTilt=0.5, smile=0.2, scale=1.0, bodyY=0.2)
-    a.rest(3400)
+    # The wisp snakes: wave after wave runs down the tail, growing and dying away, the hips setting
+    # each one off a beat ahead and the loose arms swinging after them. He looks down over his
+    # shoulder to watch it, the eyes and head chasing the tip from side to side, amused; at the
+    # end he glances back up, pleased with himself.
+    end = 3100
+    waves = [(260, 0.35), (560, -0.8), (860, 1.0), (1160, -1.0), (1460, 1.0), (1760, -0.95), (2060, 0.8),
+             (2360, -0.55), (2660, 0.25)]
+    tails = track((0, dict(tailSwing=0)), *[(t, dict(tailSwing=w)) for t, w in waves], (end, dict(tailSwing=0)))
+    # The hips lead the tail by a little over a tenth of a second.
+    hips = track((0, dict(bodyX=0, bodyRotation=0)),
+                 *[(t - 140, dict(bodyX=1.8 * w, bodyRotation=1.6 * w)) for t, w in waves],
+                 (end - 140, dict(bodyX=0, bodyRotation=0)), (end, {}))
+    arms_swing = lambda k: track((0, dict(leftShoulder=0, leftElbow=0, rightShoulder=0, rightElbow=0)),
+                                 *[(t + 60, dict(leftShoulder=(4 - 6 * w) * k, leftElbow=-(3 + 4 * w) * k,
+                                                 rightShoulder=(4 + 6 * w) * k, rightElbow=-(3 - 4 * w) * k))
+                                   for t, w in waves],
+                                 (end, dict(leftShoulder=0, leftElbow=0, rightShoulder=0, rightElbow=0)))
+    # The eyes follow the tip (the tail is taken late), the head a beat after the eyes.
+    eyes = track((0, dict(gazeX=0, gazeY=0)), (200, dict(gazeX=0.2, gazeY=0.9)),
+                 *[(t + 90, dict(gazeX=0.55 * w, gazeY=1.0)) for t, w in waves[1:7]],
+                 (2300, dict(gazeX=0.1, gazeY=0.7)), (2600, dict(gazeX=-0.05, gazeY=0.0)), (end, dict(gazeX=0, gazeY=0)))
+    heads = track((0, dict(headNod=0, headTurn=0, headTilt=0, bow=0)),
+                  (300, dict(headNod=0.6, headTurn=0.05, headTilt=2, bow=3)),
+                  *[(t + 170, dict(headNod=0.75, headTurn=0.25 * w, headTilt=6 * w, bow=5)) for t, w in waves[1:7]],
+                  (2400, dict(headNod=0.35, headTurn=0.05, headTilt=1, bow=2)),
+                  (2700, dict(headNod=-0.1, headTurn=0, headTilt=-2, bow=0)),
+                  (end, dict(headNod=0, headTurn=0, headTilt=0)))
+    faces = track((0, dict(smile=0, browLeft=0, browRight=0, lidLeft=0, lidRight=0)),
+                  (400, dict(smile=0.35, browLeft=0.35, browRight=0.2, lidLeft=0.15, lidRight=0.15)),
+                  (1300, dict(smile=0.6)), (1480, dict(lidLeft=1, lidRight=1), 'in'), (1540, {}),
+                  (1680, dict(lidLeft=0.15, lidRight=0.15), 'out'),
+                  (2550, dict(smile=0.7, browLeft=0.5, browRight=0.5, lidLeft=0, lidRight=0)),
+                  (end, dict(smile=0, browLeft=0, browRight=0)))
+    breath = track((0, dict(bodyY=0, scale=1)), (700, dict(bodyY=-1.2, scale=1.014)), (1500, dict(bodyY=0.3, scale=1.0)),
+                   (2300, dict(bodyY=-1.0, scale=1.012)), (end, dict(bodyY=0, scale=1)))
+    layered(a, 0, end, [tails, hips, arms_swing(1.0), eyes, heads, faces, breath], step=60)
 
     a = add(Anim('Idle2_2'))
     # The scroll held up before the chest: the elbows hang by the sides and the forearms turn
     # toward the viewer, instead of the arms spread wide to hold it fully open.
-    t = take_out_scroll(a, 0)
+    # It appears in his hand with a twinkle; while he reads, the head sways along the lines and
+    # settles lower down the page, a breath lifting the chest.
+    t = fetch_scroll(a, 0)
     a.at(t, pose(READING))
-    t = layered(a, t, *read_layers(t, 3, READING, page_at=1300, blink_at=650))
-    roll_up_and_tuck(a, t, close=True)
+    end, layers = read_layers(t, 3, READING, page_at=1300, blink_at=650)
+    span = end - t
+    lean = track((t, dict(headTilt=READING['headTilt'], bow=READING['bow'], smile=0.0)),
+                 (t + span * 2 // 10, dict(headTilt=-5.5, bow=5.0)),
+                 (t + span * 4 // 10, dict(headTilt=-1.5, bow=4.5, smile=0.3)),
+                 (t + span * 6 // 10, dict(headTilt=-4.5, bow=6.0)),
+                 (t + span * 8 // 10, dict(headTilt=-1.0, bow=4.5, smile=0.2)),
+                 (end, dict(headTilt=READING['headTilt'], bow=READING['bow'], smile=0.0)), start=READING)
+    t = layered(a, t, end, layers + [lean])
+    stow_scroll(a, t, close=True)
 
     a = add(Anim('Idle2_3'))
     t = take_out_scroll(a, 0, quill=True)
@@ -2330,8 +2369,36 @@ def build():
     t = settle_loop(a, fetch_scroll(a, 0), READING)
     close_loop(a, layered(a, t, *read_layers(t, 3, READING, page_at=1250, blink_at=600)), READING)
 
+    # To write, the quill comes first: his left hand (the viewer's right) finds it at the sash with a
+    # twinkle and shows it off before the chest; only then does the other hand fetch the scroll,
+    # which opens low, onto the quill hand, a desk at the waist.
+    def quill_then_scroll(a, t0):
+        a.at(t0 + 120, pose(bent('r', 10.0, -18.0, 0.0), EASY_L), headNod=0.26, gazeY=0.8, gazeX=0.45,
+             headTurn=0.08)
+        a.at(t0 + 300, pose(SASH_R, rightHand=FIST), headNod=0.34, gazeY=0.9, gazeX=0.45, quill=0, scroll=0)
+        a.via(t0 + 330, quill=1, ease='inOut')
+        a.via(t0 + 390, sparkles=POP * 0.8, ease='inOut')
+        a.via(t0 + 460, sparkles=0)
+        # Held up and turned to the light, pleased with it.
+        a.at(t0 + 560, pose(scroll_hold_arm('r', 9.0, -15.0, 0.5)), rightWrist=-10, headNod=0.05, gazeY=0.2,
+             gazeX=0.35, headTurn=0.1, headTilt=3, browLeft=0.4, browRight=0.4, smile=0.45)
+        a.at(t0 + 720, pose(scroll_hold_arm('r', 10.0, -16.5, 0.5)), ease='out', rightWrist=12, gazeY=0.1, headTilt=4)
+        # The eyes go to the other hip first; the quill drops a little to wait.
+        a.at(t0 + 860, pose(scroll_hold_arm('r', 10.0, -11.0, 0.4), SASH_L, leftHand=FIST), rightWrist=0,
+             headNod=0.34, gazeY=0.9, gazeX=-0.4, headTurn=-0.06, headTilt=0, browLeft=0.1, browRight=0.1,
+             smile=0.3)
+        a.via(t0 + 890, scroll=0.1, ease='inOut')
+        a.via(t0 + 950, sparkles=POP, ease='inOut')
+        a.via(t0 + 1020, sparkles=0)
+        a.at(t0 + 1080, pose(scroll_hold_arm('l', -15.0, -4.0, 0.5), scroll_hold_arm('r', 9.0, -7.0, 0.5)), scroll=0.55, quill=1, gazeX=0.1, headNod=0.3, gazeY=0.85, headTurn=0)
+        return t0 + 1260
+
+    # Between lines the quill goes back over the words just written, on the page.
+    TOUCH_UP = [(200, 9.0, -4.5), (330, 1.5, -3.5), (420, 1.0, -0.5), (520, 4.0, -3.0), (610, 4.5, 0.0),
+                (780, 10.0, -3.5)]
+
     a = add(Anim('Write', returns_to='WriteReturn'))
-    t = fetch_scroll(a, 0, quill=True)
+    t = quill_then_scroll(a, 0)
     a.at(t, pose(WRITING))
     t = layered(a, t, *write_layers(t, 2, WRITING, blink_at=900))
     a.at(t + 450, pose(WRITE_UP), ease='back')
@@ -2351,8 +2418,9 @@ def build():
     stow_scroll(a, stow_quill(a, 0))
 
     a = add(Anim('Writing', loop_from=920, returns_to='WriteReturn'))
-    t = settle_loop(a, fetch_scroll(a, 0, quill=True), WRITING)
-    close_loop(a, layered(a, t, *write_layers(t, 2, WRITING, dip_after=1, blink_at=500)), WRITING)
+    t = settle_loop(a, quill_then_scroll(a, 0), WRITING)
+    close_loop(a, layered(a, t, *write_layers(t, 2, WRITING, dip_after=0, blink_at=500, touch_up=TOUCH_UP)),
+               WRITING)
 
     a = add(Anim('RestPose'))
     a.at(450, bodyY=-1.5, scale=1.012, smile=0.2)
