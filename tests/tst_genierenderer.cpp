@@ -17,8 +17,8 @@ Q_DECLARE_METATYPE(Pose)
 namespace {
 
 const QSize kFrame(240, 240);
-// open, fist, pointing, thumb up, cupped, palm up
-constexpr int kHandShapes = 7; // the loose one included
+// open, fist, pointing, thumb up, cupped, palm up, loose
+constexpr int kHandShapes = 7;
 
 // A value far enough from rest that the channel must show, and any other channel it needs in
 // order to show at all (teeth show only in an open mouth).
