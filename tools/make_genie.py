@@ -1287,7 +1287,7 @@ def build():
 
     # From the hands by the shoulders, elbows in, down before the chest to the top of the cloud.
     MAGIC_SINK = [(0, (-4.0, 168.0, 0.5)), (80, (-18.0, 135.0, 0.8)), (150, (-28.0, 95.0, 0.95)),
-                  (230, (-22.0, 8.0, 0.6))]
+                  (230, (2.0, 20.0, 0.95))]
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
     # Both hands go up into a V over the rising cloud, elbows bent and palms out, drawing it up;

@@ -86,14 +86,14 @@ void drawCloud(QPainter &p, qreal amount, bool front)
     if (wisp <= 0.01)
         return;
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0x8c, 0x9a, 0xd6, int(190 * wisp)), 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(QColor(0x8c, 0x9a, 0xd6, int(200 * wisp)), 1.7, Qt::SolidLine, Qt::RoundCap));
     for (int k = 0; k < 4; ++k) {
         const Ring &rg = kRings[1 + k % 2];
-        const qreal from = spin + kPi * (k / 2) + (k % 2) * 0.9 - 0.6;
+        const qreal from = spin + kPi * (k / 2) + (k % 2) * 1.1 - 0.8;
         QPolygonF arc;
-        for (int j = 0; j <= 6; ++j) {
-            const qreal ang = from + 0.9 * j / 6.0;
-            if (std::cos(ang) < 0.3)
+        for (int j = 0; j <= 8; ++j) {
+            const qreal ang = from + 1.2 * j / 8.0;
+            if (std::cos(ang) < 0.25)
                 continue;
             arc << QPointF(std::sin(ang) * rg.rx * 0.72, rg.y - 4.0 + std::cos(ang) * kTilt * 1.2);
         }
