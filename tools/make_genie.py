@@ -1270,6 +1270,20 @@ def build():
     follow_tail(a, [(150, 0.1), (400, -0.2), (600, 0.35), (780, -0.4), (960, 0.4), (1140, -0.3), (1320, 0.2),
                     (1560, -0.1), (1800, 0.1)])
 
+    # How each hand works the magic cloud at the waist, by its bones: the elbow by the side, the
+    # forearm in over the belly and turned toward the viewer (past 180 is inward). Round its circle
+    # s each hand comes forward over the top, presses down into the bank as the elbow gives out a
+    # little, and draws back up; the wrist rolls a beat behind. The genie's left (the viewer's
+    # right) works a little lower: not mirrors. lift raises both off the bank.
+    def cloud_hands(sl, sr, knead=1.0, lift=0.0):
+        out = {}
+        for side, (up, fore), s in (('l', (20.0, 276.0), sl), ('r', (18.0, 280.0), sr)):
+            out.update(_front_arm(side, up + knead * 5.0 * math.sin(s),
+                                  fore - lift + knead * (30.0 * math.sin(s) + 8.0 * math.cos(s)),
+                                  0.45 + knead * 0.2 * math.cos(s)))
+        return pose(out, leftWrist=round(14 * knead * math.sin(sl - 0.9), 2),
+                    rightWrist=round(14 * knead * math.sin(sr - 0.9), 2))
+
     a = add(Anim('DoMagic1', returns_to='DoMagic2'))
     # The hands go up close in front, then the elbows lift them clear of the face.
     _front_passes(a, 200, EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
@@ -1281,9 +1295,9 @@ def build():
     a.at(1270, leftWrist=-8, rightWrist=10, sparkles=1.15, leftHand=OPEN, tailSwing=-0.6)
     a.at(1400, pose(MAGIC, sparkles=1.4), leftWrist=0, rightWrist=0)
 
-    # From the hands by the shoulders, elbows in, down before the chest into the cloud.
-    MAGIC_SINK = [(0, (-4.0, 168.0, 0.5)), (90, (-18.0, 135.0, 0.8)), (170, (-28.0, 95.0, 0.95)),
-                         (260, (-26.0, -10.0, 0.7))]
+    # From the hands by the shoulders, elbows in, down before the chest to the top of the cloud.
+    MAGIC_SINK = [(0, (-4.0, 168.0, 0.5)), (80, (-18.0, 135.0, 0.8)), (150, (-28.0, 95.0, 0.95)),
+                  (230, (2.0, 20.0, 0.95))]
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
     # Both hands go up into a V over the rising cloud, elbows bent and palms out, drawing it up;
@@ -1296,15 +1310,38 @@ def build():
          cloud=1.5, sparkles=2.3, smile=0.9, teeth=0.6, mouthOpen=0.2)
     # Done: the elbows come down and in before the chest, the forearms turned toward us while the
     # upper arms pass level (flat in the picture they would make a cactus), the hands by the
-    # shoulders; then the hands sink in front into the middle of the cloud, not past its edge.
+    # shoulders; then the hands sink in front onto the swirling bank and smooth it down, the head
+    # coming round to us as they work.
     a.via(1300, pose(bent('l', 100, 178, 0.3), bent('r', 90, 172, 0.35)), ease='in')
     a.via(1370, pose(bent('l', 36, 176, 0.45), bent('r', 28, 170, 0.5)), ease='linear')
-    a.at(1450, pose(bent('l', 2, 174, 0.5), bent('r', -4, 168, 0.5)), ease='out', leftWrist=0, rightWrist=0)
-    _front_passes(a, 1560, MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
-    # Only then does it turn back to us as the cloud melts away; it has begun to settle meanwhile.
-    a.at(2080, ZEROED_ARMS, ease='out', cloud=1.4, sparkles=2.0, bodyY=-0.6)
-    a.at(2400, pose(REST, cloud=0.3, sparkles=0.4, smile=0.5))
-    a.rest(2700)
+    a.at(1450, pose(bent('l', 2, 174, 0.5), bent('r', -4, 168, 0.5)), ease='out', leftWrist=0, rightWrist=0,
+         cloud=1.6, sparkles=2.45, headNod=0.1, gazeY=0.3, mouthOpen=0.1, teeth=0.3)
+    _front_passes(a, 1500, MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
+
+    def smoothing(t0, t1):
+        def f(t):
+            u = (t - t0) / (t1 - t0)
+            ph = 2 * math.pi * u
+            # Each hand goes round once, the kneading dying away as the head comes round to us.
+            knead = 0.9 * (1.0 - 0.35 * u)
+            return pose(cloud_hands(ph + 1.2, ph + 1.2 + math.pi + 0.5, knead),
+                        headTurn=round(0.85 - 0.7 * smoother(u) + 0.08 * math.sin(2 * ph), 3),
+                        headTilt=round(-3 * math.sin(ph + 0.5), 2), headNod=round(0.15 + 0.05 * math.sin(2 * ph), 3),
+                        gazeX=round(0.8 - 0.7 * smoother(u), 3), gazeY=0.45,
+                        scaleX=round(0.94 + 0.05 * smoother(u), 3), bodyRotation=round(4 - 3 * u + 1.5 * math.sin(ph), 2),
+                        bodyX=round(1.2 * math.sin(ph + 0.3), 2), bow=round(4 * math.sin(math.pi * u), 2),
+                        cloud=round(1.8 + 0.2 * u, 3), sparkles=round(2.6 + 0.4 * u, 3))
+        return f
+    work = smoothing(1860, 2280)
+    a.at(1860, pose(work(1860)), ease='linear')
+    layered(a, 1860, 2280, [work])
+    # The bank and the stars at 2 look as at 1: from there they sink away without turning back.
+    a.at(2280, ease='hold', cloud=1, sparkles=1)
+    # Letting it go: the hands lift off the bank and open, the genie faces us, pleased, and the
+    # bank sinks away under him.
+    a.via(2450, pose(cloud_hands(0.0, math.pi + 0.5, 0.3, lift=40.0)), headTurn=0.05, headTilt=2, gazeX=0,
+          gazeY=-0.1, headNod=-0.05, smile=0.6, teeth=0, mouthOpen=0, bow=0, scaleX=1, bodyY=-0.8, ease='inOut')
+    a.at(2880, pose(REST))
 
     # Leans right in toward us, the ear turned to the front with the cupped hand behind it, squinting
     # and frowning: it did not catch that. The head strains forward twice, the free arm swings in
@@ -2267,80 +2304,58 @@ def build():
 
     # -- spinning into a cloud --
 
-    # How each arm works over the cloud, by its bones: the elbow in by the side, the forearm up and
-    # leaning in (past 180 is inward) toward the viewer; the genie's left (the viewer's right)
-    # leaning in a little more. Not mirrors.
-    CLOUD_ARM_L, CLOUD_ARM_R = (10.0, 217.0), (8.0, 220.0)
-
-    def cloud_stir(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0, swell=0.03, lids=0.0, knead=1.0):
-        """Working the cloud: the hands knead it in front of the chest, each in turn, one up while
-        the other is down, the elbows in and the forearms turned toward the viewer; the wrists roll
-        a beat behind. The head turns from side to side into three-quarter view a beat ahead of the
-        body, which sways and leans after it; the eyes stay on the hands. The cloud bank stays
-        below the chest (short of 1, where it would cover the shoulders) and heaves a little with
-        the turn."""
+    def cloud_stir(t0, t1, turns, cloud=None, sparkles=None, ph0=0.0, lids=0.0, knead=1.0):
+        """Working the cloud: the hands knead the bank at the waist in turn, one pressing down
+        while the other comes over, a little more than half a circle apart, never a mirror. The
+        head turns from side to side into three-quarter view a beat ahead of the body, which turns
+        with it (narrower in the picture), sways and leans after it: it spins with the bank. The
+        eyes stay on the hands."""
         def f(t):
             u = (t - t0) / (t1 - t0)
             ph = ph0 + 2 * math.pi * turns * u
-            body, head = math.sin(ph), math.sin(ph + 0.5)
-            # Both hands go round the same way, half a turn apart and a little more: kneading in
-            # turn, never a mirror.
+            body, head = math.sin(ph), math.sin(ph + 0.6)
             sl, sr = 2 * ph, 2 * ph + math.pi + 0.5
-            out = {}
-            # Round the circle each hand comes forward over the top toward the viewer, presses
-            # down and in as the elbow gives out a little, and draws back up: kneading.
-            for side, (up, fore), s in (('l', CLOUD_ARM_L, sl), ('r', CLOUD_ARM_R, sr)):
-                out.update(_front_arm(side, up + knead * 5.0 * math.sin(s),
-                                      fore + knead * (12.0 * math.sin(s) + 4.0 * math.cos(s)),
-                                      0.5 + knead * 0.25 * math.cos(s)))
-            out = pose(out, headTurn=0.8 * head, headTilt=-4 * head, gazeX=0.5 * math.sin(ph + 0.3), gazeY=0.45,
-                       bodyRotation=3 * body, bodyX=1.5 * body,
-                       leftWrist=18 * math.sin(sl - 0.9), rightWrist=18 * math.sin(sr - 0.9),
+            out = pose(cloud_hands(sl, sr, knead),
+                       headTurn=0.85 * head, headTilt=-4 * head, headNod=0.12 + 0.04 * math.sin(2 * ph),
+                       gazeX=0.5 * math.sin(ph + 0.3), gazeY=0.5, scaleX=0.92 + 0.06 * math.cos(2 * ph - 0.3),
+                       bodyRotation=3 * body, bodyX=2.0 * body, bow=3.0 + 1.0 * math.sin(2 * ph),
                        tailSwing=-0.4 * math.sin(ph - 0.6), lidLeft=lids, lidRight=lids)
             if cloud:
-                out['cloud'] = cloud[0] + (cloud[1] - cloud[0]) * u + swell * math.sin(ph)
+                out['cloud'] = cloud[0] + (cloud[1] - cloud[0]) * u
             if sparkles:
                 out['sparkles'] = sparkles[0] + (sparkles[1] - sparkles[0]) * u
             return out
         return f
 
-    # Up to the cloud the hands come close in front of the belly, the forearms turning over the
-    # inside toward the viewer (past 180 is inward), so that no frame holds them level and the
-    # elbows stay in. After the work the hands lift and open a little, letting it go, then sink
-    # the same way, so that nothing flares out at the hip.
-    CLOUD_RISE = [(0, (-2.0, 336.0, 0.25)), (60, (-10.0, 300.0, 0.7)), (120, (-12.0, 255.0, 0.85)),
-                  (190, (4.0, 222.0, 0.55))]
-    CLOUD_SINK = [(0, (-18.0, 178.0, 0.35)), (80, (-16.0, 215.0, 0.7)), (160, (-12.0, 265.0, 0.85)),
-                  (250, (-4.0, 322.0, 0.4))]
+    def cloud_begin(a, t, start, cloud=0.15):
+        # A little gather down and a look at the hands, the bank starting to rise under them;
+        # the hands then come in over the belly to where the kneading starts.
+        a.at(t, bodyY=1.2, headNod=0.18, gazeY=0.45, browLeft=0.3, browRight=0.3, smile=0.3, cloud=cloud,
+             sparkles=0.2, bow=1.5, ease='out')
+        a.at(start[0], pose(start[1]), smile=0.5, bodyY=0)
 
     a = add(Anim('Process'))
-    # Up in front over the inside and straight into the work as the cloud rises.
-    _front_passes(a, 60, CLOUD_RISE, True, True, 50, (3.0, -5.0))
-    a.via_among(270, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3)
-    first = cloud_stir(420, 1000, 0.5, cloud=(0.5, 0.84), sparkles=(0.4, 1.0), lids=0.3)
-    a.at(420, pose(first(420)), ease='out', smile=0.5)
-    layered(a, 420, 1000, [first])
-    layered(a, 1000, 2000, [cloud_stir(1000, 2000, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0), ph0=math.pi,
+    first = cloud_stir(480, 1000, 0.5, cloud=(0.55, 1.0), sparkles=(0.4, 1.0), lids=0.3)
+    cloud_begin(a, 150, (480, first(480)))
+    layered(a, 480, 1000, [first])
+    layered(a, 1000, 2200, [cloud_stir(1000, 2200, 1.0, cloud=(1.0, 2.0), sparkles=(1.0, 2.0), ph0=math.pi,
                                        lids=0.3)])
-    # Sparkles at 2 look as at 1: from there they sink away without turning back.
-    a.at(2000, ease='hold', sparkles=1)
-    a.at(2200, both(-18.0, 178.0, 0.35, spread=(3.0, -6.0)), leftHand=OPEN, rightHand=OPEN, cloud=0.6, sparkles=0.5,
-         lidLeft=0, lidRight=0, tailSwing=0.2, headTurn=0.1, headTilt=2, bodyX=0, bodyRotation=0, gazeX=0,
-         gazeY=-0.2, leftWrist=-6, rightWrist=8)
-    _front_passes(a, 2280, CLOUD_SINK, True, True, 40, (3.0, -6.0))
-    a.rest(2750)
-    a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], cloud=0, sparkles=0)
+    # The bank and the stars at 2 look as at 1: from there they sink away without turning back.
+    a.at(2200, ease='hold', cloud=1, sparkles=1)
+    # Letting it go: the hands lift off the bank and open, the genie comes round to face us and
+    # rises a little as the bank sinks away under him.
+    a.via(2400, pose(cloud_hands(0.0, math.pi + 0.5, 0.3, lift=40.0)), headTurn=0.1, headTilt=2, gazeX=0,
+          gazeY=-0.2, headNod=-0.05, lidLeft=0, lidRight=0, bow=0, scaleX=1, bodyRotation=0, bodyX=0,
+          bodyY=-0.8, smile=0.6, ease='inOut')
+    a.rest(2900)
 
-    # Working on: the same circles, slower and a little wider, the head turning the other way
+    # Working on: the same kneading, slower and a little wider, the head turning the other way
     # first, so that the loop does not look like Process starting again.
     a = add(Anim('Processing', loop_from=1200))
-    _front_passes(a, 100, CLOUD_RISE, True, True, 60, (3.0, -5.0))
-    a.via_among(330, cloud=0.3, smile=0.3, browLeft=0.3, browRight=0.3)
-    first = cloud_stir(500, 1200, 0.5, cloud=(0.55, 0.84), sparkles=(0.5, 1.0), ph0=math.pi, lids=0.1,
-                       knead=1.15)
-    a.at(500, pose(first(500)), ease='out', smile=0.5)
-    layered(a, 500, 1200, [first])
-    layered(a, 1200, 2400, [cloud_stir(1200, 2400, 1.0, cloud=(0.84, 0.84), sparkles=(1.0, 2.0), lids=0.1,
+    first = cloud_stir(520, 1200, 0.5, cloud=(0.55, 1.0), sparkles=(0.5, 1.0), ph0=math.pi, lids=0.1, knead=1.15)
+    cloud_begin(a, 170, (520, first(520)))
+    layered(a, 520, 1200, [first])
+    layered(a, 1200, 2400, [cloud_stir(1200, 2400, 1.0, cloud=(1.0, 2.0), sparkles=(1.0, 2.0), lids=0.1,
                                        knead=1.15)])
 
     # -- reading and writing --

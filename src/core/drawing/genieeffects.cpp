@@ -19,83 +19,87 @@
 
 namespace genie {
 
-struct Puff
-{
-    qreal angle; // round the figure
-    qreal height;
-    qreal radius;
-};
-
-// A cloud bank that rises round the figure and, past 1, spins once round it. Puffs behind the
-// figure are drawn first, those in front after it.
+// A cloud bank round the tail and hips, its top under the hands at the waist, so that the chest,
+// the arms and the hands working it stay in sight. It rises ring by ring from below and, past 1,
+// swirls once round the figure. Only the back of its top ring goes behind the figure; all the rest
+// is in front, hiding the tail, so the bank has one outline round it and a line only where its
+// front crosses the figure or the puffs behind.
 void drawCloud(QPainter &p, qreal amount, bool front)
 {
     if (amount <= 0.001)
         return;
     const qreal a = clamp01(amount);
     const qreal spin = 2.0 * kPi * cyclePhase(amount);
-    // Four rings of puffs from the tail's tip up to the chest; the higher rings come in last.
-    static const std::array<Puff, 26> kPuffs = [] {
-        std::array<Puff, 26> puffs{};
-        const qreal heights[4] = {44, 26, 8, -10};
-        const int counts[4] = {7, 7, 6, 6};
-        const qreal radii[4] = {13, 14, 13, 12};
-        int k = 0;
-        for (int ring = 0; ring < 4; ++ring) {
-            for (int i = 0; i < counts[ring]; ++i)
-                puffs[k++] = Puff{2.0 * kPi * (i + 0.5 * ring) / counts[ring], heights[ring],
-                                  radii[ring] * (0.9 + 0.2 * ((i * 5 + ring) % 3) / 2.0)};
-        }
-        return puffs;
-    }();
-    QVector<std::pair<qreal, int>> order;
-    for (int i = 0; i < int(kPuffs.size()); ++i) {
-        const qreal ang = kPuffs[i].angle + spin;
-        order.append({std::cos(ang), i});
-    }
-    std::sort(order.begin(), order.end());
+    struct Ring
+    {
+        qreal y, rx, r;
+        int count;
+    };
+    // Bottom to top: a round bank, widest a little below the hips.
+    static constexpr std::array<Ring, 4> kRings = {{{47, 13, 11, 5}, {34, 25, 13, 7}, {20, 31, 13, 8}, {7, 28, 11, 8}}};
+    // Seen a little from above: the front of a ring lies lower than its back.
+    constexpr qreal kTilt = 5.0;
     QPainterPath cloud;
     cloud.setFillRule(Qt::WindingFill);
-    for (const auto &[depth, i] : order) {
-        // A puff coming round to the front grows in from nothing while its copy behind stays, so
-        // that nothing pops from one side of the figure to the other.
-        constexpr qreal kOverlap = 0.35;
-        const qreal frontShare = smooth(depth / kOverlap);
-        if (front ? frontShare <= 0.0 : depth >= kOverlap)
-            continue;
-        const Puff &puff = kPuffs[i];
-        const qreal ang = puff.angle + spin;
-        // Each ring rises in after the one below it.
-        const qreal level = (44.0 - puff.height) / 54.0; // 0 lowest ring .. 1 highest
-        const qreal rise = smooth((a - level * 0.6) / 0.4);
+    for (int ring = 0; ring < int(kRings.size()); ++ring) {
+        const Ring &rg = kRings[ring];
+        const qreal level = ring / 3.0;
+        const qreal rise = smooth((a - level * 0.55) / 0.45);
         if (rise <= 0.001)
             continue;
-        const qreal rx = 24.0 + 4.0 * std::sin(puff.angle * 3.0) - level * 4.0;
-        const QPointF c(std::sin(ang) * rx, puff.height + (1.0 - rise) * 14.0 + depth * 3.0);
-        const qreal r =
-            puff.radius * (0.15 + 0.85 * rise) * (1.0 + 0.12 * depth) * (front ? frontShare : 1.0);
-        if (r > 0.05)
-            cloud.addEllipse(c, r, r * 0.82);
+        for (int i = 0; i < rg.count; ++i) {
+            const qreal ang = 2.0 * kPi * (i + 0.5 * ring) / rg.count + spin;
+            const qreal depth = std::cos(ang);
+            // A puff of the top ring comes over the figure while still well round the side, where it
+            // lies clear of the hips, so the change does not show.
+            const bool behind = ring == int(kRings.size()) - 1 && depth <= -0.45;
+            if (behind == front)
+                continue;
+            // The puffs swell and shrink in turn as the bank churns, whole cycles to a turn.
+            const qreal churn = 1.0 + 0.07 * std::sin(2.0 * spin + i * 2.1 + ring);
+            const qreal r = rg.r * (0.2 + 0.8 * rise) * churn * (0.9 + 0.1 * std::fabs(depth)) *
+                            (1.0 + 0.06 * ((i * 5 + ring) % 3));
+            const QPointF c(std::sin(ang) * rg.rx * (0.85 + 0.15 * rise),
+                            rg.y + depth * kTilt * (behind ? 1.6 : 1.0) + (1.0 - rise) * 10.0);
+            cloud.addEllipse(c, r, r * 0.85);
+        }
     }
     if (cloud.isEmpty())
         return;
-    const QRectF box = cloud.boundingRect();
-    QLinearGradient g(0, box.top(), 0, box.bottom());
-    // The bank sinks and its puffs shrink away to nothing; thinned to glass instead it would show as
-    // a flat grey film on a dark desktop, so it keeps its shading and outline to the last.
     const qreal alpha = smooth(a / 0.08);
-    g.setColorAt(0, QColor(255, 255, 255, int(250 * alpha)));
-    g.setColorAt(0.55, QColor(0xe6, 0xec, 0xfc, int(245 * alpha)));
-    g.setColorAt(1, QColor(0xa4, 0xb2, 0xe2, int(240 * alpha)));
-    // Outlines under fills rather than a united path: the cloud changes every frame, and uniting
-    // two dozen puffs each time costs more than the whole rest of the genie.
-    // The last small puffs would be all outline: it thins with them.
-    p.setPen(QPen(QColor(0x5a, 0x68, 0xa8, int(210 * alpha)), 2.4 * (0.35 + 0.65 * smooth(a / 0.45))));
+    // Outline first and the fill over it, opaque: only the outer half of each puff's line is left,
+    // round the union of them, without the cost of uniting two dozen ellipses every frame.
+    p.setPen(QPen(QColor(0x5a, 0x68, 0xa8, int(220 * alpha)), 2.6 * (0.35 + 0.65 * smooth(a / 0.45))));
     p.setBrush(Qt::NoBrush);
     p.drawPath(cloud);
+    QLinearGradient g(0, -12, 0, 60);
+    g.setColorAt(0, QColor(255, 255, 255, int(255 * alpha)));
+    g.setColorAt(0.45, QColor(0xe8, 0xee, 0xfc, int(255 * alpha)));
+    g.setColorAt(1, QColor(0xa8, 0xb6, 0xe4, int(255 * alpha)));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawPath(cloud);
+    if (!front)
+        return;
+    // Wisps across the front of the bank show which way it swirls.
+    const qreal wisp = alpha * smooth((a - 0.6) / 0.4);
+    if (wisp <= 0.01)
+        return;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0x8c, 0x9a, 0xd6, int(200 * wisp)), 1.7, Qt::SolidLine, Qt::RoundCap));
+    for (int k = 0; k < 4; ++k) {
+        const Ring &rg = kRings[1 + k % 2];
+        const qreal from = spin + kPi * (k / 2) + (k % 2) * 1.1 - 0.8;
+        QPolygonF arc;
+        for (int j = 0; j <= 8; ++j) {
+            const qreal ang = from + 1.2 * j / 8.0;
+            if (std::cos(ang) < 0.25)
+                continue;
+            arc << QPointF(std::sin(ang) * rg.rx * 0.72, rg.y - 4.0 + std::cos(ang) * kTilt * 1.2);
+        }
+        if (arc.size() > 1)
+            p.drawPolyline(arc);
+    }
 }
 
 // The smallest convex polygon round the points (Andrew's monotone chain).
