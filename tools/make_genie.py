@@ -1252,8 +1252,8 @@ def build():
             prefix = 'left' if side == 'l' else 'right'
             return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 2),
                     prefix + 'Elbow': round(upper - fore + 360.0 - REST_ELBOW, 2), prefix + 'Forward': round(forward, 3)}
-        return dict(arm('r', -14 + 10 * k + 6 * shift, 275 - 71 * k - 22 * shift - 6 * push, 0.85 - 0.25 * k + 0.1 * push),
-                    **arm('l', -15 + 5 * k - 6 * shift, 270 - 61 * k + 22 * shift - 5 * push, 0.85 - 0.2 * k + 0.1 * push))
+        return dict(arm('r', -14 + 10 * k + 7 * shift, 275 - 71 * k - 28 * shift - 6 * push, 0.85 - 0.25 * k + 0.1 * push),
+                    **arm('l', -15 + 5 * k - 7 * shift, 270 - 61 * k + 28 * shift - 5 * push, 0.85 - 0.2 * k + 0.1 * push))
     a.at(70, headNod=-0.12, headTurn=0.25, browLeft=-0.3, browRight=-0.3, worry=0.2, ease='out')
     # Drawn in a moment first, the chest over the hands, before it recoils.
     a.at(150, bodyY=1.5, headNod=0.15, headTurn=0.1, bow=2, smile=-0.3, leftElbow=5, rightElbow=6)
