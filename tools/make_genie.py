@@ -1265,7 +1265,7 @@ def build():
     a.at(470, palms(1.0, 0, 0.6), ease='out', rightWrist=24, leftWrist=20, rightHand=OPEN, leftHand=OPEN, headNod=-0.12, headTurn=0.3, bow=-5,
          bodyY=-1, bodyRotation=-1.5, browLeft=-0.7, browRight=-0.6, worry=0.55, smile=-0.6, mouthWidth=0.4,
          lidLeft=0.2, lidRight=0.2)
-    t0, t1 = 470, 1640
+    t0, t1 = 470, 1600
     turns = (-0.75, 0.75, -0.65, 0.5, -0.3)
     shake = [(t0, dict(headTurn=0.3, gazeX=0.0, bodyRotation=-1.5, headNod=-0.12))]
     hands = [(t0, dict(palms(1.0, 0, 0.6), rightWrist=24, leftWrist=20))]
@@ -1284,10 +1284,10 @@ def build():
                   (t1, dict(worry=0.4, browLeft=-0.45, browRight=-0.4, lidLeft=0.1, lidRight=0.1, smile=-0.4)),
                   start=dict(REST, **a.key_at(t0)['pose']))
     layered(a, t0, t1, [shake, hands, bodies, faces], step=45)
-    # Down the way they came, close in front: the forearms fold in across the belly, still turned
-    # toward us, then hang.
-    _front_passes(a, 1680, [(0, (-10.0, 212.0, 0.7)), (80, (-15.0, 250.0, 0.85)), (160, (-16.0, 290.0, 0.8)),
-                            (250, (-6.0, 344.0, 0.25))], True, True, 50, (-1.0, -4.0))
+    # Down the way they came, close in front: the forearms fold in over the belly, turned toward
+    # us so that the hands do not cross, then hang.
+    _front_passes(a, 1640, [(0, (-6.0, 212.0, 0.75)), (80, (-8.0, 245.0, 0.9)), (160, (-10.0, 290.0, 0.75)),
+                            (250, (-4.0, 344.0, 0.25))], True, True, 50, (-1.0, -4.0))
     a.rest(2200, ease='out')
     follow_tail(a, [(150, 0.1), (470, -0.35), (700, 0.35), (880, -0.4), (1070, 0.4), (1250, -0.3), (1440, 0.2),
                     (1700, -0.1), (1950, 0.05)])
