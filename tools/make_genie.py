@@ -1038,17 +1038,20 @@ def build():
     # -- greetings and reactions --
 
     a = add(Anim('Acknowledge'))
-    # Two clear dips of the head, about 6 px and then 5, the first the deeper, each carrying the
-    # chest into a little bow and up again. The shoulders answer a beat after the head, rolling in and the elbows giving
-    # at each dip, the genie's right a touch behind and less than its left; the tail swings on after.
+    # Two clear dips of the whole head, about 12 px and then 10, the first the deeper: the chin tucks,
+    # the chest bows and the figure sinks and widens a little with each, then rises past rest. The
+    # shoulders answer a beat after the head, rolling in and the elbows giving at each dip, the
+    # genie's right a touch behind and less than its left; the tail swings on after.
     end = 1400
-    heads = track((0, {}), (300, dict(headNod=0.65, smile=0.5, lidLeft=0.3, lidRight=0.3)),
-                  (560, dict(headNod=-0.15, lidLeft=0.05, lidRight=0.05)),
-                  (820, dict(headNod=0.55, lidLeft=0.25, lidRight=0.25)),
-                  (1100, dict(headNod=-0.05, smile=0.55, lidLeft=0, lidRight=0)),
+    heads = track((0, {}), (290, dict(headNod=0.95, smile=0.5, lidLeft=0.3, lidRight=0.3)),
+                  (560, dict(headNod=-0.12, lidLeft=0.05, lidRight=0.05)),
+                  (830, dict(headNod=0.75, lidLeft=0.25, lidRight=0.25)),
+                  (1100, dict(headNod=-0.08, smile=0.55, lidLeft=0, lidRight=0)),
                   (end, dict(headNod=0, smile=0, lidLeft=0, lidRight=0)))
-    chests = track((0, {}), (320, dict(bow=7, bodyY=1.4)), (590, dict(bow=-1, bodyY=-1)),
-                   (840, dict(bow=5.5, bodyY=1.1)), (1130, dict(bow=0, bodyY=-0.3)), (end, dict(bow=0, bodyY=0)))
+    chests = track((0, {}), (320, dict(bow=10, bodyY=4.0, scaleX=1.03)),
+                   (590, dict(bow=-1, bodyY=-1.0, scaleX=0.99)),
+                   (860, dict(bow=7, bodyY=2.8, scaleX=1.02)), (1130, dict(bow=0, bodyY=-0.4, scaleX=1.0)),
+                   (end, dict(bow=0, bodyY=0, scaleX=1.0)))
     shoulders = lambda k, side, late: track(
         (0, {}), (late, {}), (360 + late, {side + 'Shoulder': -3.5 * k, side + 'Elbow': 11 * k}),
         (630 + late, {side + 'Shoulder': 1.5 * k, side + 'Elbow': -2 * k}),
@@ -1244,31 +1247,60 @@ def build():
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
-    # "No": the genie's left palm pushed out at whoever asks, the forearm turned toward the viewer so
-    # the open palm faces them, the other hand raised low before the hip, palm down, waving it off;
-    # the head shakes quick and clear, the body countering it, the pushing hand jabbing with each turn.
-    push = lambda dx=0.0, dy=0.0, f=0.95: bent('r', -20.0 + dx, 160.0 + dy, f)
-    low = lambda dx=0.0, dy=0.0: bent('l', -24.0 + dx, 52.0 + dy, 0.75)
+    # "No": both palms thrust out before the chest at whoever asks, the genie's left leading and
+    # higher, while it leans back away from the offer and shakes its head, frowning. The palms wave
+    # it off, swinging against each turn of the head a beat after it and pushing again with each,
+    # less and less as the shake dies away. Low and in front, not out by the shoulders as in alarm.
+    def palms(k=1.0, shift=0.0, push=0.0):
+        # k: 0 cupped low before the belly, 1 pushed out before the chest (the genie's right hand
+        # lower), the elbows low by the sides and the forearms up and turned toward the viewer;
+        # shift swings both hands toward the viewer's right (negative: left) from the elbows;
+        # push lifts them out a little more.
+        def arm(side, upper, fore, forward):
+            # As bent(), but the bend taken the long way round (the forearm swings either side of
+            # upright), so that the values run on smoothly from one swing to the next.
+            prefix = 'left' if side == 'l' else 'right'
+            return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 2),
+                    prefix + 'Elbow': round(upper - fore + 360.0 - REST_ELBOW, 2), prefix + 'Forward': round(forward, 3)}
+        return dict(arm('r', -14 + 10 * k + 7 * shift, 275 - 71 * k - 28 * shift - 6 * push, 0.85 - 0.25 * k + 0.1 * push),
+                    **arm('l', -15 + 5 * k - 7 * shift, 270 - 61 * k + 28 * shift - 5 * push, 0.85 - 0.2 * k + 0.1 * push))
     a.at(70, headNod=-0.12, headTurn=0.25, browLeft=-0.3, browRight=-0.3, worry=0.2, ease='out')
-    a.at(150, bodyY=1.5, headNod=0.1, headTurn=-0.1, bow=-2, leftElbow=5, rightElbow=6, smile=-0.3)
-    _front_passes(a, 210, [(0, (-12.0, 22.0, 0.25)), (60, (-24.0, 76.0, TOWARD)), (110, (-14.0, 128.0, 0.85))],
-                  True, False, 0, (0.0, 0.0))
-    a.at(400, pose(push(), low(), leftHand=OPEN, rightHand=OPEN), ease='out', rightWrist=-8, leftWrist=10,
-         browLeft=-0.6, browRight=-0.6, worry=0.6, smile=-0.6, mouthWidth=0.4, lidLeft=0.2, lidRight=0.2,
-         bodyY=2, headNod=0.05, headTurn=0, bow=-3)
-    for i, turn in enumerate((-0.75, 0.75, -0.7, 0.55, -0.3)):
-        side = 1 if turn > 0 else -1
-        a.at(560 + i * 180, pose(push(2 * side, -4 + 2 * i, 0.9 + 0.05 * side), low(-3 * side, 10 * side)),
-             headTurn=turn, gazeX=turn * 0.5, bodyRotation=-turn * 3, rightWrist=-8 + 6 * side)
-    # The shake dies away; the palm stays up a moment, drifting, the low hand still waving it off.
-    a.at(1420, pose(push(-3, 4, 0.85), low(4, -6)), headTurn=0.1, gazeX=0.1, bodyRotation=0, rightWrist=-4,
-         leftWrist=-6, headNod=0.15, worry=0.5)
-    a.at(1700, pose(push(2, -2, 0.8), low(-2, 8)), headTurn=-0.05, gazeX=0, headNod=0.05, rightWrist=-10, leftWrist=8)
-    _front_passes(a, 1820, EXPLAIN_DOWN, True, False, 0, (0.0, 0.0))
-    a.via_among(1850, low(-4, -40), ease='linear')
+    # Drawn in a moment first, the chest over the hands, before it recoils.
+    a.at(150, bodyY=1.5, headNod=0.15, headTurn=0.1, bow=2, smile=-0.3, leftElbow=5, rightElbow=6)
+    _front_passes(a, 190, [(0, (-12.0, -30.0, 0.4)), (60, (-16.0, -75.0, TOWARD))], True, True, 40, (1.0, 4.0))
+    a.at(340, palms(0.0), ease='out', rightWrist=-6, leftWrist=-4, rightHand=CUP, leftHand=CUP, headNod=0.2, headTurn=-0.15, bow=3,
+         bodyY=2, browLeft=-0.5, browRight=-0.5, worry=0.4)
+    # The thrust: fast out, the hands springing open, the body thrown back against it, the head
+    # pulled back and away.
+    a.at(470, palms(1.0, 0, 0.6), ease='out', rightWrist=24, leftWrist=20, rightHand=OPEN, leftHand=OPEN, headNod=-0.12, headTurn=0.3, bow=-5,
+         bodyY=-1, bodyRotation=-1.5, browLeft=-0.7, browRight=-0.6, worry=0.55, smile=-0.6, mouthWidth=0.4,
+         lidLeft=0.2, lidRight=0.2)
+    t0, t1 = 470, 1600
+    turns = (-0.75, 0.75, -0.65, 0.5, -0.3)
+    shake = [(t0, dict(headTurn=0.3, gazeX=0.0, bodyRotation=-1.5, headNod=-0.12))]
+    hands = [(t0, dict(palms(1.0, 0, 0.6), rightWrist=24, leftWrist=20))]
+    for i, turn in enumerate(turns):
+        t = 620 + i * 185
+        shake.append((t, dict(headTurn=turn, gazeX=turn * 0.5, bodyRotation=-turn * 3, headNod=-0.1 + 0.05 * i)))
+        # The palms swing the other way a beat later, and push out again with each swing.
+        side, k = (1 if turn > 0 else -1), 1.0 - 0.17 * i
+        hands.append((t + 80, dict(palms(1.0, -side * k, k), rightWrist=24 + 14 * side * k,
+                                   leftWrist=20 - 14 * side * k)))
+    shake.append((t1, dict(headTurn=0.05, gazeX=0.05, bodyRotation=0, headNod=0.1)))
+    hands.append((t1, dict(palms(0.85, 0.2), rightWrist=14, leftWrist=12)))
+    bodies = track((t0, dict(bow=-5, bodyY=-1)), (900, dict(bow=-6, bodyY=-1.5)), (1300, dict(bow=-4, bodyY=-0.5)),
+                   (t1, dict(bow=-1.5, bodyY=0.5)), start=a.key_at(t0)['pose'])
+    faces = track((t0, {}), (1200, dict(worry=0.45, smile=-0.5, mouthWidth=0.3)),
+                  (t1, dict(worry=0.4, browLeft=-0.45, browRight=-0.4, lidLeft=0.1, lidRight=0.1, smile=-0.4)),
+                  start=dict(REST, **a.key_at(t0)['pose']))
+    layered(a, t0, t1, [shake, hands, bodies, faces], step=45)
+    # Down the way they came, close in front: the forearms fold in over the belly, turned toward
+    # us so that the hands do not cross, then hang.
+    _front_passes(a, 1640, [(0, (-6.0, 212.0, 0.75)), (80, (-8.0, 245.0, 0.9)), (160, (-10.0, 290.0, 0.75)),
+                            (250, (-4.0, 344.0, 0.25))], True, True, 50, (-1.0, -4.0))
     a.rest(2200, ease='out')
-    follow_tail(a, [(150, 0.1), (400, -0.2), (600, 0.35), (780, -0.4), (960, 0.4), (1140, -0.3), (1320, 0.2),
-                    (1560, -0.1), (1800, 0.1)])
+    follow_tail(a, [(150, 0.1), (470, -0.35), (700, 0.35), (880, -0.4), (1070, 0.4), (1250, -0.3), (1440, 0.2),
+                    (1700, -0.1), (1950, 0.05)])
 
     # How each hand works the magic cloud at the waist, by its bones: the elbow by the side, the
     # forearm in over the belly and turned toward the viewer (past 180 is inward). Round its circle
@@ -2620,11 +2652,15 @@ def build():
     WAVE_DROP = [(2120, (72.0, 180.0, 0.2)), (2190, (36.0, 158.0, 0.5)), (2250, (-10.0, 118.0, 0.7)),
                  (2300, FRONT_BELOW)]
 
-    def wave_free_hand(i, back):
+    def wave_free_hand(i, back, k=1.0):
         # Out as the body turns away from it, in as it turns back, by less each time, the hand
-        # swinging a beat behind the elbow.
-        swing = (12.0, 9.5, 7.0)[i] if not back else (2.0, 3.5, 1.0)[i]
-        return dict(leftShoulder=swing, leftElbow=12 - 0.5 * swing, leftWrist=(-9, 8, -6, 7, -5, 3)[2 * i + back])
+        # swinging a beat behind the elbow; k of the way there from the other end: short of it at
+        # the wave's beat, the end reached a beat after.
+        out = (16.0, 13.0, 10.0)[i], 21.0 - i, (-10, -8, -6)[i]
+        home = (1.0, 2.0, 1.5)[i], 7.0, (9, 7, 5)[i]
+        frm, to = (out, home) if back else (home, out)
+        s, e, w = (f + (t - f) * k for f, t in zip(frm, to))
+        return dict(leftShoulder=round(s, 2), leftElbow=round(e, 2), leftWrist=round(w, 2))
 
     def wave_arm(upper, fore):
         return _front_arm('r', upper, fore)
@@ -2635,17 +2671,18 @@ def build():
     a.at(400, pose(wave_arm(70, 172), rightHand=OPEN, leftShoulder=5, leftElbow=13, leftWrist=6), ease='back',
          smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.5, browRight=0.5, headTilt=4, bodyRotation=-1)
     # The wave is in the elbow: the upper arm stays up and out, giving a little against the
-    # forearm, which rocks from the elbow; the hand flaps on past each end a beat behind it. The
-    # body leans against each beat and the head bobs into it; the free hand hangs loose and rocks
-    # with the body, unevenly, never keeping the wave's time.
+    # forearm, which rocks from the elbow; the hand flaps on past each end a beat behind it. Coming
+    # in, the forearm stops short of upright and the head tips away, so the hand stays clear of the
+    # ear. The body leans against each beat and the head bobs into it; the free arm swings out and
+    # back with the body, lingering at each end so that it comes a beat after the wave.
     for i in range(3):
         t = 600 + i * 400
-        a.at(t, wave_arm(72 - i, 148 + 3 * i), rightWrist=5, headTilt=9 - i, headNod=0.24, bodyRotation=-3.5 + 0.5 * i,
-             bodyX=-1.0, **wave_free_hand(i, 0))
-        a.via(t + 90, rightWrist=18 - 2 * i, ease='out')
-        a.at(t + 200, wave_arm(66 + i, 202 - 2 * i), rightWrist=-5, headTilt=1, headNod=-0.08,
-             bodyRotation=2.5 - 0.5 * i, bodyX=0.8, **wave_free_hand(i, 1))
-        a.via(t + 290, rightWrist=-17 + 2 * i, ease='out')
+        a.at(t, wave_arm(72 - i, 146 + 2 * i), rightWrist=5, headTilt=9 - i, headNod=0.24, bodyRotation=-3.5 + 0.5 * i,
+             bodyX=-1.0, **wave_free_hand(i, 0, 0.8))
+        a.via(t + 90, rightWrist=18 - 2 * i, ease='out', **wave_free_hand(i, 0))
+        a.at(t + 200, wave_arm(70 + i, 186 - 2 * i), rightWrist=-5, headTilt=-1, headNod=-0.08,
+             bodyRotation=1.0 - 0.3 * i, bodyX=0.6, **wave_free_hand(i, 1, 0.8))
+        a.via(t + 290, rightWrist=-12 + 2 * i, ease='out', **wave_free_hand(i, 1))
     a.at(2000, wave_arm(68, 176), rightWrist=0, headTilt=4, headNod=0.05, bodyRotation=-0.8, bodyX=-0.3,
          leftShoulder=3, leftElbow=9, leftWrist=3)
     _front_passes(a, 0, WAVE_DROP, True, False, 0, (0.0, 0.0))
