@@ -1527,10 +1527,10 @@ def build():
     # close by the side. Held a moment at the bottom with a breath, then the chest comes up first
     # and the head lifts last, smiling.
     a.via_among(1160, headNod=0.3, lidLeft=0.3, lidRight=0.3, ease='inOut')
-    a.at(1340, pose(bent('l', 9.0, -10.0, 0.0), arms(right=heart_bowed), leftWrist=4, leftHand=OPEN,
+    a.at(1400, pose(bent('l', 9.0, -10.0, 0.0), arms(right=heart_bowed), leftWrist=4, leftHand=OPEN,
                     leftForward=0, bow=46, headNod=0.55, headTilt=0, lidLeft=0.6, lidRight=0.6, smile=0.8,
                     tailSwing=-0.3, bodyY=2.5, bodyRotation=-3, scale=0.99))
-    a.at(1580, bent('l', 7.0, -13.0, 0.0), leftWrist=7, bow=60, headNod=0.6, lidLeft=0.7, lidRight=0.7,
+    a.at(1620, bent('l', 7.0, -13.0, 0.0), leftWrist=7, bow=60, headNod=0.6, lidLeft=0.7, lidRight=0.7,
          tailSwing=-0.4, bodyY=3.5, bodyRotation=-4, scale=0.985, ease='out')
     a.at(1900, bent('l', 8.0, -11.0, 0.0), leftWrist=4, bow=57, headNod=0.65, tailSwing=-0.25, bodyY=3.2,
          bodyRotation=-3.5, scale=0.99, ease='linear')
