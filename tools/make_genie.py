@@ -1155,8 +1155,11 @@ def build():
     a.at(860, ease='out', lidLeft=0, lidRight=0, headNod=0.02, browLeft=0, browRight=0, scale=1.004, bodyY=-0.4)
     a.rest(1000)
 
-    SCRATCH_DOWN = [(0, (30.0, 172.0, 0.3)), (70, (2.0, 160.0, 0.5)), (130, (-22.0, 125.0, 0.8)),
-                           (190, (-32.0, 72.0, 0.95)), (280, (-20.0, 15.0, 0.4))]
+    # Off the head the elbow sweeps down through the shoulder's height in a frame, the forearm
+    # turned toward us, then sinks by the side while the hand comes down before the chest.
+    SCRATCH_DOWN = [(0, (114.0, 195.0, 0.35)), (30, (88.0, 207.0, 0.55)), (60, (52.0, 200.0, 0.7)),
+                    (120, (0.0, 156.0, 0.75)), (180, (-22.0, 125.0, 0.83)), (240, (-32.0, 72.0, 0.9)),
+                    (320, (-20.0, 15.0, 0.4))]
     a = add(Anim('Confused'))
     # Scratching the crown with curled fingers, the head tipped away from the hand so the hand sits
     # on top of the skull, clear of the eyes; one brow up, the mouth askew, a little shrug of the
@@ -1184,7 +1187,7 @@ def build():
     a.via(1880, over, ease='in', rightWrist=-6)
     # Down in front: the elbow drops in before the chest and the forearm turns toward us over it,
     # so that it never juts out at the side.
-    _front_passes(a, 1970, SCRATCH_DOWN, True, False, 0, (0.0, 0.0), first='linear')
+    _front_passes(a, 1920, SCRATCH_DOWN, True, False, 0, (0.0, 0.0), first='linear')
     a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
@@ -1516,13 +1519,20 @@ def build():
     # Up over the head and down again with the hands before the belly and the chest: the elbows
     # well in and the forearms turned right toward us while they pass level, so the hands climb up
     # the front instead of swinging out at the sides; only above the shoulders do the elbows go out.
+    # Past the ears the elbows rise quickly, the forearms still turned toward us and tipped in over
+    # the head, so that the upper arms sweep through level in a frame instead of standing there
+    # as goalposts.
     OVERHEAD_UP = [(45, (-22.0, 20.0, 0.55)), (95, (-32.0, 72.0, 1.0)), (140, (-30.0, 118.0, 0.9)),
-                          (195, (0.0, 162.0, 0.35))]
+                   (195, (0.0, 162.0, 0.55)), (230, (20.0, 171.0, 0.65)), (256, (48.0, 190.0, 0.75)),
+                   (280, (90.0, 204.0, 0.8)), (306, (126.0, 190.0, 0.3))]
     # Down: the elbows drop in before the ears quickly, the forearms toward us while the upper arms
     # pass level, so that they never show as a cactus; then the hands sink before the chest.
     # The elbows come down to the sides early, the forearms still up, so that they never flare out at
     # shoulder height with the hands by the ears.
-    OVERHEAD_DOWN = [(0, (120.0, 183.0, 0.3)), (60, (42.0, 172.0, 0.6)), (110, (-6.0, 152.0, 0.75)),
+    # As on the way up, the upper arms sweep down through level in a frame, the forearms turned
+    # toward us and tipped in over the head.
+    OVERHEAD_DOWN = [(0, (124.0, 190.0, 0.35)), (32, (88.0, 205.0, 0.8)), (64, (30.0, 178.0, 0.75)),
+                     (115, (-6.0, 152.0, 0.75)),
                             (170, (-30.0, 110.0, 0.95)), (220, (-32.0, 66.0, 1.0)), (300, (-18.0, 8.0, 0.45))]
     OVERHEAD_VARY = (3.0, -6.0)
 
@@ -1542,10 +1552,9 @@ def build():
 
     a = add(Anim('GetAttention', returns_to='GetAttentionReturn'))
     _front_passes(a, 30, OVERHEAD_UP, right=True, left=True, lag=30, vary=OVERHEAD_VARY)
-    # From hands by the ears the forearms open upward first and the elbows rise after them, over
-    # more frames: swung straight up, the folded elbows flared out at shoulder height.
-    a.via(300, pose(both(34.0, 176.0, 0.0, spread=(-4.0, 3.0))), ease='linear')
-    a.at(440, pose(ATTENTION), ease='inOut')
+    # A little crouch on the way up, and then up onto the toes as the hands go over the head.
+    a.via_among(230, bodyY=1.2, headNod=0.12, ease='inOut')
+    a.at(400, pose(ATTENTION), ease='out')
     wave_both(a, 400, 3, big=1)
 
     a = add(Anim('GetAttentionContinued', returns_to='GetAttentionReturn'))
@@ -1592,22 +1601,22 @@ def build():
     a.via(940, bent('l', 64.0, 178.0, 0.2), ease='in', leftWrist=0)
     _front_passes(a, 1010, [(round(dt * 1.2), p) for dt, p in GREET_DOWN], False, True, 0, (0.0, 0.0),
                   first='linear')
-    # Sinking a little and tucking the chin, so the top of the head shows: a bow, not a hunch.
-    # The whole upper body leans into it, the figure tipping a little and dropping, the head going
-    # with the chest rather than sinking into the shoulders; the free hand hangs close by the hip,
-    # palm up, drifting in as the bow deepens.
-    a.at(1300, pose(arms(left=(-24, 3, False)), arms(right=heart_bowed), leftWrist=-10, leftHand=PALM_UP,
-                    leftForward=0.3, bow=50, headNod=0.35, headTilt=0, lidLeft=0.6, lidRight=0.6, smile=0.8,
-                    tailSwing=-0.3, bodyY=8, bodyRotation=-4, scale=0.98))
-    a.at(1700, arms(left=(-21, 5, False)), leftWrist=5, leftForward=0.35, bow=55, headNod=0.42, lidLeft=0.65,
-         lidRight=0.65, tailSwing=-0.35, bodyY=9, bodyRotation=-5)
-    # Rising, the hand stays low and lifts a little forward with the chest.
-    a.at(2200, pose(arms(left=(-23, 6, 'down')), arms(right=heart), leftWrist=0, leftForward=0.1, bow=0, headNod=0,
-                    lidLeft=0, bodyY=0, bodyRotation=0.8, scale=1, lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3,
-                    tailSwing=0.15))
-    # Home close by the hip, the elbow easing in first: not swung out straight on the way.
-    a.via(2420, bent('l', 14, 8, 0.0), ease='in', leftHand=OPEN)
-    a.via(2600, {'leftShoulder': -3, 'leftElbow': 6}, ease='linear', tailSwing=-0.15)
+    # The whole upper body leans over from the waist, the head going first and the figure hardly
+    # sinking at all, so that it reads as a bow and not a dip; the free hand hangs straight down
+    # close by the side. Held a moment at the bottom with a breath, then the chest comes up first
+    # and the head lifts last, smiling.
+    a.via_among(1160, headNod=0.3, lidLeft=0.3, lidRight=0.3, ease='inOut')
+    a.at(1400, pose(bent('l', 9.0, -10.0, 0.0), arms(right=heart_bowed), leftWrist=4, leftHand=OPEN,
+                    leftForward=0, bow=46, headNod=0.55, headTilt=0, lidLeft=0.6, lidRight=0.6, smile=0.8,
+                    tailSwing=-0.3, bodyY=2.5, bodyRotation=-3, scale=0.99))
+    a.at(1620, bent('l', 7.0, -13.0, 0.0), leftWrist=7, bow=60, headNod=0.6, lidLeft=0.7, lidRight=0.7,
+         tailSwing=-0.4, bodyY=3.5, bodyRotation=-4, scale=0.985, ease='out')
+    a.at(1900, bent('l', 8.0, -11.0, 0.0), leftWrist=4, bow=57, headNod=0.65, tailSwing=-0.25, bodyY=3.2,
+         bodyRotation=-3.5, scale=0.99, ease='linear')
+    a.at(2300, pose(bent('l', 12.0, -15.0, 0.0), arms(right=heart), leftWrist=0, bow=0, headNod=0.56,
+                    lidLeft=0.3, lidRight=0.3, bodyY=-0.5, bodyRotation=0.8, scale=1, smile=0.85, tailSwing=0.15))
+    a.at(2560, headNod=-0.06, lidLeft=0, lidRight=0, smile=0.9, teeth=0.6, mouthOpen=0.3, bodyY=-0.3,
+         tailSwing=-0.1, browLeft=0.4, browRight=0.4)
     a.rest(2950, ease='out')
 
     # -- listening (loops) --
@@ -2024,12 +2033,19 @@ def build():
                           (1210, passing(50.0, 212.0, 0.45, -15), 'linear'),
                           (1340, passing(100.0, 232.0, 0.22, -30), 'linear'),
                           (1500, shade(), 'out'), (1800, shade(0.8, 0.5)), (2100, shade(-0.4, -0.6)),
-                          (2300, shade(0.4, 0.2)), (2440, passing(96.0, 230.0, 0.22, -30), 'in'),
-                          (2570, passing(44.0, 206.0, 0.45, -15), 'linear'),
-                          (2690, passing(-16.0, 154.0, TOWARD_LOOK), 'linear'),
-                          (2800, passing(-27.0, 116.0, TOWARD_LOOK), 'linear'),
-                          (2910, passing(-32.0, 55.0, TOWARD_LOOK), 'linear'),
-                          (3100, hang, 'out'), (end, hang))
+                          (2300, shade(0.4, 0.2)), (2440, passing(138.0, 222.0, 0.25, -30), 'in'),
+                          # Down in one sweep: the elbow drops in by the side while the forearm,
+                          # turned toward us, carries the hand on down before the chest, not
+                          # waiting out by the shoulder while the elbow comes in.
+                          (2500, passing(104.0, 228.0, 0.4, -28), 'linear'),
+                          (2560, passing(72.0, 217.0, 0.5, -22), 'linear'),
+                          (2620, passing(40.0, 204.0, 0.65, -15), 'linear'),
+                          (2690, passing(-8.0, 158.0, 0.7, -5), 'linear'),
+                          (2770, passing(-30.0, 122.0, 0.9), 'linear'),
+                          (2840, passing(-36.0, 72.0, 0.9), 'linear'),
+                          (2910, passing(-30.0, 45.0, 0.8), 'linear'),
+                          (2990, passing(-26.0, 26.0, 0.5), 'linear'),
+                          (3140, hang, 'out'), (end, hang))
             layered(a, 0, end, [faces, bodies, tails, hands], step=80)
         elif d == 'Up':
             # The hands clasp before the chest, the chest lifting on a breath as he cranes up; his
@@ -2564,13 +2580,13 @@ def build():
     a = add(Anim('StopListening'))
     over_ears = lambda dx=0.0: arms(left=(-22 - dx, -40, True), right=(22 + dx, -40, True))
     _front_passes(a, 90, STOP_EARS_UP, right=True, left=True, lag=30, vary=EARS_VARY)
-    a.at(540, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='out',
+    a.at(600, pose(over_ears(), leftHand=OPEN, rightHand=OPEN), ease='out',
          lidLeft=1, lidRight=1, smile=0.35, headNod=0.18, browLeft=-0.1, browRight=-0.1, ears=0.3)
     # The head leads: a small nod and the lids starting to close before the hands set off, the
     # smile and the ears only once the hands are at the cheeks.
     a.via_among(60, headNod=0, smile=0, ears=0, browLeft=0, browRight=0, lidLeft=0, lidRight=0, ease='linear')
     a.via_among(220, headNod=0.1, lidLeft=0.25, lidRight=0.25, ease='inOut')
-    a.via_among(300, smile=0, ears=0, browLeft=0, browRight=0, ease='linear')
+    a.via_among(275, smile=0, ears=0, browLeft=0, browRight=0, ease='linear')
     a.via_among(440, lidLeft=0.5, lidRight=0.5, ease='linear')
     for i, (tilt, nod) in enumerate(((-4, 0.1), (3, 0.22), (-3, 0.12), (2, 0.2))):
         a.at(650 + i * 240, headTilt=tilt, headTurn=tilt * 0.03, headNod=nod, bodyY=-0.6 * (i % 2))
@@ -2767,15 +2783,19 @@ EARS_UP = [(50, (-14.0, 28.0, 0.3)), (110, (-24.0, 75.0, 0.85)), (160, (-18.0, 1
 EARS_DOWN = [(0, (40.0, 175.0, 0.15)), (90, (-12.0, 128.0, 0.6)), (140, (-22.0, 75.0, 0.85)),
              (220, (-10.0, 12.0, 0.25))]
 EARS_VARY = (3.0, -5.0)
-# StopListening's own way: up to the chin with the elbows in front, only then out over the ears;
-# and back the same way, the forearms turned toward the viewer until the hands are at the belly.
-STOP_EARS_UP = [(50, (-14.0, 20.0, 0.3)), (110, (-24.0, 42.0, 0.9)), (170, (-23.0, 108.0, 0.85)),
-                (240, (-23.0, 150.0, 0.45))]
-# Down: the elbows in first with the hands upright before the chest, the forearms well over
-# toward the viewer where they pass level, so the hands never open out beside the chest.
-STOP_EARS_DOWN = [(0, (70.0, 214.0, 0.0)), (90, (34.0, 200.0, 0.1)), (170, (-8.0, 182.0, 0.4)),
-                  (235, (-24.0, 110.0, 0.85)), (300, (-28.0, 50.0, 0.88)), (370, (-20.0, 20.0, 0.55)),
-                  (450, (-6.0, 4.0, 0.1))]
+# StopListening's own way: up before the belly and the chest, the forearms turned in and toward
+# the viewer with the elbows low by the sides, the hands never out past the body's outline; only
+# from before the shoulders do the elbows swing out and the hands go over the ears. The forearm
+# folds right over on the way (the hand in front of the shoulder), so every pass there stays
+# close to folded: between two far apart the arm would straighten and fling the hand out.
+STOP_EARS_UP = [(50, (4.0, -40.0, 0.4)), (110, (6.0, -95.0, 0.9)), (170, (8.0, -150.0, 0.85)),
+                (240, (24.0, -158.0, 0.6)), (300, (56.0, -146.0, 0.35))]
+# Down the same way back: the elbows drop in first with the hands before the shoulders, then
+# the hands sink before the chest and the belly.
+# (Forearm angles past 180 here, not below -180: the passes between are filled in by number.)
+STOP_EARS_DOWN = [(0, (62.0, 220.0, 0.2)), (80, (28.0, 204.0, 0.55)), (140, (12.0, 200.0, 0.8)),
+                  (210, (8.0, 232.0, 0.88)), (280, (6.0, 270.0, 0.9)), (350, (6.0, 308.0, 0.6)),
+                  (430, (9.0, 336.0, 0.15))]
 
 
 def catalogue(root):
