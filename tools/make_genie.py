@@ -97,14 +97,14 @@ def ear_base(side, headTilt=0.0, headTurn=0.0, headNod=0.0, bow=0.0):
     """Where one ear joins the head in a pose, as the renderer puts it: a cupped hand goes here."""
     m = -1.0 if side == 'l' else 1.0
     bow_sin = math.sin(math.radians(bow))
-    bow_k = 1.0 - 0.45 * max(0.0, bow_sin) + 0.1 * min(0.0, bow_sin)
+    bow_k = 1.0 - 0.32 * max(0.0, bow_sin) + 0.1 * min(0.0, bow_sin)
     nod = max(-1.0, min(1.5, headNod + 0.9 * max(0.0, bow_sin)))
     # Deep in a bow the crown turns toward the viewer: the head is foreshortened, the face lower.
     tip = max(0.0, min(1.0, (bow_sin - 0.25) / 0.6))
     squash = 0.06 * min(1.0, abs(nod))
     grow = 1.0 + 0.06 * max(0.0, bow_sin)
     x = (m * (HEAD_RX - 2.0) - headTurn * 2.0) * grow * (1.0 + 0.3 * squash)
-    y = (0.5 + 0.3 * (4.5 * nod + 5.0 * tip)) * grow * (1.0 - squash) * (1.0 - 0.14 * tip)
+    y = (0.5 + 0.3 * (4.5 * nod + 5.0 * tip)) * grow * (1.0 - squash) * (1.0 - 0.08 * tip)
     x += headTurn * 1.5
     y += -HEAD_ABOVE_NECK + max(0.0, bow_sin) * 5.0 + tip * 3.0 + nod * (2.5 if nod > 0 else 3.0)
     c, s = math.cos(math.radians(headTilt)), math.sin(math.radians(headTilt))

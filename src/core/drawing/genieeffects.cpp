@@ -41,6 +41,9 @@ void drawCloud(QPainter &p, qreal amount, bool front)
     constexpr qreal kTilt = 5.0;
     QPainterPath cloud;
     cloud.setFillRule(Qt::WindingFill);
+    QPainterPath rim;
+    rim.setFillRule(Qt::WindingFill);
+    const qreal line = 1.3 * (0.35 + 0.65 * smooth(a / 0.45));
     for (int ring = 0; ring < int(kRings.size()); ++ring) {
         const Ring &rg = kRings[ring];
         const qreal level = ring / 3.0;
@@ -62,21 +65,21 @@ void drawCloud(QPainter &p, qreal amount, bool front)
             const QPointF c(std::sin(ang) * rg.rx * (0.85 + 0.15 * rise),
                             rg.y + depth * kTilt * (behind ? 1.6 : 1.0) + (1.0 - rise) * 10.0);
             cloud.addEllipse(c, r, r * 0.85);
+            rim.addEllipse(c, r + line / 2, r * 0.85 + line / 2);
         }
     }
     if (cloud.isEmpty())
         return;
     const qreal alpha = smooth(a / 0.08);
-    // Outline first and the fill over it, opaque: only the outer half of each puff's line is left,
-    // round the union of them, without the cost of uniting two dozen ellipses every frame.
-    p.setPen(QPen(QColor(0x5a, 0x68, 0xa8, int(220 * alpha)), 2.6 * (0.35 + 0.65 * smooth(a / 0.45))));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(cloud);
+    // The outline as a larger fill under the puffs, opaque: only a rim round the union of them is
+    // left, without the cost of stroking or uniting two dozen ellipses every frame.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x5a, 0x68, 0xa8, int(220 * alpha)));
+    p.drawPath(rim);
     QLinearGradient g(0, -12, 0, 60);
     g.setColorAt(0, QColor(255, 255, 255, int(255 * alpha)));
     g.setColorAt(0.45, QColor(0xe8, 0xee, 0xfc, int(255 * alpha)));
     g.setColorAt(1, QColor(0xa8, 0xb6, 0xe4, int(255 * alpha)));
-    p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawPath(cloud);
     if (!front)

@@ -99,12 +99,12 @@ void drawEar(QPainter &p, int side, const Face &face, qreal ears)
 
 void drawTopknot(QPainter &p, const Face &face)
 {
-    const QPointF base(-face.turn * 3.0, -kHeadRy + 1.5 + face.nod * 2.5 + face.tip * 7.0);
+    const QPointF base(-face.turn * 3.0, -kHeadRy + 1.5 + face.nod * 2.5 + face.tip * 4.0);
     // With the crown toward the viewer the tuft points at them too, and is seen short.
     p.save();
     if (face.tip > 0.0) {
         p.translate(base);
-        p.scale(1.0, 1.0 - 0.45 * face.tip);
+        p.scale(1.0, 1.0 - 0.25 * face.tip);
         p.translate(-base);
     }
     // The tuft sweeps up and curls over to the viewer's right.
@@ -411,7 +411,7 @@ QTransform headTransform(const Pose &pose, const Rig &rig, const Face &face)
     const qreal squashK = 0.06 * std::min(1.0, std::fabs(face.nod));
     const qreal grow = 1.0 + 0.06 * forward;
     const qreal sx = grow * (1.0 + 0.3 * squashK);
-    const qreal sy = grow * (1.0 - squashK) * (1.0 - 0.14 * face.tip);
+    const qreal sy = grow * (1.0 - squashK) * (1.0 - 0.08 * face.tip);
     // As with turn(): a leftover too small to see must not move the painter off its plain path.
     if (std::fabs(sx - 1.0) > 1e-4 || std::fabs(sy - 1.0) > 1e-4)
         t.scale(sx, sy);

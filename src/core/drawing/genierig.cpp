@@ -100,7 +100,7 @@ Rig makeRig(const Pose &pose, const Skeleton &skeleton)
     Rig r;
     const qreal bow = std::clamp(qreal(pose[Channel::Bow]), -30.0, 90.0);
     r.bowSin = std::sin(rad(bow));
-    r.bowK = 1.0 - 0.45 * std::max(0.0, r.bowSin) + 0.1 * std::min(0.0, r.bowSin);
+    r.bowK = 1.0 - 0.32 * std::max(0.0, r.bowSin) + 0.1 * std::min(0.0, r.bowSin);
     r.neck = QPointF(0, kNeckY * r.bowK);
 
     const Channel shoulders[2] = {Channel::LeftShoulder, Channel::RightShoulder};
