@@ -1967,9 +1967,13 @@ def build():
     # The whole upper body arches back into it, so the tipped-back head reads at 1x.
     a.at(700, pose(stretch), ease='inOut', bodyY=-5, scale=1.04, headNod=-0.6, headTilt=-4, lidLeft=0.7,
          lidRight=0.7, mouthOpen=0.5, mouthWidth=-0.2, bow=-4, tailSwing=0.2)
-    a.at(1300, pose(stretch), headNod=-0.85, headTilt=-6, lidLeft=1, lidRight=1, mouthOpen=1,
+    # At the top of the yawn the arms open into a V and reach, then draw in a little as it fades:
+    # held straight up and parallel they read as a stiff pose, not a stretch.
+    reach = arms(left=(-28, -61), right=(31, -58), lh=FIST, rh=FIST)
+    easing = arms(left=(-22, -64), right=(26, -61), lh=FIST, rh=FIST)
+    a.at(1300, pose(reach), headNod=-0.85, headTilt=-6, lidLeft=1, lidRight=1, mouthOpen=1,
          mouthWidth=-0.1, browLeft=0.6, browRight=0.6, worry=0.4, ears=0.4, bow=-8, bodyRotation=-2, tailSwing=-0.2)
-    a.at(1800, lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.75, headTilt=-5, bow=-7, bodyRotation=1.5,
+    a.at(1800, pose(easing), lidLeft=1, lidRight=1, mouthOpen=0.9, headNod=-0.75, headTilt=-5, bow=-7, bodyRotation=1.5,
          tailSwing=0.15)
     a.at(2100, pose(lift), mouthOpen=0.3, headNod=-0.2, headTilt=-2, lidLeft=0.7, lidRight=0.7, bow=0,
          bodyRotation=0, tailSwing=0)
@@ -1982,8 +1986,12 @@ def build():
     a.at(1100, lidLeft=0.4, lidRight=0.4, headNod=0)
     a.at(1800, {'leftShoulder': -6, 'rightShoulder': -6, 'leftElbow': -12, 'rightElbow': -12}, lidLeft=1, lidRight=1, headNod=0.7, headTilt=10, sleep=1,
          mouthOpen=0.15, mouthWidth=-0.6, bodyY=3, tailSwing=0.2)
-    a.at(3000, ease='inOut', sleep=1.5, scale=1.025, bodyY=1.5, mouthOpen=0.25, tailSwing=-0.2)
-    a.at(4200, ease='inOut', sleep=2, scale=1.0, bodyY=3, mouthOpen=0.15, tailSwing=0.2)
+    # Asleep, the head rides the breath: it lifts and rolls back a little on each breath in and
+    # sinks again on the way out, the shoulders rising with the chest, so the loop is not a still.
+    a.at(3000, {'leftShoulder': -3, 'rightShoulder': -4, 'leftElbow': -10, 'rightElbow': -9}, ease='inOut',
+         sleep=1.5, scale=1.025, bodyY=1.5, mouthOpen=0.25, tailSwing=-0.2, headNod=0.55, headTilt=7.5)
+    a.at(4200, {'leftShoulder': -6, 'rightShoulder': -6, 'leftElbow': -12, 'rightElbow': -12}, ease='inOut',
+         sleep=2, scale=1.0, bodyY=3, mouthOpen=0.15, tailSwing=0.2, headNod=0.7, headTilt=10)
 
     # -- looking about --
 
@@ -2312,7 +2320,11 @@ def build():
     a.at(700, pose(droop), bow=8, worry=1, smile=-1, mouthWidth=0.6, browLeft=-0.15, browRight=-0.15,
          headNod=0.3, headTilt=-6, gazeY=0.8, gazeX=-0.3, lidLeft=0.45, lidRight=0.45, bodyY=4, scale=0.97,
          ears=0, tailSwing=-0.25)
-    a.at(1400, {'leftElbow': 16, 'rightElbow': 11, 'leftShoulder': -7}, bow=10, bodyY=6, scale=0.96, headTilt=-8,
+    # The sigh: a slow breath in first, the chest and the shoulders lifting a little and the chin
+    # with them, so that the sinking after it reads as a sigh and not just more slump.
+    a.at(1100, {'leftShoulder': -3, 'rightShoulder': -2, 'leftElbow': 10, 'rightElbow': 7}, ease='inOut', bow=6.5,
+         bodyY=2.6, scale=0.985, headNod=0.2, headTilt=-5, lidLeft=0.4, lidRight=0.4, tailSwing=-0.1)
+    a.at(1400, {'leftElbow': 16, 'rightElbow': 11, 'leftShoulder': -7, 'rightShoulder': -5}, bow=10, bodyY=6, scale=0.96, headTilt=-8,
          headNod=0.4, lidLeft=0.55, lidRight=0.55, mouthOpen=0.06, mouthWidth=0.45, tailSwing=-0.4)
     a.at(2100, {'leftElbow': 11, 'rightElbow': 8, 'leftShoulder': -5}, bow=8, bodyY=4, scale=0.97, headNod=0.3,
          lidLeft=0.45, lidRight=0.45, mouthOpen=0, mouthWidth=0.6, tailSwing=-0.25)
