@@ -247,7 +247,7 @@ void drawBrows(QPainter &p, const Pose &pose, const Face &face, const QPainterPa
         const qreal low = -9.5 + face.fy;
         const qreal inner0 = low + std::max(0.0, -b) * 3.0 - worry * 3.2;
         const qreal outer0 = low - std::max(0.0, -b) * 0.8 + worry * 1.2;
-        const qreal arch = 1.6 + std::max(0.0, b) * 1.0 - worry * 1.0;
+        const qreal arch = 2.1 + std::max(0.0, b) * 1.0 - worry * 1.0;
         // Raised, the brow climbs the forehead only as far as the crown lets it: with the chin up
         // the features already sit high, and a brow above the outline would be cut away. Its
         // inner half keeps clear of the outline; the outer end may meet it at the temple, as it
@@ -277,7 +277,7 @@ void drawMouth(QPainter &p, const Pose &pose, const Face &face)
     const qreal open = clamp01(pose[Channel::MouthOpen]);
     const qreal width = std::clamp(qreal(pose[Channel::MouthWidth]), -1.0, 1.0);
     // A genie at ease wears a faint smile.
-    const qreal smile = std::clamp(qreal(pose[Channel::Smile]) + 0.25, -1.0, 1.25);
+    const qreal smile = std::clamp(qreal(pose[Channel::Smile]) + 0.4, -1.0, 1.25);
     const qreal teeth = clamp01(pose[Channel::Teeth]);
     const QPointF c(face.across(0, 13.0), 8.5 + face.fy);
     // Open mouths must read at 1x: a wide open one takes about a third of the face.
@@ -297,7 +297,7 @@ void drawMouth(QPainter &p, const Pose &pose, const Face &face)
         p.setPen(QPen(kOutline, 1.4, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawPath(line);
-        if (smile > 0.3) {
+        if (smile > 0.55) {
             // Dimples at the corners.
             p.setPen(QPen(kSkinDark, 1.0, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(l + QPointF(-0.8, -0.9), l + QPointF(-0.2, 0.6));
