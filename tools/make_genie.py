@@ -1753,9 +1753,9 @@ def build():
     a.via(1055, r, ease='linear')
     r, l = present(10, 66, forward=0.45)
     a.at(1090, pose(l, leftHand=PALM_UP, rightHand=PALM_UP, rightForward=r['rightForward']), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
-    r, l = present(12, 72, 4)
+    r, l = present(14, 78, 8)
     a.via(1260, r, ease='inOut')
-    a.at(1320, l, sparkles=1.7, headTilt=2, bodyY=-1.5, tailSwing=0.1)
+    a.at(1320, l, sparkles=1.7, headTilt=4, headNod=-0.08, smile=0.85, bodyY=-2, tailSwing=0.15)
     a.via(1520, both(14, 30, 0.0, left=False, spread=(0, 0)), ease='in', rightHand=OPEN)
     a.via(1580, both(14, 30, 0.0, right=False, spread=(2.0, -5.0)), ease='linear', leftHand=OPEN)
     a.via(1720, {'leftShoulder': -2, 'leftElbow': 5, 'rightShoulder': -3, 'rightElbow': 7}, ease='out',
