@@ -1446,11 +1446,16 @@ def build():
     a.at(500, pose(arms(left=(-16, -4, True), right=(44, 8, True), lh=FIST, rh=POINT)), rightWrist=-25,
          headNod=0.5, gazeY=1, gazeX=0.4, bow=8, bodyRotation=8, bodyX=2, browLeft=0.4, browRight=0.4,
          smile=0.4)
-    a.at(800, arms(right=(45, 10, True)), rightWrist=-28)
-    # A second jab at the spot.
-    a.at(950, arms(right=(42, 5, True)), rightWrist=-20, headNod=0.45)
-    a.at(1100, arms(right=(46, 11, True)), ease='back', rightWrist=-30, headNod=0.55, gazeX=0.5)
-    a.at(1500, arms(right=(45, 9, True)), rightWrist=-27, headNod=0.5)
+    # The finger settles onto the spot, cocks back with the elbow and jabs at it again, then
+    # nods along at it while the head tips to look, so the arm is never a post.
+    a.at(800, arms(right=(44, 12, True)), rightWrist=-34, headTilt=3, bodyY=0.8, tailSwing=-0.15)
+    a.at(950, arms(right=(37, 1, True)), rightWrist=-12, headNod=0.42, headTilt=1, bodyY=-0.3, tailSwing=0.1)
+    a.at(1100, arms(right=(47, 12, True)), ease='back', rightWrist=-34, headNod=0.58, gazeX=0.5, bodyY=1,
+         tailSwing=0.25)
+    a.at(1300, arms(right=(43, 7, True)), rightWrist=-20, headNod=0.48, headTilt=-3, gazeX=0.3, bodyY=0.2,
+         smile=0.55, tailSwing=0.05)
+    a.at(1500, arms(right=(46, 10, True)), rightWrist=-29, headNod=0.52, headTilt=1, gazeX=0.45, bodyY=0.6,
+         tailSwing=-0.1)
     a.rest(2000)
 
     # Down from pointing with the elbow leading: the forearm turns toward the viewer while it is
@@ -1474,10 +1479,12 @@ def build():
         at = lambda x, y, wrist: dict(arms(**{arm: (m * x, y, True)}), **{arm + 'Wrist': wrist})
         # The wrist leads on the way out, the finger trailing, then flicks past the mark and
         # settles back onto it.
-        # The elbow leads out with the forearm hanging below it, which turns up past level in one
-        # frame, instead of the arm swinging out level on the way.
-        a.via(220, _front_arm(arm[0], 36, 56, TOWARD), ease='in', **{arm + 'Wrist': -14})
-        a.via(260, _front_arm(arm[0], 46, 120, TOWARD_ABOVE), ease='linear', **{arm + 'Wrist': -22})
+        # The hand comes up before the belly and the chest first, the elbow in and the forearm
+        # turned toward the viewer, and only then goes out along the line to the mark: swung out
+        # from the hip, it reads as a dip out at the side before the point.
+        _front_passes(a, 130, [(50, FRONT_BELOW), (50 + FRONT_TURN, FRONT_ABOVE), (160, (4.0, 138.0, 0.45))],
+                      arm == 'right', arm == 'left', 0, (0.0, 0.0))
+        a.via_among(250, {arm + 'Wrist': -22}, ease='linear')
         a.at(520, pose(near, {arm + 'Wrist': 12}), ease='back', headTurn=0.7 * m, gazeX=m, bodyRotation=5 * m,
              browLeft=0.6, browRight=0.6, smile=0.5, bodyX=3 * m, tailSwing=-0.3 * m)
         a.at(700, pose(at(47, -30, -4)), bodyRotation=5.5 * m)
@@ -1726,14 +1733,18 @@ def build():
     # so a step there would show after the smoke parts). The smoke stands where the figure does:
     # bodyY must not step under it.
     a = add(Anim('Show'))
-    a.at(0, pose(arms(left=(-31, -46), right=(29, -42), lh=OPEN, rh=OPEN)), opacity=0, scale=0.5,
+    # "Ta-da": the arms flung up and wide in a V, nearly straight, hands open; held in by the head
+    # with the elbows bent the same pose reads as hands up.
+    a.at(0, pose(arms(left=(-39, -53), right=(37, -51), lh=OPEN, rh=OPEN)), opacity=0, scale=0.5,
          tailSwing=0.6)
     a.at(150, ease='out', smoke=1)
     a.at(150, ease='hold', opacity=1, scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6)
-    a.at(600, ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2, tailSwing=-0.2, leftWrist=-8, rightWrist=10)
+    a.at(600, arms(left=(-42, -57), right=(40, -55)), ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2,
+         tailSwing=-0.2, leftWrist=-8, rightWrist=10, headTilt=4, headNod=-0.15, mouthOpen=0.35, teeth=0.3)
     a.at(600, ease='hold', smoke=0)
     # The "ta-da" is held a moment, then the arms come down round the outside.
-    a.at(780, headTilt=-3, smile=0.75, sparkles=1.45, tailSwing=0.1, bodyY=-2.5, leftWrist=6, rightWrist=-4)
+    a.at(780, arms(left=(-40, -54), right=(39, -52)), headTilt=-3, headNod=-0.05, smile=0.75, sparkles=1.45,
+         tailSwing=0.1, bodyY=-2.5, leftWrist=6, rightWrist=-4, mouthOpen=0.2, teeth=0.1)
     # Then a lower, open "here I am", palms up, the elbows dropping first and the genie's right
     # hand a touch behind the other; on the way the elbows come in and the hands drop before the
     # chest, the forearms toward the viewer, and open out from there still a little toward us; then down
@@ -1741,19 +1752,20 @@ def build():
     present = lambda up, fore, lift=0.0, forward=None: (
         dict(both(up, fore + lift, forward, left=False)),
         dict(both(up, fore - lift, forward, right=False, spread=(3.0, -6.0))))
-    a.via(860, both(*ELBOW_DOWN, left=False), ease='in')
-    a.via(880, both(*ELBOW_DOWN, right=False, spread=(4.0, -8.0)), ease='linear')
-    r, l = present(-22, 140, forward=TOWARD_ABOVE)
-    a.via(960, dict(r, **l), ease='linear')
+    # Out of the V the elbows fold in before the ears, the forearms turned toward us, so that the
+    # arms never stand bent out at the shoulders with the hands by the head.
+    _front_passes(a, 800, [(0, (132.0, 158.0, 0.1)), (50, (80.0, 186.0, 0.75)), (100, (30.0, 172.0, 0.95)),
+                           (145, (-4.0, 150.0, 0.85)), (185, (-20.0, 128.0, TOWARD_ABOVE))], True, True, 25,
+                  (4.0, -8.0))
     r, l = present(-8, 95, forward=TOWARD)
-    a.via(1020, dict(r, **l), ease='linear')
+    a.via(1035, dict(r, **l), ease='linear')
     r, l = present(11, 70, forward=0.65)
     a.via(1055, r, ease='linear')
     r, l = present(10, 66, forward=0.45)
     a.at(1090, pose(l, leftHand=PALM_UP, rightHand=PALM_UP, rightForward=r['rightForward']), leftWrist=0, rightWrist=0, headTilt=0, sparkles=1.6, bodyY=-1, tailSwing=-0.15)
-    r, l = present(12, 72, 4)
+    r, l = present(14, 78, 8)
     a.via(1260, r, ease='inOut')
-    a.at(1320, l, sparkles=1.7, headTilt=2, bodyY=-1.5, tailSwing=0.1)
+    a.at(1320, l, sparkles=1.7, headTilt=4, headNod=-0.08, smile=0.85, bodyY=-2, tailSwing=0.15)
     a.via(1520, both(14, 30, 0.0, left=False, spread=(0, 0)), ease='in', rightHand=OPEN)
     a.via(1580, both(14, 30, 0.0, right=False, spread=(2.0, -5.0)), ease='linear', leftHand=OPEN)
     a.via(1720, {'leftShoulder': -2, 'leftElbow': 5, 'rightShoulder': -3, 'rightElbow': 7}, ease='out',
@@ -2187,8 +2199,8 @@ def build():
     # Gathered, the elbows already bent a little out, so that they do not go over from bent in
     # to bent out on the way to the parachute, nor dip in toward the belly.
     for t, arm in ((300, dict(fa('r', 16, 56), **fa('l', 11, 44))),
-                   (800, dict(fa('r', 24, 44), **fa('l', 14, 22))),
-                   (1300, dict(fa('r', 23, 42), **fa('l', 15, 25))),
+                   (800, dict(fa('r', 28, 58), **fa('l', 12, 20))),
+                   (1300, dict(fa('r', 30, 62), **fa('l', 15, 24))),
                    (1700, dict(fa('r', 18, 30), **fa('l', 20, 34)))):
         a.key_at(t)['pose'].update(arm)
     a.key_at(300)['pose'].update(headNod=-0.2, leftWrist=14, rightWrist=10)
@@ -2198,9 +2210,9 @@ def build():
     a.via_among(180, dict(fa('r', 8, 26), **fa('l', 5, 18)), ease='in')
     a.via_among(540, fa('r', 22, 40), ease='inOut')
     a.via_among(610, fa('l', 20, 36), ease='linear')
-    a.via_among(1050, dict(fa('r', 16, 24), **fa('l', 23, 42)), bodyRotation=0.5, headTilt=-3, tailSwing=0.45,
+    a.via_among(1050, dict(fa('r', 13, 18), **fa('l', 29, 60)), bodyRotation=0.5, headTilt=-3, tailSwing=0.45,
                 leftWrist=-12, rightWrist=-28)
-    a.via_among(1500, dict(fa('r', 15, 22), **fa('l', 24, 44)), headTilt=2, leftWrist=-24, rightWrist=-6)
+    a.via_among(1500, dict(fa('r', 13, 16), **fa('l', 28, 56)), headTilt=2, leftWrist=-24, rightWrist=-6)
     a.via_among(1950, dict(fa('r', 12, 6), **fa('l', 16, 12)), ease='in', trailY=0)
     a.via_among(2150, trailY=0, tailSwing=0.5, ease='linear')
     # Rising home the arms hang straight and a little out, so that they come in to rest in one go:
