@@ -313,12 +313,19 @@ QPen barPen(const QBrush &brush, qreal width)
 // then every part in its fill, which leaves the outline only round the outside.
 void drawHand(QPainter &p, const HandParts &h, const QBrush &fill, qreal outline)
 {
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool edge = pass == 0;
-        const QBrush brush = edge ? QBrush(kOutline) : fill;
-        const qreal grow = edge ? outline : 0.0;
+    // A pale edge outside the outline first: a hand in front of the body, blue on blue, would
+    // otherwise be lost at 1x.
+    static const QBrush kHalo(QColor(0xe6, 0xef, 0xff, 190));
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool halo = pass == 0;
+        const bool edge = pass < 2;
+        const QBrush brush = halo ? kHalo : edge ? QBrush(kOutline) : fill;
+        const qreal grow = halo ? outline + 0.7 : edge ? outline : 0.0;
         if (!h.cup.isEmpty()) {
-            p.setPen(edge ? outlinePen(2.0 * outline) : QPen(Qt::NoPen));
+            QPen pen = edge ? outlinePen(2.0 * grow) : QPen(Qt::NoPen);
+            if (halo)
+                pen.setBrush(kHalo);
+            p.setPen(pen);
             p.setBrush(brush);
             p.drawPath(h.cup);
         }
