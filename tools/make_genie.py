@@ -1250,9 +1250,10 @@ def build():
     # A second pump of the thumb with a bob of the head.
     a.at(950, arms(right=(31, -27, True)), headNod=0.25, bow=5, sparkles=1.4)
     a.at(1150, arms(right=(33, -33, True)), headNod=-0.1, bow=2, sparkles=1.6)
-    a.at(1500, arms(right=(32, -31, True)), headNod=0, sparkles=1.9)
+    # Held out, the head rocks over to the other side and the chest sways with it, so the hold lives.
+    a.at(1500, arms(right=(32, -31, True)), headNod=0, headTilt=2.5, bodyRotation=1.2, sparkles=1.9)
     # The thumb opens before the arm drops.
-    a.at(1850, rightHand=OPEN, sparkles=1.0)
+    a.at(1850, rightHand=OPEN, headTilt=4, bodyRotation=0.3, sparkles=1.0)
     _front_passes(a, 0, THUMB_DOWN, True, False, 0, (0.0, 0.0))
     # The sparkles' value turns them: they hardly turn while the arm drops, or they would lurch
     # round at each pass, and fade out after.
