@@ -1076,6 +1076,10 @@ def build():
     # hips, never out past them. (ms, (upper, fore, forward)) as for _front_passes.
     EXPLAIN_DOWN = [(0, (-20.0, 135.0, 0.6)), (60, (-32.0, 90.0, TOWARD)), (130, (-38.0, 38.0, 0.5)),
                     (220, (-8.0, -2.0, 0.0))]
+    # The same way down with the elbows kept by the ribs: the forearms turn down toward the viewer,
+    # seen short, and the hands sink by the hips instead of folding in over the belly.
+    HIPS_DOWN = [(0, (-6.0, 132.0, 0.55)), (70, (-14.0, 92.0, 0.9)), (140, (-12.0, 40.0, 0.7)),
+                 (230, (2.0, -4.0, 0.1))]
     # From a hand raised straight up: the elbow bends and the forearm turns toward the viewer, so
     # the hand comes down by the face at the elbow's tip as the elbow drops under it, before the
     # shoulder and chest, and on down as above.
@@ -1105,7 +1109,7 @@ def build():
     a.at(1200, guard(2, 9), ears=0.55, gazeX=-0.2, bodyX=0.5, bodyRotation=-0.5, lidLeft=1, lidRight=1)
     a.at(1420, guard(5, -5), lidLeft=0, lidRight=0, bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15,
          bodyX=-0.5, bodyRotation=0)
-    _front_passes(a, 1540, EXPLAIN_DOWN, True, True, 40, (4.0, -6.0))
+    _front_passes(a, 1540, HIPS_DOWN, True, True, 40, (3.0, -5.0))
     # A blink laid over the watchful hold (shut at the key at 1200), so that the hands keep drifting
     # through it.
     for t, lid in ((1130, 0), (1260, 1), (1370, 0)):
@@ -1119,8 +1123,12 @@ def build():
     # palm up, the elbow by the side. The raised hand comes up in front of the chest, the forearm
     # turned toward the viewer past level, then the elbow lifts it out and up beside the head.
     a.at(60, headNod=-0.08, gazeY=-0.2, browLeft=0.3, browRight=0.3, bodyY=0.5)
-    a.via(130, offered(6, 4), ease='in')
+    # The presenting hand comes up across the belly with the elbow kept in by the side: led by the
+    # hand alone, the elbow would swing out first.
+    a.via(100, bent('l', 6.0, -34.0, 0.25), ease='in')
     _front_passes(a, 130, ANNOUNCE_UP, True, False, 0, (0.0, 0.0), first='linear')
+    a.via_among(160, bent('l', 1.0, -68.0, 0.35), ease='linear')
+    a.via_among(215, bent('l', -3.0, -96.0, 0.2), ease='linear')
     a.at(520, pose(arms(right=(30, -60, True), rh=OPEN), offered(0, 0), leftHand=PALM_UP), ease='out',
          bodyY=-4, browLeft=0.9, browRight=0.9, mouthOpen=0.5, smile=0.6, teeth=0.6, headNod=-0.2,
          gazeY=-0.4, tailSwing=-0.3, bodyRotation=-1.5)
@@ -1136,8 +1144,11 @@ def build():
     a.at(1700, pose(arms(right=(30, -61, True)), offered(-3, 0)), leftWrist=0, headTurn=0, gazeX=0, tailSwing=0,
          bodyRotation=-1, mouthOpen=0.3)
     # Down again the same ways: the raised elbow drops first, the presenting hand sinks to the hip.
-    _front_passes(a, 1900, ANNOUNCE_DOWN, True, False, 0, (0.0, 0.0))
-    a.via_among(2030, offered(4, 9), ease='linear', leftHand=OPEN)
+    # The presenting hand sinks out to its own hip while the raised one comes down by the other,
+    # so the two never meet over the belly.
+    _front_passes(a, 1900, ANNOUNCE_DOWN[:4] + [(dt + 210, p) for dt, p in HIPS_DOWN], True, False, 0, (0.0, 0.0))
+    a.via_among(2030, offered(-4, 8), ease='linear', leftHand=OPEN)
+    a.via_among(2170, bent('l', 10.0, -30.0, 0.3), ease='linear')
     a.rest(2500, ease='out')
 
     a = add(Anim('Blink'))
@@ -1199,6 +1210,11 @@ def build():
     # one mirrored.
     apart = lambda k: arms(left=(-10 - k, -23 - k, 'down'), right=(9 + k, -24 + k, 'down'), lh=OPEN, rh=OPEN)
     together = {'leftShoulder': -6, 'leftElbow': 97, 'rightShoulder': -6, 'rightElbow': 97}
+    # The face lights up first; the hands come up a beat later, the elbows kept low by the sides and
+    # the forearms turned toward the viewer over the belly, so they do not wing out on the way.
+    a.at(110, headNod=-0.12, browLeft=0.6, browRight=0.6, smile=0.5, mouthOpen=0.15, bodyY=0.8, ease='out')
+    a.via(200, both(9.0, -62.0, 0.6), ease='in')
+    a.via(280, both(7.0, -100.0, 0.35), ease='linear')
     a.at(350, pose(apart(0)), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4,
          tailSwing=0.3)
     t = 350
@@ -1223,8 +1239,8 @@ def build():
     # turned toward the viewer where it crosses level; down, the arm nearly straight before rest so
     # that the elbow has no side to flick over to.
     THUMB_UP_RISE = [(100, (-8.0, 18.0, 0.3)), (170, (-26.0, 60.0, TOWARD)), (240, (-20.0, 122.0, 0.6))]
-    THUMB_DOWN = [(1990, (22.0, 146.0, 0.3)), (2060, (12.0, 120.0, 0.65)), (2110, (7.0, 50.0, TOWARD)),
-                  (2170, (10.0, 10.0, 0.3))]
+    THUMB_DOWN = [(1990, (22.0, 146.0, 0.3)), (2060, (6.0, 122.0, 0.65)), (2110, (-6.0, 70.0, 0.9)),
+                  (2170, (-4.0, 14.0, 0.4))]
 
     a = add(Anim('Congratulate_2'))
     # Up in front, the elbow in and the forearm turned toward the viewer, then out to the thumb.
@@ -1238,9 +1254,10 @@ def build():
     # A second pump of the thumb with a bob of the head.
     a.at(950, arms(right=(31, -27, True)), headNod=0.25, bow=5, sparkles=1.4)
     a.at(1150, arms(right=(33, -33, True)), headNod=-0.1, bow=2, sparkles=1.6)
-    a.at(1500, arms(right=(32, -31, True)), headNod=0, sparkles=1.9)
+    # Held out, the head rocks over to the other side and the chest sways with it, so the hold lives.
+    a.at(1500, arms(right=(32, -31, True)), headNod=0, headTilt=2.5, bodyRotation=1.2, sparkles=1.9)
     # The thumb opens before the arm drops.
-    a.at(1850, rightHand=OPEN, sparkles=1.0)
+    a.at(1850, rightHand=OPEN, headTilt=4, bodyRotation=0.3, sparkles=1.0)
     _front_passes(a, 0, THUMB_DOWN, True, False, 0, (0.0, 0.0))
     # The sparkles' value turns them: they hardly turn while the arm drops, or they would lurch
     # round at each pass, and fade out after.
@@ -1433,11 +1450,11 @@ def build():
          bodyY=-1.5, browLeft=0.9, bodyRotation=-2)
     a.at(1750, ex(6, -104, 11, -122), leftWrist=0, rightWrist=0, mouthOpen=0.2, headNod=0, headTilt=0, bodyY=-2, browLeft=0.7,
          bodyRotation=0)
-    # Down: the elbows come in first, the forearms still up, then turn down toward the viewer in
-    # front of the hips.
-    _front_passes(a, 1880, [(0, (14.0, 140.0, 0.2))] + [(dt + 90, p) for dt, p in EXPLAIN_DOWN], True, True, 50,
-                  (-3.0, -6.0))
-    a.rest(2330, ease='out')
+    # Down: the elbows come in to the ribs first, the forearms still up, then turn down toward the
+    # viewer by the hips; brought in further, the hands would fold together over the belly.
+    _front_passes(a, 1880, [(0, (14.0, 140.0, 0.2)), (90, (2.0, 128.0, 0.5))] +
+                  [(dt + 160, p) for dt, p in HIPS_DOWN[1:]], True, True, 50, (-3.0, -6.0))
+    a.rest(2400, ease='out')
 
     # -- pointing --
 
