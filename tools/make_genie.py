@@ -2432,21 +2432,26 @@ def build():
 
     # -- reading and writing --
 
+    def look_up_from_scroll(a, t):
+        # Looking up, the scroll sinks a little and tips as the attention leaves it, and comes back
+        # to where ReadReturn and ReadContinued take it up.
+        a.at(t + 450, pose(READ_UP, read_hold(dx=0.5, dy=2.0, tilt=-0.5)), ease='back')
+        a.at(t + 680, read_hold(dx=-0.3, dy=1.2, tilt=-1.0), headTilt=3, gazeX=0.4, headTurn=0.08)
+        a.at(t + 920, pose(READ_UP, headTilt=0))
+
     a = add(Anim('Read', returns_to='ReadReturn'))
     t = fetch_scroll(a, 0)
     a.at(t, pose(READING))
     t = layered(a, t, *read_layers(t, 2, READING, blink_at=700, live=True))
-    a.at(t + 450, pose(READ_UP), ease='back')
-    a.at(t + 680, headTilt=3, gazeX=0.4, headTurn=0.08)
-    a.at(t + 920, pose(READ_UP, headTilt=0))
+    look_up_from_scroll(a, t)
 
     a = add(Anim('ReadContinued', returns_to='ReadReturn'))
     a.at(0, pose(READ_UP, headTilt=0))
+    # The scroll comes up a little to meet the eyes as the head goes down to it.
+    a.via(200, read_hold(dx=0.6, dy=-1.5, tilt=0.8), ease='inOut')
     a.at(400, pose(READING))
     t = layered(a, 400, *read_layers(400, 2, READING, page_at=560, blink_at=1000, live=True))
-    a.at(t + 450, pose(READ_UP), ease='back')
-    a.at(t + 680, headTilt=3, gazeX=0.4, headTurn=0.08)
-    a.at(t + 920, pose(READ_UP, headTilt=0))
+    look_up_from_scroll(a, t)
 
     a = add(Anim('ReadReturn'))
     a.at(0, pose(READ_UP, headTilt=0))
