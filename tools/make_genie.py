@@ -632,6 +632,10 @@ def reading_hands(t0, lengths, page_at=None):
         t += ln
     if page_at is not None:
         out = [p for p in out if not t0 + page_at - 200 < p[0] < t0 + page_at + 650]
+        # Settling the new page, a last small shift before the hold.
+        after = t0 + page_at + 700
+        if after < t + 150 and all(abs(p[0] - after) > 150 for p in out):
+            out.append((after, read_hold(dx=-0.8, dy=-0.4, tilt=0.9)))
     return sorted(out, key=lambda p: p[0])
 
 
