@@ -607,9 +607,43 @@ def breathing(t0, t1):
             (t0 + span * 4 // 5, dict(bodyY=0.2, scale=1.0, bodyX=-0.3, tailSwing=0.15)), (t1, still)]
 
 
-def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
+def read_hold(dx=0.0, dy=0.0, tilt=0.0, width=CLOSE_SCROLL_W):
+    """The scroll held up before the chest as READ_ARMS, shifted by dx, lifted by -dy and tipped
+    (the genie's left fist, the viewer's right, higher by tilt)."""
+    x = -width / 2 + dx
+    return dict(pose(scroll_hold_arm('l', x, CLOSE_SCROLL_Y + dy, SCROLL_TOWARD),
+                     scroll_hold_arm('r', x + width, CLOSE_SCROLL_Y + dy - 1.0 - tilt, SCROLL_TOWARD)),
+                scroll=scroll_opened(width))
+
+
+def reading_hands(t0, lengths, page_at=None):
+    """Hands that read along: the scroll drifts a little against the eyes on each line, tips one
+    way and the other and comes up a touch for the next line; once the lower fist lets the roller
+    slip and takes a fresh grip."""
+    out, t = [], t0
+    for i, ln in enumerate(lengths):
+        side = 1.0 if i % 2 == 0 else -1.0
+        if i == 0:
+            # Straight away, then the regrip: the viewer's left fist slides down its roller and back up.
+            out += [(t + 150, read_hold(dx=1.4, dy=0.8, tilt=1.4)), (t + 280, read_hold(dx=0.4, dy=0.6, tilt=3.0)),
+                    (t + 430, read_hold(dx=-0.2, dy=0.0, tilt=0.5))]
+        else:
+            out.append((t + ln * 2 // 5, read_hold(dx=1.4, dy=0.8 - 0.5 * i, tilt=1.4 * side)))
+        out.append((t + ln - 70, read_hold(dx=-1.2, dy=-0.5 - 0.5 * i, tilt=-1.0 * side)))
+        t += ln
+    if page_at is not None:
+        out = [p for p in out if not t0 + page_at - 200 < p[0] < t0 + page_at + 650]
+        # Settling the new page, a last small shift before the hold.
+        after = t0 + page_at + 700
+        if after < t + 150 and all(abs(p[0] - after) > 150 for p in out):
+            out.append((after, read_hold(dx=-0.8, dy=-0.4, tilt=0.9)))
+    return sorted(out, key=lambda p: p[0])
+
+
+def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620, live=False):
     """Eyes run along each line and flick back; the head follows a little behind and dips a touch
-    further down the page; one blink; a page turned on (the scroll rolled in and out again)."""
+    further down the page; one blink; a page turned on (the scroll rolled in and out again). live,
+    the hands move the scroll along with the reading as well."""
     gaze, head, lids, hands = [(t0, {'gazeX': base['gazeX'], 'gazeY': base['gazeY']})], \
         [(t0, {'headTurn': base['headTurn'], 'headNod': base['headNod']})], \
         [(t0, {'lidLeft': base['lidLeft'], 'lidRight': base['lidRight']})], \
@@ -638,6 +672,9 @@ def read_layers(t0, lines, base, page_at=None, blink_at=None, line_ms=620):
         hands += [(p, READ_ARMS),
                   (p + 220, dict(close_scroll(dy=-2.0, width=narrower, rdy=-2.0), scroll=scroll_opened(narrower))),
                   (p + 480, READ_ARMS)]
+    if live:
+        hands = sorted(hands + reading_hands(t0, [lengths[i % len(lengths)] for i in range(lines)], page_at),
+                       key=lambda p: p[0])
     hands.append((end, READ_ARMS))
     return end, [gaze, head, lids, arm_layer(hands), breathing(t0, end)]
 
@@ -817,6 +854,9 @@ def stow_quill(a, t0):
     a.via(t0 + 540, sparkles=POP * 0.8, ease='inOut')
     a.via(t0 + 600, sparkles=0)
     return t0 + 480
+
+
+QUILL_DOWN_WRIST = 40.0
 
 
 def stow_scroll(a, t0, close=False):
@@ -1887,9 +1927,11 @@ def build():
 
     # Its own right, a brow lifting on that side; the weight goes onto that side with a fist on
     # that hip.
-    glance('Idle1_2', dict(gazeX=OWN_RIGHT, headTurn=0.3 * OWN_RIGHT, browLeft=0.35), 400, 900, 1800, 2300,
-           lean=dict(bodyRotation=2.5 * OWN_RIGHT, bodyX=1.2 * OWN_RIGHT),
-           hand=dict(arm_to('l', -21, 1, True), leftWrist=-10), shape=FIST)
+    glance('Idle1_2', dict(gazeX=OWN_RIGHT, headTurn=0.55 * OWN_RIGHT, headTilt=4 * OWN_RIGHT, browLeft=0.7,
+                           browRight=0.15, smile=0.3, ears=0.3), 380, 900, 1800, 2300,
+           drift=dict(headTurn=0.45 * OWN_RIGHT, headTilt=6 * OWN_RIGHT, gazeX=0.8 * OWN_RIGHT, smile=0.4),
+           lean=dict(bodyRotation=3.5 * OWN_RIGHT, bodyX=2.0 * OWN_RIGHT, bodyY=-1.0),
+           hand=dict(arm_to('l', -22, 0, True), leftWrist=-14), shape=FIST)
     # Its own left, slower, with a sly corner of a smile, rubbing the palms together in front of
     # the chest as if a plan were hatching.
     glance('Idle1_3', dict(gazeX=OWN_LEFT, headTurn=0.3 * OWN_LEFT, headTilt=3 * OWN_LEFT, smile=0.45,
@@ -2338,7 +2380,9 @@ def build():
           ease='in')
     a.via(2020, dict(arms(left=(-11, 2, True), right=(10, 0, True)), leftForward=0.5, rightForward=0.4),
           ease='linear')
-    a.rest(2350, ease='out')
+    # The head and the tail swing on past as the hands land, and the genie settles down onto rest.
+    a.via(2200, headTilt=-2.5, tailSwing=-0.25, bodyY=0.7, ease='linear')
+    a.rest(2350)
 
     # Slumps: a bow, the shoulders rolled forward and the arms hanging loose, then one slow sigh.
     a = add(Anim('Sad'))
@@ -2450,29 +2494,38 @@ def build():
 
     # -- reading and writing --
 
+    def look_up_from_scroll(a, t):
+        # Looking up, the scroll sinks a little and tips as the attention leaves it, and comes back
+        # to where ReadReturn and ReadContinued take it up.
+        a.at(t + 450, pose(READ_UP, read_hold(dx=0.5, dy=2.0, tilt=-0.5)), ease='back')
+        a.at(t + 680, read_hold(dx=-0.3, dy=1.2, tilt=-1.0), headTilt=3, gazeX=0.4, headTurn=0.08)
+        a.at(t + 920, pose(READ_UP, headTilt=0))
+
     a = add(Anim('Read', returns_to='ReadReturn'))
     t = fetch_scroll(a, 0)
     a.at(t, pose(READING))
-    t = layered(a, t, *read_layers(t, 2, READING, blink_at=700))
-    a.at(t + 450, pose(READ_UP), ease='back')
-    a.at(t + 680, headTilt=3, gazeX=0.4, headTurn=0.08)
-    a.at(t + 920, pose(READ_UP, headTilt=0))
+    t = layered(a, t, *read_layers(t, 2, READING, blink_at=700, live=True))
+    look_up_from_scroll(a, t)
 
     a = add(Anim('ReadContinued', returns_to='ReadReturn'))
     a.at(0, pose(READ_UP, headTilt=0))
+    # The scroll comes up a little to meet the eyes as the head goes down to it.
+    a.via(200, read_hold(dx=0.6, dy=-1.5, tilt=0.8), ease='inOut')
     a.at(400, pose(READING))
-    t = layered(a, 400, *read_layers(400, 2, READING, page_at=560, blink_at=1000))
-    a.at(t + 450, pose(READ_UP), ease='back')
-    a.at(t + 680, headTilt=3, gazeX=0.4, headTurn=0.08)
-    a.at(t + 920, pose(READ_UP, headTilt=0))
+    t = layered(a, 400, *read_layers(400, 2, READING, page_at=560, blink_at=1000, live=True))
+    look_up_from_scroll(a, t)
 
     a = add(Anim('ReadReturn'))
     a.at(0, pose(READ_UP, headTilt=0))
     stow_scroll(a, 0, close=True)
+    # Rolling it up is one movement: the hands carry on through the half-rolled scroll instead of
+    # stopping there.
+    a.key_at(200)['ease'] = 'in'
+    a.key_at(400)['ease'] = 'out'
 
     a = add(Anim('Reading', loop_from=920, returns_to='ReadReturn'))
     t = settle_loop(a, fetch_scroll(a, 0), READING)
-    close_loop(a, layered(a, t, *read_layers(t, 3, READING, page_at=1250, blink_at=600)), READING)
+    close_loop(a, layered(a, t, *read_layers(t, 3, READING, page_at=1250, blink_at=600, live=True)), READING)
 
     # To write, the quill comes first: his left hand (the viewer's right) finds it at the sash with a
     # twinkle and shows it off before the chest; only then does the other hand fetch the scroll,
@@ -2520,7 +2573,11 @@ def build():
 
     a = add(Anim('WriteReturn'))
     a.at(0, pose(WRITE_UP, headTilt=0))
-    stow_scroll(a, stow_quill(a, 0))
+    t = stow_quill(a, 0)
+    # Going into the sash the quill turns to point down along the hip, not out past it.
+    for k, wrist in ((380, QUILL_DOWN_WRIST * 0.6), (480, QUILL_DOWN_WRIST)):
+        a.key_at(k)['pose']['rightWrist'] = wrist
+    stow_scroll(a, t)
 
     a = add(Anim('Writing', loop_from=920, returns_to='WriteReturn'))
     t = settle_loop(a, quill_then_scroll(a, 0), WRITING)
