@@ -32,6 +32,8 @@ private Q_SLOTS:
     void loopsJoinWithoutASeam();
     void endsExactlyAtRest_data();
     void endsExactlyAtRest();
+    void familiesHandOverExactly_data();
+    void familiesHandOverExactly();
 
 private:
     std::optional<CharacterFile> m_file;
@@ -498,6 +500,44 @@ void TestMotion::endsExactlyAtRest()
     for (int c = 0; c < ChannelCount; ++c) {
         if (end[Channel(c)] != Pose::rest()[Channel(c)])
             QFAIL(qPrintable(QStringLiteral("%1 ends at %2").arg(Pose::channelName(Channel(c))).arg(end[Channel(c)])));
+    }
+}
+
+void TestMotion::familiesHandOverExactly_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    // What an animation that hands over leaves, the next of its family takes up: its "...Return",
+    // and every other member that starts from the family's pose rather than from rest (a
+    // "...Continued" or "...Blink", which may follow it as well).
+    // A loop is stopped wherever it stands and the player blends from there.
+    for (const Animation &a : m_file->animations()) {
+        if (a.returnsTo.isEmpty() || a.loops)
+            continue;
+        for (const Animation &b : m_file->animations()) {
+            const bool picksUp = b.returnsTo == a.returnsTo && !b.keyframes.isEmpty() &&
+                                 b.keyframes.constFirst().pose != Pose::rest();
+            if (b.name == a.returnsTo || picksUp)
+                QTest::addRow("%s to %s", qPrintable(a.name), qPrintable(b.name)) << a.name << b.name;
+        }
+    }
+}
+
+void TestMotion::familiesHandOverExactly()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const Animation &a = *m_file->find(from);
+    const Animation &b = *m_file->find(to);
+    const Pose end = Timeline::sample(a, a.durationMs());
+    const Pose start = Timeline::sample(b, 0);
+    for (int c = 0; c < ChannelCount; ++c) {
+        // The file keeps three decimals.
+        if (difference(Channel(c), end[Channel(c)], start[Channel(c)]) > 2e-3)
+            QFAIL(qPrintable(QStringLiteral("%1 ends at %2, the next starts at %3")
+                                 .arg(Pose::channelName(Channel(c)))
+                                 .arg(end[Channel(c)])
+                                 .arg(start[Channel(c)])));
     }
 }
 

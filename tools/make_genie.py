@@ -2559,7 +2559,7 @@ def build():
     t = quill_then_scroll(a, 0)
     a.at(t, pose(WRITING))
     t = layered(a, t, *write_layers(t, 2, WRITING, blink_at=900))
-    a.at(t + 450, pose(WRITE_UP), ease='back')
+    a.at(t + 450, pose(WRITE_UP), ease='back', leftForward=0, rightForward=0)
     a.at(t + 680, headTilt=-3, gazeX=-0.4)
     a.at(t + 920, pose(WRITE_UP, headTilt=0))
 
