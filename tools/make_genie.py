@@ -2762,10 +2762,12 @@ def build():
                              dict(gazeX=-0.5, gazeY=-0.4, headTilt=-8, browRight=0.2)],
               rubs=[], blink_at=1400, more=[taps])
 
-    # Down from the wave the elbow drops out to the side first, the hand still up and clear of the
-    # ear, then comes in and the hand down in front, the forearm turned toward the viewer.
-    WAVE_DROP = [(2120, (72.0, 180.0, 0.2)), (2190, (36.0, 158.0, 0.5)), (2250, (-10.0, 118.0, 0.7)),
-                 (2300, FRONT_BELOW)]
+    # Down from the wave the elbow drops in to the side first with the hand still up before the
+    # shoulder, then the forearm folds in over the chest and the belly, turned toward the viewer:
+    # it never lies level out at the side on the way. (Forearm angles past 180 are inward.)
+    WAVE_DROP = [(2090, (56.0, 194.0, 0.25)), (2160, (30.0, 196.0, 0.55)), (2220, (12.0, 206.0, 0.8)),
+                 (2280, (8.0, 236.0, 0.88)), (2340, (6.0, 272.0, 0.9)), (2410, (6.0, 308.0, 0.6)),
+                 (2480, (9.0, 336.0, 0.15))]
 
     def wave_free_hand(i, back, k=1.0):
         # Out as the body turns away from it, in as it turns back, by less each time, the hand
@@ -2803,7 +2805,7 @@ def build():
     _front_passes(a, 0, WAVE_DROP, True, False, 0, (0.0, 0.0))
     # Still grinning as the hand comes down: the smile goes once it is by the hip.
     a.frames[-1]['pose'].update(smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.45, browRight=0.45)
-    a.rest(2560)
+    a.rest(2660)
 
     return A
 
