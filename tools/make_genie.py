@@ -2300,8 +2300,11 @@ def build():
     # The fist crosses level both ways still turned toward the viewer, seen end-on: turned back
     # into the picture any sooner, the forearm shows a frame held out flat at the side.
     FLIGHT_ABOVE = (FRONT_ABOVE[0], FRONT_ABOVE[1], 0.7)
+    # Below the belt the fist is let down to hang over several frames, the elbow in by the side,
+    # not held before the belly and dropped in one.
     FLIGHT_HOME = [(-70, (20.0, 180.0, 0.65)), (0, (RETURN_ABOVE[0], RETURN_ABOVE[1], 0.7)),
-                   (35, (-44.0, 75.0, TOWARD)), (75, RETURN_BELOW), (220, RETURN_HANG)]
+                   (35, (-40.0, 75.0, TOWARD)), (80, (-34.0, 40.0, 0.45)), (140, (-24.0, 18.0, 0.15)),
+                   (210, (-12.0, 4.0, 0.0)), (290, RETURN_HANG)]
 
     def fly_punch(a, side):
         _front_passes(a, 420, [(55, FRONT_BELOW), (95, FLIGHT_ABOVE), (150, FRONT_TOP)],
