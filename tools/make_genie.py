@@ -1368,11 +1368,13 @@ def build():
     # s each hand comes forward over the top, presses down into the bank as the elbow gives out a
     # little, and draws back up; the wrist rolls a beat behind. The genie's left (the viewer's
     # right) works a little lower: not mirrors. lift raises both off the bank.
-    def cloud_hands(sl, sr, knead=1.0, lift=0.0):
+    # apart keeps the hands that many degrees short of meeting over the belly, each working its own
+    # side of the bank.
+    def cloud_hands(sl, sr, knead=1.0, lift=0.0, apart=0.0):
         out = {}
         for side, (up, fore), s in (('l', (20.0, 276.0), sl), ('r', (18.0, 280.0), sr)):
             out.update(_front_arm(side, up + knead * 5.0 * math.sin(s),
-                                  fore - lift + knead * (30.0 * math.sin(s) + 8.0 * math.cos(s)),
+                                  fore - lift - apart + knead * (30.0 * math.sin(s) + 8.0 * math.cos(s)),
                                   0.45 + knead * 0.2 * math.cos(s)))
         return pose(out, leftWrist=round(14 * knead * math.sin(sl - 0.9), 2),
                     rightWrist=round(14 * knead * math.sin(sr - 0.9), 2))
@@ -2450,13 +2452,17 @@ def build():
         def f(t):
             u = (t - t0) / (t1 - t0)
             ph = ph0 + 2 * math.pi * turns * u
-            body, head = math.sin(ph), math.sin(ph + 0.6)
+            # He turns once each way with every swirl of the hands, the head a beat ahead of the
+            # body and the tail swinging round after it.
+            sp = 2 * ph
+            body, head = math.sin(sp - 0.5), math.sin(sp)
             sl, sr = 2 * ph, 2 * ph + math.pi + 0.5
-            out = pose(cloud_hands(sl, sr, knead),
-                       headTurn=0.85 * head, headTilt=-4 * head, headNod=0.12 + 0.04 * math.sin(2 * ph),
-                       gazeX=0.5 * math.sin(ph + 0.3), gazeY=0.5, scaleX=0.92 + 0.06 * math.cos(2 * ph - 0.3),
-                       bodyRotation=3 * body, bodyX=2.0 * body, bow=3.0 + 1.0 * math.sin(2 * ph),
-                       tailSwing=-0.4 * math.sin(ph - 0.6), lidLeft=lids, lidRight=lids)
+            out = pose(cloud_hands(sl, sr, knead, apart=14.0),
+                       headTurn=round(0.97 * head, 3), headTilt=-6 * head, headNod=0.12 + 0.04 * math.sin(2 * sp),
+                       gazeX=0.6 * math.sin(sp + 0.3), gazeY=0.5,
+                       scaleX=0.945 + 0.04 * math.cos(2 * sp - 1.0),
+                       bodyRotation=5.5 * body, bodyX=3.2 * body, bow=3.0 + 1.0 * math.sin(2 * sp),
+                       tailSwing=-0.75 * math.sin(sp - 1.3), lidLeft=lids, lidRight=lids)
             if cloud:
                 out['cloud'] = cloud[0] + (cloud[1] - cloud[0]) * u
             if sparkles:
@@ -2481,10 +2487,14 @@ def build():
     a.at(2200, ease='hold', cloud=1, sparkles=1)
     # Letting it go: the hands lift off the bank and open, the genie comes round to face us and
     # rises a little as the bank sinks away under him.
-    a.via(2400, pose(cloud_hands(0.0, math.pi + 0.5, 0.3, lift=40.0)), headTurn=0.1, headTilt=2, gazeX=0,
-          gazeY=-0.2, headNod=-0.05, lidLeft=0, lidRight=0, bow=0, scaleX=1, bodyRotation=0, bodyX=0,
+    a.via(2400, pose(cloud_hands(0.0, math.pi + 0.5, 0.3, lift=24.0, apart=20.0)), headTurn=0.1, headTilt=2,
+          gazeX=0, gazeY=-0.2, headNod=-0.05, lidLeft=0, lidRight=0, bow=0, scaleX=1, bodyRotation=0, bodyX=0,
           bodyY=-0.8, smile=0.6, ease='inOut')
-    a.rest(2900)
+    # Down to rest the forearms fold on down over the belly with the elbows in by the sides, not
+    # swung out wide on the way.
+    _front_passes(a, 2530, [(0, (17.0, 260.0, 0.6)), (100, (12.0, 298.0, 0.45)), (200, (9.0, 336.0, 0.1))],
+                  True, True, 30, (2.0, -4.0))
+    a.rest(2900, ease='out')
 
     # Working on: the same kneading, slower and a little wider, the head turning the other way
     # first, so that the loop does not look like Process starting again.
