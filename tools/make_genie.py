@@ -2333,6 +2333,9 @@ def build():
         # Home again he drifts back unhurried, no streaks: lines the other way read as a reversal.
         a.via_among(1950, trailX=0, ease='linear')
         a.via_among(2220, trailX=0, bodyRotation=-lean * 0.1, ease='linear')
+        # The free hand leaves the hip early, so its elbow is not still out at the body's edge
+        # while the fist comes home.
+        a.via_among(2040, _front_arm(free[0], 10.0, 24.0), ease='inOut')
 
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1),
