@@ -1939,14 +1939,36 @@ def build():
     IDLE_TOUCH_UP = [(220, 8.0, -4.0), (340, 2.0, -3.0), (440, 1.5, -0.5), (560, 5.0, -2.5), (660, 5.5, 0.0),
                      (820, 9.0, -3.0)]
 
+    def stow_read_scroll(a, t0):
+        # As stow_scroll() after reading, but his left fist (the viewer's right) meets the roll
+        # on its own side of the middle and lets go straight out: reaching across, the forearm
+        # folded up to the shoulder and flipped back down in a few frames.
+        face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
+                    browLeft=0, browRight=0, mouthWidth=0, bow=0)
+        a.at(t0 + 200, pose(close_scroll(dy=3.0, width=18.0, forward=0.7), scroll=scroll_opened(18.0)), **face)
+        a.at(t0 + 400, pose(scroll_hold_arm('l', -6.0, -3.0, 0.7), scroll_hold_arm('r', 1.5, -3.5, 0.7)),
+             scroll=0.1)
+        a.at(t0 + 660, pose(SASH_L, EASY_R, rightHand=OPEN), scroll=0.1, headNod=0.35, gazeX=-0.4, gazeY=0.9)
+        a.via_among(t0 + 520, scroll_hold_arm('r', 8.0, -2.0, 0.55))
+        a.via(t0 + 690, scroll=0, ease='inOut')
+        a.via(t0 + 750, sparkles=POP, ease='inOut')
+        a.at(t0 + 820, pose(bent('l', 10.0, -20.0, 0.1)), scroll=0, headNod=0.15, gazeY=0.3, gazeX=-0.1)
+        a.rest(t0 + 1100)
+
     a = add(Anim('Idle2_2'))
     # The scroll held up before the chest: the elbows hang by the sides and the forearms turn
     # toward the viewer, instead of the arms spread wide to hold it fully open.
     # It appears in his hand with a twinkle; while he reads, the head sways along the lines and
     # settles lower down the page, a breath lifting the chest.
+    # Held a little lower and narrower than to read on request, the elbows nearer the sides.
+    hold = dict(close_scroll(dy=3.0, width=26.0, forward=0.7), scroll=scroll_opened(26.0))
+    turn = dict(close_scroll(dy=1.0, width=22.0, rdy=-2.0, forward=0.7), scroll=scroll_opened(22.0))
+    held = pose(READING, hold)
     t = fetch_scroll(a, 0)
-    a.at(t, pose(READING))
-    end, layers = read_layers(t, 3, READING, page_at=1300, blink_at=650)
+    a.at(t, held)
+    end, layers = read_layers(t, 3, held, page_at=1300, blink_at=650)
+    page = t + 1300
+    layers[3] = arm_layer([(t, hold), (page, hold), (page + 220, turn), (page + 480, hold), (end, hold)])
     span = end - t
     lean = track((t, dict(headTilt=READING['headTilt'], bow=READING['bow'], smile=0.0)),
                  (t + span * 2 // 10, dict(headTilt=-5.5, bow=5.0)),
@@ -1955,7 +1977,7 @@ def build():
                  (t + span * 8 // 10, dict(headTilt=-1.0, bow=4.5, smile=0.2)),
                  (end, dict(headTilt=READING['headTilt'], bow=READING['bow'], smile=0.0)), start=READING)
     t = layered(a, t, end, layers + [lean])
-    stow_scroll(a, t, close=True)
+    stow_read_scroll(a, t)
 
     a = add(Anim('Idle2_3'))
     # Scroll and quill come out of the sash with a twinkle and go back the same way. Between the
