@@ -1869,7 +1869,7 @@ def build():
     # Small glances while at rest, each with its own pace and a touch of its own: the head leads,
     # the weight and the shoulders follow, the tail swings through, and a hand does something small.
     def glance(name, look, t_look, t_blink, t_back, t_end, drift=None, blink_kw=None, lean=None, hand=None,
-               stroke=None, shape=None, stagger=0, lift=None):
+               stroke=None, shape=None, stagger=0, lift=None, drop=None):
         a = add(Anim(name))
         drift = drift or {}
         t_drift = min(t_blink + 500, t_back - 150)
@@ -1911,7 +1911,7 @@ def build():
                 t += 260
                 points.append((t, stroke if k % 2 == 0 else hand))
                 k += 1
-            points += [(t + 100, hand)] + ([((t + 100 + t_end) // 2, dict(hang, **lift), 'in')] if lift else []) + \
+            points += [(t + 100, hand)] + ([((t + 100 + t_end) // 2, dict(hang, **(drop or lift)), 'in')] if lift else []) + \
                 [(t_end, hang, 'out') if lift else (t_end, hang)]
             if stagger:
                 # Two hands: the genie's right (the viewer's left) a beat behind the other.
@@ -1956,7 +1956,10 @@ def build():
            lean=dict(bodyX=-1.0, bodyRotation=-1.5),
            hand=dict(arm_to('l', -25, -10, 'down'), leftWrist=-25, leftForward=0.7),
            stroke=dict(arm_to('l', -24, -11.5, 'down'), leftWrist=5, leftForward=0.65), shape=OPEN,
-           lift=dict(leftShoulder=-15, leftElbow=20, leftWrist=-10, leftForward=0.8))
+           lift=dict(leftShoulder=-15, leftElbow=20, leftWrist=-10, leftForward=0.8),
+           # Down, the forearm unfolds and hangs nearly straight before the hip, still bent the way
+           # it was: bent the other way there it flips over in a frame.
+           drop=dict(leftShoulder=-12, leftElbow=-44, leftWrist=-6, leftForward=0.5))
     # Straight up, chin raised, ears pricked, the lips pursed, one hand patting the belly slowly
     # as if something up there had been a good meal; the eyes roam across before coming back.
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
@@ -2003,14 +2006,40 @@ def build():
                    (2300, dict(bodyY=-1.0, scale=1.012)), (end, dict(bodyY=0, scale=1)))
     layered(a, 0, end, [tails, hips, arms_swing(1.0), eyes, heads, faces, breath], step=60)
 
+    # Dotting and crossing what he has just written, just above the parchment.
+    IDLE_TOUCH_UP = [(220, 8.0, -4.0), (340, 2.0, -3.0), (440, 1.5, -0.5), (560, 5.0, -2.5), (660, 5.5, 0.0),
+                     (820, 9.0, -3.0)]
+
+    def stow_read_scroll(a, t0):
+        # As stow_scroll() after reading, but his left fist (the viewer's right) meets the roll
+        # on its own side of the middle and lets go straight out: reaching across, the forearm
+        # folded up to the shoulder and flipped back down in a few frames.
+        face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
+                    browLeft=0, browRight=0, mouthWidth=0, bow=0)
+        a.at(t0 + 200, pose(close_scroll(dy=3.0, width=18.0, forward=0.7), scroll=scroll_opened(18.0)), **face)
+        a.at(t0 + 400, pose(scroll_hold_arm('l', -6.0, -3.0, 0.7), scroll_hold_arm('r', 1.5, -3.5, 0.7)),
+             scroll=0.1)
+        a.at(t0 + 660, pose(SASH_L, EASY_R, rightHand=OPEN), scroll=0.1, headNod=0.35, gazeX=-0.4, gazeY=0.9)
+        a.via_among(t0 + 520, scroll_hold_arm('r', 8.0, -2.0, 0.55))
+        a.via(t0 + 690, scroll=0, ease='inOut')
+        a.via(t0 + 750, sparkles=POP, ease='inOut')
+        a.at(t0 + 820, pose(bent('l', 10.0, -20.0, 0.1)), scroll=0, headNod=0.15, gazeY=0.3, gazeX=-0.1)
+        a.rest(t0 + 1100)
+
     a = add(Anim('Idle2_2'))
     # The scroll held up before the chest: the elbows hang by the sides and the forearms turn
     # toward the viewer, instead of the arms spread wide to hold it fully open.
     # It appears in his hand with a twinkle; while he reads, the head sways along the lines and
     # settles lower down the page, a breath lifting the chest.
+    # Held a little lower and narrower than to read on request, the elbows nearer the sides.
+    hold = dict(close_scroll(dy=3.0, width=26.0, forward=0.7), scroll=scroll_opened(26.0))
+    turn = dict(close_scroll(dy=1.0, width=22.0, rdy=-2.0, forward=0.7), scroll=scroll_opened(22.0))
+    held = pose(READING, hold)
     t = fetch_scroll(a, 0)
-    a.at(t, pose(READING))
-    end, layers = read_layers(t, 3, READING, page_at=1300, blink_at=650)
+    a.at(t, held)
+    end, layers = read_layers(t, 3, held, page_at=1300, blink_at=650)
+    page = t + 1300
+    layers[3] = arm_layer([(t, hold), (page, hold), (page + 220, turn), (page + 480, hold), (end, hold)])
     span = end - t
     lean = track((t, dict(headTilt=READING['headTilt'], bow=READING['bow'], smile=0.0)),
                  (t + span * 2 // 10, dict(headTilt=-5.5, bow=5.0)),
@@ -2019,13 +2048,16 @@ def build():
                  (t + span * 8 // 10, dict(headTilt=-1.0, bow=4.5, smile=0.2)),
                  (end, dict(headTilt=READING['headTilt'], bow=READING['bow'], smile=0.0)), start=READING)
     t = layered(a, t, end, layers + [lean])
-    stow_scroll(a, t, close=True)
+    stow_read_scroll(a, t)
 
     a = add(Anim('Idle2_3'))
-    t = take_out_scroll(a, 0, quill=True)
+    # Scroll and quill come out of the sash with a twinkle and go back the same way. Between the
+    # lines the quill goes back over the words on the page, not up to the ink: held up there the
+    # arm stands out winged past the body for half a second.
+    t = fetch_scroll(a, 0, quill=True)
     a.at(t, pose(WRITING))
-    t = layered(a, t, *write_layers(t, 1, WRITING, dip_after=0, blink_at=500))
-    roll_up_and_tuck(a, tuck_quill(a, t))
+    t = layered(a, t, *write_layers(t, 1, WRITING, dip_after=0, blink_at=500, touch_up=IDLE_TOUCH_UP))
+    stow_scroll(a, stow_quill(a, t))
 
     a = add(Anim('Idle3_1'))
     stretch = arms(left=(-18, -66), right=(22, -62), lh=FIST, rh=FIST)
@@ -2107,25 +2139,31 @@ def build():
                            (end, body))
             tails = track((0, {}), (750, dict(tailSwing=-0.45 * m)), (1400, dict(tailSwing=0.05 * m)),
                           (2100, dict(tailSwing=-0.2 * m)), (end, dict(tailSwing=tail)))
-            hands = track((0, hang), (700, hang), (880, passing(-30.0, 58.0, TOWARD_LOOK), 'in'),
-                          (990, passing(-24.0, 122.0, TOWARD_LOOK), 'linear'),
-                          (1090, passing(-14.0, 158.0, TOWARD_LOOK), 'linear'),
-                          (1210, passing(50.0, 212.0, 0.45, -15), 'linear'),
-                          (1340, passing(100.0, 232.0, 0.22, -30), 'linear'),
-                          (1500, shade(), 'out'), (1800, shade(0.8, 0.5)), (2100, shade(-0.4, -0.6)),
-                          (2300, shade(0.4, 0.2)), (2440, passing(138.0, 222.0, 0.25, -30), 'in'),
-                          # Down in one sweep: the elbow drops in by the side while the forearm,
-                          # turned toward us, carries the hand on down before the chest, not
-                          # waiting out by the shoulder while the elbow comes in.
-                          (2500, passing(104.0, 228.0, 0.4, -28), 'linear'),
-                          (2560, passing(72.0, 217.0, 0.5, -22), 'linear'),
-                          (2620, passing(40.0, 204.0, 0.65, -15), 'linear'),
-                          (2690, passing(-8.0, 158.0, 0.7, -5), 'linear'),
-                          (2770, passing(-30.0, 122.0, 0.9), 'linear'),
-                          (2840, passing(-36.0, 72.0, 0.9), 'linear'),
-                          (2910, passing(-30.0, 45.0, 0.8), 'linear'),
-                          (2990, passing(-26.0, 26.0, 0.5), 'linear'),
-                          (3140, hang, 'out'), (end, hang))
+            # Up in one arc close in front: the elbow stays by the side while the forearm, turned
+            # toward us, carries the hand up before the chest to the shoulder; only then does the
+            # elbow rise to the brow.
+            hands = track((0, hang), (700, hang), (790, passing(2.0, 8.0, 0.4), 'in'),
+                          (880, passing(-6.0, 80.0, 0.9), 'linear'),
+                          (990, passing(0.0, 150.0, 0.9), 'linear'),
+                          (1090, passing(10.0, 180.0, 0.75, -5), 'linear'),
+                          (1200, passing(50.0, 212.0, 0.45, -15), 'linear'),
+                          (1290, passing(100.0, 232.0, 0.22, -30), 'linear'),
+                          (1430, shade(), 'out'), (1800, shade(0.8, 0.5)), (2100, shade(-0.4, -0.6)),
+                          (2300, shade(0.4, 0.2)),
+                          # Down the same way: the elbow drops in by the side first, then the
+                          # forearm, turned toward us, carries the hand down before the chest.
+                          (2440, passing(138.0, 222.0, 0.25, -30), 'in'),
+                          (2490, passing(104.0, 228.0, 0.4, -28), 'linear'),
+                          (2540, passing(72.0, 217.0, 0.5, -22), 'linear'),
+                          (2610, passing(40.0, 204.0, 0.65, -15), 'linear'),
+                          (2700, passing(10.0, 180.0, 0.75, -5), 'linear'),
+                          (2790, passing(0.0, 150.0, 0.9), 'linear'),
+                          (2880, passing(-6.0, 80.0, 0.9), 'linear'),
+                          (2960, passing(-4.0, 20.0, 0.5), 'linear'),
+                          # The forearm straightens before it swings in to hang, so that the bend
+                          # changes sides nearly straight, not in one frame at the hip.
+                          (3040, passing(2.0, -2.0, 0.2), 'linear'),
+                          (3170, hang, 'out'), (end, hang))
             layered(a, 0, end, [faces, bodies, tails, hands], step=80)
         elif d == 'Up':
             # The hands clasp before the chest, the chest lifting on a breath as he cranes up; his
