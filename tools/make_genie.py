@@ -1686,30 +1686,24 @@ def build():
     m = OWN_LEFT
     weigh = lambda up=0.0: dict(arm_to('r', 31.0, -9.0 - 3.0 * up, False), rightWrist=round(-10 - 8 * up, 2))
     loose = lambda k=0.0: {'leftShoulder': 3 * k, 'leftElbow': 8 + 8 * k, 'leftWrist': 6 * k}
-    turned = dict(headTurn=1.0 * m, headNod=-0.22, headTilt=5 * m, gazeX=0.7 * m, gazeY=-0.15, ears=0.8,
-                  lidLeft=0.5, lidRight=0.5, smile=0.55, browLeft=0.45, browRight=0.45, bodyRotation=4 * m,
-                  scaleX=0.88, bodyX=1.2 * m, tailSwing=-0.25 * m)
-    a.at(600, pose(weigh(), loose(), turned, rightHand=PALM_UP))
-    heads = track((600, dict(headNod=-0.22, headTilt=5 * m, headTurn=1.0 * m, gazeX=0.7 * m)),
-                  (1000, dict(headNod=0.2, headTilt=7 * m, headTurn=0.95 * m, gazeX=0.6 * m)),
-                  (1300, dict(headNod=-0.28, headTilt=4 * m)),
-                  (1600, dict(headNod=0.12, headTilt=6 * m, headTurn=1.0 * m, gazeX=0.75 * m)),
-                  (1950, dict(headNod=-0.25, headTilt=4 * m)),
-                  (2400, dict(headNod=-0.22, headTilt=5 * m, headTurn=1.0 * m, gazeX=0.7 * m)), start=turned)
+    # Every swing a whole number of times a cycle, each on its own phase: nothing stops together,
+    # and the loop joins while all of it is on the move.
+    def listening(t):
+        u = 2 * math.pi * (t - 600) / 1800.0
+        return pose(weigh(0.5 * math.sin(2 * u - 0.7) + 0.2 * math.sin(u)), loose(0.6 * math.sin(u + 1.2)),
+                    headTurn=round((0.96 + 0.04 * math.sin(u)) * m, 3), headNod=round(-0.08 + 0.2 * math.sin(2 * u), 3),
+                    headTilt=round((5 + 1.5 * math.sin(u + 0.5)) * m, 2), gazeX=round((0.7 - 0.06 * math.sin(u)) * m, 3),
+                    bodyRotation=round((4 + math.sin(u - 0.4)) * m, 2), bodyX=round((1.2 + 0.3 * math.sin(u - 0.4)) * m, 2),
+                    bodyY=round(0.6 * math.sin(2 * u - 0.3), 2), tailSwing=round((-0.15 - 0.22 * math.sin(u - 1.0)) * m, 3))
+    turned = dict(gazeY=-0.15, ears=0.8, lidLeft=0.5, lidRight=0.5, smile=0.55, browLeft=0.45, browRight=0.45,
+                  scaleX=0.88)
+    a.at(600, pose(listening(600), turned, rightHand=PALM_UP))
+    # One slow, contented blink a cycle, the smile warming after it.
     lids = track((600, dict(lidLeft=0.5, lidRight=0.5, smile=0.55)), (1000, dict(lidLeft=0.65, lidRight=0.65)),
                  (1080, dict(lidLeft=1, lidRight=1)), (1160, dict(lidLeft=1, lidRight=1)),
                  (1350, dict(lidLeft=0.45, lidRight=0.45, smile=0.65)), (1700, dict(lidLeft=0.55, lidRight=0.55)),
                  (2400, dict(lidLeft=0.5, lidRight=0.5, smile=0.55)), start=turned)
-    hand = track((600, weigh(0)), (1100, weigh(1)), (1450, weigh(-0.3)), (1750, weigh(0.7)), (2100, weigh(-0.2)),
-                 (2400, weigh(0)))
-    other = track((600, loose(0)), (1200, loose(0.8)), (1800, loose(-0.3)), (2400, loose(0)))
-    body = track((600, dict(bodyRotation=4 * m, bodyY=0.0, scale=1.0, bodyX=1.2 * m)),
-                 (1100, dict(bodyRotation=5 * m, bodyY=0.6, scale=1.004, bodyX=1.5 * m)),
-                 (1700, dict(bodyRotation=3.5 * m, bodyY=-0.7, scale=1.01, bodyX=1.0 * m)),
-                 (2400, dict(bodyRotation=4 * m, bodyY=0.0, scale=1.0, bodyX=1.2 * m)), start=turned)
-    tail = track((600, dict(tailSwing=-0.25 * m)), (1200, dict(tailSwing=0.1 * m)), (1900, dict(tailSwing=-0.4 * m)),
-                 (2400, dict(tailSwing=-0.25 * m)), start=turned)
-    layered(a, 600, 2400, [heads, lids, hand, other, body, tail], step=75)
+    layered(a, 600, 2400, [listening, lids], step=75)
 
     # Turned toward the sound and leaning in, narrowing its eyes and tipping its head further, the
     # knuckles at the chin: the doubtful listener.
