@@ -1079,19 +1079,19 @@ def build():
     # -- greetings and reactions --
 
     a = add(Anim('Acknowledge'))
-    # Two clear dips of the whole head, about 12 px and then 10, the first the deeper: the chin tucks,
-    # the chest bows and the figure sinks and widens a little with each, then rises past rest. The
-    # shoulders answer a beat after the head, rolling in and the elbows giving at each dip, the
-    # genie's right a touch behind and less than its left; the tail swings on after.
+    # Two clear nods of the head itself, the chin tucking right down and coming back up past rest,
+    # the first the deeper; the chest answers each with only a small bow and sink, so that at 1x it
+    # reads as a nod and not a bob. The shoulders give a beat after the head, the genie's right a
+    # touch behind and less than its left; the tail swings on after.
     end = 1400
-    heads = track((0, {}), (290, dict(headNod=0.95, smile=0.5, lidLeft=0.3, lidRight=0.3)),
-                  (560, dict(headNod=-0.12, lidLeft=0.05, lidRight=0.05)),
-                  (830, dict(headNod=0.75, lidLeft=0.25, lidRight=0.25)),
-                  (1100, dict(headNod=-0.08, smile=0.55, lidLeft=0, lidRight=0)),
-                  (end, dict(headNod=0, smile=0, lidLeft=0, lidRight=0)))
-    chests = track((0, {}), (320, dict(bow=10, bodyY=4.0, scaleX=1.03)),
-                   (590, dict(bow=-1, bodyY=-1.0, scaleX=0.99)),
-                   (860, dict(bow=7, bodyY=2.8, scaleX=1.02)), (1130, dict(bow=0, bodyY=-0.4, scaleX=1.0)),
+    heads = track((0, {}), (290, dict(headNod=1.4, smile=0.5, lidLeft=0.35, lidRight=0.35, gazeY=0.3)),
+                  (560, dict(headNod=-0.25, lidLeft=0.05, lidRight=0.05, gazeY=-0.1)),
+                  (830, dict(headNod=1.2, lidLeft=0.3, lidRight=0.3, gazeY=0.25)),
+                  (1100, dict(headNod=-0.15, smile=0.55, lidLeft=0, lidRight=0, gazeY=0)),
+                  (end, dict(headNod=0, smile=0, lidLeft=0, lidRight=0, gazeY=0)))
+    chests = track((0, {}), (340, dict(bow=3, bodyY=1.2, scaleX=1.01)),
+                   (610, dict(bow=-1, bodyY=-0.6, scaleX=0.995)),
+                   (880, dict(bow=2, bodyY=0.9, scaleX=1.008)), (1150, dict(bow=0, bodyY=-0.3, scaleX=1.0)),
                    (end, dict(bow=0, bodyY=0, scaleX=1.0)))
     shoulders = lambda k, side, late: track(
         (0, {}), (late, {}), (360 + late, {side + 'Shoulder': -3.5 * k, side + 'Elbow': 11 * k}),
@@ -1308,59 +1308,54 @@ def build():
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
-    # "No": both palms thrust out before the chest at whoever asks, the genie's left leading and
-    # higher, while it leans back away from the offer and shakes its head, frowning. The palms wave
-    # it off, swinging against each turn of the head a beat after it and pushing again with each,
-    # less and less as the shake dies away. Low and in front, not out by the shoulders as in alarm.
-    def palms(k=1.0, shift=0.0, push=0.0):
-        # k: 0 cupped low before the belly, 1 pushed out before the chest (the genie's right hand
-        # lower), the elbows low by the sides and the forearms up and turned toward the viewer;
-        # shift swings both hands toward the viewer's right (negative: left) from the elbows;
-        # push lifts them out a little more.
-        def arm(side, upper, fore, forward):
-            # As bent(), but the bend taken the long way round (the forearm swings either side of
-            # upright), so that the values run on smoothly from one swing to the next.
-            prefix = 'left' if side == 'l' else 'right'
-            return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 2),
-                    prefix + 'Elbow': round(upper - fore + 360.0 - REST_ELBOW, 2), prefix + 'Forward': round(forward, 3)}
-        return dict(arm('r', -14 + 10 * k + 7 * shift, 275 - 71 * k - 28 * shift - 6 * push, 0.85 - 0.25 * k + 0.1 * push),
-                    **arm('l', -15 + 5 * k - 7 * shift, 270 - 61 * k + 28 * shift - 5 * push, 0.85 - 0.2 * k + 0.1 * push))
-    a.at(70, headNod=-0.12, headTurn=0.25, browLeft=-0.3, browRight=-0.3, worry=0.2, ease='out')
-    # Drawn in a moment first, the chest over the hands, before it recoils.
-    a.at(150, bodyY=1.5, headNod=0.15, headTurn=0.1, bow=2, smile=-0.3, leftElbow=5, rightElbow=6)
-    _front_passes(a, 190, [(0, (-12.0, -30.0, 0.4)), (60, (-16.0, -75.0, TOWARD))], True, True, 40, (1.0, 4.0))
-    a.at(340, palms(0.0), ease='out', rightWrist=-6, leftWrist=-4, rightHand=CUP, leftHand=CUP, headNod=0.2, headTurn=-0.15, bow=3,
-         bodyY=2, browLeft=-0.5, browRight=-0.5, worry=0.4)
-    # The thrust: fast out, the hands springing open, the body thrown back against it, the head
-    # pulled back and away.
-    a.at(470, palms(1.0, 0, 0.6), ease='out', rightWrist=24, leftWrist=20, rightHand=OPEN, leftHand=OPEN, headNod=-0.12, headTurn=0.3, bow=-5,
-         bodyY=-1, bodyRotation=-1.5, browLeft=-0.7, browRight=-0.6, worry=0.55, smile=-0.6, mouthWidth=0.4,
-         lidLeft=0.2, lidRight=0.2)
-    t0, t1 = 470, 1600
-    turns = (-0.75, 0.75, -0.65, 0.5, -0.3)
-    shake = [(t0, dict(headTurn=0.3, gazeX=0.0, bodyRotation=-1.5, headNod=-0.12))]
-    hands = [(t0, dict(palms(1.0, 0, 0.6), rightWrist=24, leftWrist=20))]
+    # "No, no": both hands come up in front, elbows low, and out to either side of the chest, the
+    # open palms to whoever asks and clear of the body's outline, while the genie leans back away
+    # from the offer and shakes its head wide, frowning. The palms push out a little with each
+    # turn of the head, a beat after it, less and less as the shake dies away. Beside the chest,
+    # not up by the head as in surprise, and pushed away, not guarding.
+    def palms(push_l=0.0, push_r=0.0):
+        # The genie's left (the viewer's right) a little higher and further out: not mirrors.
+        return pose(arms(left=(-32 - 4 * push_l, -27 - 1.5 * push_l, 'down'),
+                         right=(34 + 4 * push_r, -30 - 1.5 * push_r, 'down')),
+                    leftWrist=round(-6 - 8 * push_l, 2), rightWrist=round(6 + 8 * push_r, 2))
+    # Drawn in a moment first, the head dipping as the brows come down; only a little, so that it
+    # eases out again into the lean back without a jolt.
+    a.at(110, headNod=0.15, headTurn=-0.12, browLeft=-0.4, browRight=-0.4, smile=-0.2, bodyY=0.8, bow=1.5,
+         ease='inOut')
+    # Both arms together, though not as mirrors: a lagging arm's last pass would fall in the other's
+    # run into the key and jerk it.
+    _front_passes(a, 130, [(60, FRONT_BELOW), (60 + FRONT_TURN, FRONT_ABOVE), (170, (-6.0, 150.0, 0.3))],
+                  True, True, 0, (4.0, -8.0))
+    a.at(380, palms(0.6, 0.6), ease='out', leftHand=OPEN, rightHand=OPEN, headNod=-0.15, headTurn=0.25,
+         gazeX=0.1, bow=-5, bodyY=-1.0, browLeft=-0.8, browRight=-0.75, smile=-0.55, mouthWidth=0.25,
+         lidLeft=0.15, lidRight=0.15, worry=0.1)
+    t0, t1 = 380, 1560
+    turns = (-0.62, 0.62, -0.6, 0.5, -0.3, 0.1)
+    shake = [(t0, dict(headTurn=0.25, gazeX=0.1, bodyRotation=0.0, headNod=-0.15))]
+    hands = [(t0, palms(0.6, 0.6))]
     for i, turn in enumerate(turns):
-        t = 620 + i * 185
-        shake.append((t, dict(headTurn=turn, gazeX=turn * 0.5, bodyRotation=-turn * 3, headNod=-0.1 + 0.05 * i)))
-        # The palms swing the other way a beat later, and push out again with each swing.
-        side, k = (1 if turn > 0 else -1), 1.0 - 0.17 * i
-        hands.append((t + 80, dict(palms(1.0, -side * k, k), rightWrist=24 + 14 * side * k,
-                                   leftWrist=20 - 14 * side * k)))
-    shake.append((t1, dict(headTurn=0.05, gazeX=0.05, bodyRotation=0, headNod=0.1)))
-    hands.append((t1, dict(palms(0.85, 0.2), rightWrist=14, leftWrist=12)))
-    bodies = track((t0, dict(bow=-5, bodyY=-1)), (900, dict(bow=-6, bodyY=-1.5)), (1300, dict(bow=-4, bodyY=-0.5)),
-                   (t1, dict(bow=-1.5, bodyY=0.5)), start=a.key_at(t0)['pose'])
-    faces = track((t0, {}), (1200, dict(worry=0.45, smile=-0.5, mouthWidth=0.3)),
-                  (t1, dict(worry=0.4, browLeft=-0.45, browRight=-0.4, lidLeft=0.1, lidRight=0.1, smile=-0.4)),
+        t = 540 + i * 180
+        shake.append((t, dict(headTurn=turn, gazeX=turn * 0.4, bodyRotation=-turn * 2.5, headNod=-0.15 + 0.03 * i)))
+        # Each swing of the head sends the palms out again a beat later, the hand on the side
+        # the head turns away from the further.
+        k = max(0.0, 1.0 - 0.2 * i)
+        away_l, away_r = (1.0, 0.5) if turn > 0 else (0.5, 1.0)
+        hands.append((t + 70, palms(k * away_l, k * away_r)))
+        hands.append((t + 160, palms(0.15 * k, 0.15 * k)))
+    shake.append((t1, dict(headTurn=0.0, gazeX=0.0, bodyRotation=0.0, headNod=0.05)))
+    hands.append((t1, palms(0.0, 0.0)))
+    bodies = track((t0, dict(bow=-5, bodyY=-1.0)), (900, dict(bow=-6, bodyY=-1.4)), (1250, dict(bow=-4, bodyY=-0.8)),
+                   (t1, dict(bow=-1.5, bodyY=0.0)), start=a.key_at(t0)['pose'])
+    faces = track((t0, {}), (1000, dict(browLeft=-0.85, browRight=-0.7, smile=-0.6)),
+                  (t1, dict(browLeft=-0.5, browRight=-0.45, lidLeft=0.1, lidRight=0.1, smile=-0.35, mouthWidth=0.1)),
                   start=dict(REST, **a.key_at(t0)['pose']))
     layered(a, t0, t1, [shake, hands, bodies, faces], step=45)
-    # Down the way they came, close in front: the forearms fold in over the belly, turned toward
-    # us so that the hands do not cross, then hang.
-    _front_passes(a, 1640, [(0, (-6.0, 212.0, 0.75)), (80, (-8.0, 245.0, 0.9)), (160, (-10.0, 290.0, 0.75)),
-                            (250, (-4.0, 344.0, 0.25))], True, True, 50, (-1.0, -4.0))
-    a.rest(2200, ease='out')
-    follow_tail(a, [(150, 0.1), (470, -0.35), (700, 0.35), (880, -0.4), (1070, 0.4), (1250, -0.3), (1440, 0.2),
+    # Down the way they came, close in front: the elbows come in and the forearms turn down over the
+    # belly toward the viewer, then hang.
+    _front_passes(a, 1620, [(0, (-14.0, 140.0, 0.35)), (70, FRONT_ABOVE), (70 + FRONT_TURN, FRONT_BELOW),
+                            (200, (-12.0, 20.0, 0.3))], True, True, 0, (4.0, -8.0))
+    a.rest(2150, ease='out')
+    follow_tail(a, [(150, 0.1), (430, -0.35), (620, 0.35), (800, -0.4), (980, 0.4), (1160, -0.3), (1340, 0.2),
                     (1700, -0.1), (1950, 0.05)])
 
     # How each hand works the magic cloud at the waist, by its bones: the elbow by the side, the
@@ -1456,13 +1451,21 @@ def build():
     # Easing back a little, a puzzled shake, then straining in again.
     a.at(1100, pose(strain(headTilt=14, headTurn=-0.3, bow=15), free(1.1)), bodyRotation=7.5, scale=1.035,
          bodyY=1.2, tailSwing=0.1, browLeft=-0.7, mouthOpen=0.1)
-    a.at(1300, pose(strain(headTilt=14, headTurn=-0.5, bow=15)), tailSwing=-0.1, mouthOpen=0.2)
-    a.at(1600, pose(strain(headTilt=17, headTurn=-0.42, bow=18), free(1.5)), bodyRotation=9, scale=1.05,
-         bodyY=1.8, tailSwing=-0.25, lidLeft=0.55, lidRight=0.58, browLeft=-1.0, browRight=-0.85, mouthOpen=0.05)
-    a.at(1800, pose(strain(headTilt=15, headTurn=-0.38, bow=16), free(1.2)), bodyRotation=8, scale=1.04,
-         bodyY=1.3, tailSwing=0.05)
-    front_drop(a, 1960, step=70)
-    a.rest(2400)
+    a.at(1300, pose(strain(headTilt=14, headTurn=-0.5, bow=15, headNod=0.08)), tailSwing=-0.1, mouthOpen=0.2,
+         gazeX=0.45, gazeY=-0.25)
+    # A slow blink while it tries again.
+    a.at(1380, lidLeft=1, lidRight=1, ease='in')
+    a.at(1440, lidLeft=1, lidRight=1)
+    a.at(1600, pose(strain(headTilt=17, headTurn=-0.42, bow=18, headNod=-0.05), free(1.5)), bodyRotation=9,
+         scale=1.05, bodyY=1.8, tailSwing=-0.25, lidLeft=0.55, lidRight=0.58, browLeft=-1.0, browRight=-0.85,
+         mouthOpen=0.05, gazeX=0.25, gazeY=-0.4, ease='out')
+    a.at(1800, pose(strain(headTilt=15, headTurn=-0.36, bow=16, headNod=0.05), free(1.2)), bodyRotation=8,
+         scale=1.04, bodyY=1.3, tailSwing=0.05, mouthOpen=0.25, mouthWidth=-0.35, browLeft=-0.6)
+    # Giving up: the elbow drops first with the hand still up before the shoulder, then the forearm
+    # turns down over the belly, toward the viewer and close in, over about a third of a second.
+    _front_passes(a, 1880, [(0, (6.0, 160.0, 0.2)), (110, (-18.0, 138.0, 0.4)), (170, FRONT_ABOVE),
+                            (230, FRONT_BELOW), (320, (-12.0, 20.0, 0.3))], True, False, 0, (0.0, 0.0))
+    a.rest(2550, ease='out')
 
     a = add(Anim('Explain'))
     # Elbows at the ribs, the forearms forward and out and a little up, palms up, one hand higher;
@@ -1739,38 +1742,50 @@ def build():
                  (2700, dict(tailSwing=0)))
     layered(a, 700, 2700, [beats, heads, body, hips, tail])
 
-    # Turned toward the sound and leaning in; within each cycle one blinks and nods "mm-hm",
-    # the other narrows its eyes and tips its head further, so the two are told apart.
-    for name, m, beat in (('Hearing_3', OWN_LEFT, 'nod'), ('Hearing_4', OWN_RIGHT, 'squint')):
-        a = add(Anim(name, loop_from=600))
-        held = dict(headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m,
-                    bodyRotation=3 * m, tailSwing=-0.2 * m)
-        # The hands keep him company: clasped politely at the waist for the easy nodder (the one
-        # with a fist on the hip is Hearing_2), knuckles at the chin for the doubtful one.
-        if beat == 'nod':
-            hand = lambda dy=0.0: dict(arms(left=(-5, -3 + dy, True), right=(5, -3 + dy, True)), leftWrist=-8,
-                                       rightWrist=-8)
-            held.update(hand(), leftHand=CUP, rightHand=CUP)
-        else:
-            hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
-            held.update(hand(), rightHand=FIST)
-            # Up in front, the elbow staying low by the side, the knuckles turning in to the chin:
-            # bent the same way all the way up, so the forearm does not swing out round the elbow.
-            a.via(330, dict(arm_to('r', 9.0, -9.0, 'down'), rightWrist=8), ease='in', rightHand=FIST)
-        a.at(600, **held)
-        if beat == 'nod':
-            # The breath and the weight go with the nods.
-            a.at(1000, hand(-1.2), headTurn=0.85 * m, headTilt=5 * m, ears=0.75, bodyRotation=4 * m, bodyY=-0.8,
-                 scale=1.01)
-            a.at(1150, headNod=0.35, lidLeft=1, lidRight=1, bodyY=0.4, scale=1.004)
-            a.at(1300, headNod=0, lidLeft=0, lidRight=0, smile=0.3, bodyY=-0.3, scale=1.008)
-            a.at(1420, headNod=0.25, bodyY=0.5, scale=1.003)
-            a.at(1600, hand(0.4), headNod=0, tailSwing=0.1 * m, bodyY=0.2, scale=1.0)
-        else:
-            a.at(1000, hand(0.5), rightWrist=26, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35, browLeft=0.8,
-                 browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3, bodyY=-0.9, scale=1.012, bodyX=0.8 * m)
-            a.at(1500, hand(-0.5), rightWrist=14, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m, bodyY=0.3, scale=1.0, bodyX=0.3 * m)
-        a.at(2000, **dict(held, headNod=0, lidLeft=0, lidRight=0, smile=0, mouthWidth=0, bodyY=0, scale=1, bodyX=0))
+    # Turned well round toward the sound on its own left, three-quarters, the head tipped back a
+    # little and the eyes half shut, content; the hand on that side held out palm up by the hip as
+    # if weighing what it hears, lifting a little with each slow "mm-hm" nod. Hearing_2 tips its
+    # head over with a fist on the hip; Hearing_4 squints with knuckles at the chin.
+    a = add(Anim('Hearing_3', loop_from=600))
+    m = OWN_LEFT
+    weigh = lambda up=0.0: dict(arm_to('r', 31.0, -9.0 - 3.0 * up, False), rightWrist=round(-10 - 8 * up, 2))
+    loose = lambda k=0.0: {'leftShoulder': 3 * k, 'leftElbow': 8 + 8 * k, 'leftWrist': 6 * k}
+    # Every swing a whole number of times a cycle, each on its own phase: nothing stops together,
+    # and the loop joins while all of it is on the move.
+    def listening(t):
+        u = 2 * math.pi * (t - 600) / 1800.0
+        return pose(weigh(0.5 * math.sin(2 * u - 0.7) + 0.2 * math.sin(u)), loose(0.6 * math.sin(u + 1.2)),
+                    headTurn=round((0.96 + 0.04 * math.sin(u)) * m, 3), headNod=round(-0.08 + 0.2 * math.sin(2 * u), 3),
+                    headTilt=round((5 + 1.5 * math.sin(u + 0.5)) * m, 2), gazeX=round((0.7 - 0.06 * math.sin(u)) * m, 3),
+                    bodyRotation=round((4 + math.sin(u - 0.4)) * m, 2), bodyX=round((1.2 + 0.3 * math.sin(u - 0.4)) * m, 2),
+                    bodyY=round(0.6 * math.sin(2 * u - 0.3), 2), tailSwing=round((-0.15 - 0.22 * math.sin(u - 1.0)) * m, 3))
+    turned = dict(gazeY=-0.15, ears=0.8, lidLeft=0.5, lidRight=0.5, smile=0.55, browLeft=0.45, browRight=0.45,
+                  scaleX=0.88)
+    a.at(600, pose(listening(600), turned, rightHand=PALM_UP))
+    # One slow, contented blink a cycle, the smile warming after it.
+    lids = track((600, dict(lidLeft=0.5, lidRight=0.5, smile=0.55)), (1000, dict(lidLeft=0.65, lidRight=0.65)),
+                 (1080, dict(lidLeft=1, lidRight=1)), (1160, dict(lidLeft=1, lidRight=1)),
+                 (1350, dict(lidLeft=0.45, lidRight=0.45, smile=0.65)), (1700, dict(lidLeft=0.55, lidRight=0.55)),
+                 (2400, dict(lidLeft=0.5, lidRight=0.5, smile=0.55)), start=turned)
+    layered(a, 600, 2400, [listening, lids], step=75)
+
+    # Turned toward the sound and leaning in, narrowing its eyes and tipping its head further, the
+    # knuckles at the chin: the doubtful listener.
+    a = add(Anim('Hearing_4', loop_from=600))
+    m = OWN_RIGHT
+    held = dict(headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m,
+                bodyRotation=3 * m, tailSwing=-0.2 * m)
+    hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
+    held.update(hand(), rightHand=FIST)
+    # Up in front, the elbow staying low by the side, the knuckles turning in to the chin:
+    # bent the same way all the way up, so the forearm does not swing out round the elbow.
+    a.via(330, dict(arm_to('r', 9.0, -9.0, 'down'), rightWrist=8), ease='in', rightHand=FIST)
+    a.at(600, **held)
+    a.at(1000, hand(0.5), rightWrist=26, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35,
+         browLeft=0.8, browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3, bodyY=-0.9, scale=1.012, bodyX=0.8 * m)
+    a.at(1500, hand(-0.5), rightWrist=14, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m, bodyY=0.3, scale=1.0,
+         bodyX=0.3 * m)
+    a.at(2000, **dict(held, headNod=0, lidLeft=0, lidRight=0, smile=0, mouthWidth=0, bodyY=0, scale=1, bodyX=0))
 
     # -- appearing and vanishing --
 
