@@ -1723,17 +1723,20 @@ def build():
 
     # -- appearing and vanishing --
 
-    # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
+    # The smoke bursts out in about 100 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
     _front_passes(a, 20, [(round(dt * 0.8), p) for dt, p in EARS_UP], right=True, left=True, lag=30,
                   vary=EARS_VARY)
     a.at(300, pose(arms(left=(-31, -46), right=(29, -43), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
-    a.at(450, ease='out', smoke=1)
-    a.at(450, ease='hold', opacity=0, scale=0.5)
-    a.at(900, ease='out', smoke=2)
-    a.at(1000, pose(REST, opacity=0), ease='hold')
+    # Out over three frames, covering him as he fades under it; it billows on while
+    # he goes, then parts.
+    a.at(390, ease='linear', smoke=0.6)
+    a.at(600, ease='linear', smoke=1)
+    a.at(600, ease='hold', opacity=0, scale=0.5)
+    a.at(1100, ease='linear', smoke=2)
+    a.at(1150, pose(REST, opacity=0), ease='hold')
 
     # The arms and the tail are up before the figure shows (they follow the body a little late,
     # so a step there would show after the smoke parts). The smoke stands where the figure does:
@@ -1741,7 +1744,9 @@ def build():
     a = add(Anim('Show'))
     a.at(0, pose(arms(left=(-31, -46), right=(29, -42), lh=OPEN, rh=OPEN)), opacity=0, scale=0.5,
          tailSwing=0.6)
-    a.at(150, ease='out', smoke=1)
+    # Out over three frames before it billows, not in one.
+    a.at(90, ease='linear', smoke=0.6)
+    a.at(150, ease='linear', smoke=1)
     a.at(150, ease='hold', opacity=1, scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6)
     a.at(600, ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2, tailSwing=-0.2, leftWrist=-8, rightWrist=10)
     a.at(600, ease='hold', smoke=0)
