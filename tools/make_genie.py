@@ -1227,10 +1227,13 @@ def build():
     # The shrug: the chest lifts, the free hand turns palm up by the hip, the head tips further.
     # The forearm comes forward toward us, palm up: out flat at the side it would read as a hand on
     # the hip.
-    shrug = lambda k: pose(arms(left=(-20 - 8 * k, -2 - 6 * k, True)) if k else {'leftShoulder': 0, 'leftElbow': 0},
-                           leftForward=round(0.6 * k, 3), bodyY=-1.5 * k, headTilt=-9 - 3 * k, gazeX=-0.5 - 0.2 * k)
+    # The free hand goes to the hip as a fist, the elbow out and down, a clear triangle at the side;
+    # the shrug lifts it a little with the shoulder.
+    shrug = lambda k: pose(dict(arm_to('l', -21.5 - 0.5 * k, 1.5 - 2.5 * k, True), leftWrist=-10) if k else
+                           {'leftShoulder': 0, 'leftElbow': 0, 'leftWrist': 0},
+                           bodyY=-1.5 * k, headTilt=-9 - 3 * k, gazeX=-0.5 - 0.2 * k)
     for i, k in enumerate((0, 0.6, 1, 0.5)):
-        hand = dict(leftHand=PALM_UP if k >= 0.5 else OPEN)
+        hand = dict(leftHand=FIST if k >= 0.5 else OPEN)
         a.at(720 + i * 250, pose(scratch(2.5, -0.5), shrug(k), hand), rightWrist=14)
         a.at(845 + i * 250, pose(scratch(-2.0, 0.5), shrug(k * 0.9 if i < 3 else 0), hand), rightWrist=-10)
     # The hand lifts off the crown and goes out past the ear before the head comes upright, so
@@ -1365,9 +1368,11 @@ def build():
     # right) works a little lower: not mirrors. lift raises both off the bank.
     def cloud_hands(sl, sr, knead=1.0, lift=0.0):
         out = {}
-        for side, (up, fore), s in (('l', (20.0, 276.0), sl), ('r', (18.0, 280.0), sr)):
+        # The forearms slant up over the belly, so that the hands and the forearms stay in sight
+        # above the bank even when they press into it.
+        for side, (up, fore), s in (('l', (20.0, 250.0), sl), ('r', (18.0, 254.0), sr)):
             out.update(_front_arm(side, up + knead * 5.0 * math.sin(s),
-                                  fore - lift + knead * (30.0 * math.sin(s) + 8.0 * math.cos(s)),
+                                  fore - lift + knead * (18.0 * math.sin(s) + 6.0 * math.cos(s)),
                                   0.45 + knead * 0.2 * math.cos(s)))
         return pose(out, leftWrist=round(14 * knead * math.sin(sl - 0.9), 2),
                     rightWrist=round(14 * knead * math.sin(sr - 0.9), 2))
@@ -1383,9 +1388,10 @@ def build():
     a.at(1270, leftWrist=-8, rightWrist=10, sparkles=1.15, leftHand=OPEN, tailSwing=-0.6)
     a.at(1400, pose(MAGIC, sparkles=1.4), leftWrist=0, rightWrist=0)
 
-    # From the hands by the shoulders, elbows in, down before the chest to the top of the cloud.
-    MAGIC_SINK = [(0, (-4.0, 168.0, 0.5)), (80, (-18.0, 135.0, 0.8)), (150, (-28.0, 95.0, 0.95)),
-                  (230, (2.0, 20.0, 0.95))]
+    # From the hands by the shoulders, elbows in, down before the chest onto the top of the cloud,
+    # the forearms still slanting up so that they stay in sight above it.
+    MAGIC_SINK = [(0, (-4.0, 168.0, 0.5)), (80, (2.0, 196.0, 0.6)), (170, (12.0, 226.0, 0.6)),
+                  (260, (18.0, 244.0, 0.6))]
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
     # Both hands go up into a V over the rising cloud, elbows bent and palms out, drawing it up;
@@ -1403,7 +1409,8 @@ def build():
     a.via(1300, pose(bent('l', 100, 178, 0.3), bent('r', 90, 172, 0.35)), ease='in')
     a.via(1370, pose(bent('l', 36, 176, 0.45), bent('r', 28, 170, 0.5)), ease='linear')
     a.at(1450, pose(bent('l', 2, 174, 0.5), bent('r', -4, 168, 0.5)), ease='out', leftWrist=0, rightWrist=0,
-         cloud=1.6, sparkles=2.45, headNod=0.1, gazeY=0.3, mouthOpen=0.1, teeth=0.3)
+         cloud=1.6, sparkles=2.45, headNod=0.1, gazeY=0.3, mouthOpen=0.1, teeth=0.3, smile=0.8, browLeft=0.3,
+         browRight=0.2)
     _front_passes(a, 1500, MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
 
     def smoothing(t0, t1):
@@ -1428,7 +1435,8 @@ def build():
     # Letting it go: the hands lift off the bank and open, the genie faces us, pleased, and the
     # bank sinks away under him.
     a.via(2450, pose(cloud_hands(0.0, math.pi + 0.5, 0.3, lift=40.0)), headTurn=0.05, headTilt=2, gazeX=0,
-          gazeY=-0.1, headNod=-0.05, smile=0.6, teeth=0, mouthOpen=0, bow=0, scaleX=1, bodyY=-0.8, ease='inOut')
+          gazeY=-0.1, headNod=-0.05, smile=0.75, teeth=0.2, mouthOpen=0.05, bow=0, scaleX=1, bodyY=-0.8,
+          browLeft=0.4, browRight=0.35, ease='inOut')
     a.at(2880, pose(REST))
 
     # Leans right in toward us, the ear turned to the front with the cupped hand behind it, squinting
@@ -1630,16 +1638,21 @@ def build():
     # Picks the swing up where GetAttention left it, with a tilt of the head to each side.
     wave_both(a, 0, 3, big=2, tilt=4, first='linear')
 
-    # The hands come down in front of the shoulders, the elbows bending down, then hang.
+    # The elbows drop in to the sides first, the forearms folding down over them turned toward us,
+    # so that the hands come down past the shoulders and before the chest and the belly in one
+    # path, close to the body; the upper arms sweep through level in a frame. The grin goes last.
+    ATTENTION_DOWN = [(0, (135.0, 183.0, 0.0)), (30, (104.0, 200.0, 0.45)), (55, (74.0, 210.0, 0.6)),
+                      (80, (46.0, 212.0, 0.7)), (110, (20.0, 205.0, 0.8)), (160, (9.0, 206.0, 0.85)), (230, (7.0, 234.0, 0.9)),
+                      (300, (6.0, 270.0, 0.9)), (380, (6.0, 308.0, 0.6)), (460, (9.0, 336.0, 0.15))]
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    # Down by the head without a stop, the elbows dropping, then in front and down to the hips.
-    _front_passes(a, 100, OVERHEAD_DOWN, right=True, left=True, lag=20, vary=OVERHEAD_VARY)
+    _front_passes(a, 60, ATTENTION_DOWN[1:], right=True, left=True, lag=25, vary=(2.0, -4.0))
     # In passing, so that the arms do not stop at it half way down.
-    a.via_among(230, browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1,
+    a.via_among(200, browLeft=0.6, browRight=0.6, mouthOpen=0.3, smile=0.55, teeth=0.3, bodyY=-2, ears=0.25,
                 tailSwing=0.2, ease='linear')
-    a.via(560, bodyY=0.6, tailSwing=-0.25, ease='linear')
-    a.rest(880, ease='out')
+    a.via_among(500, browLeft=0.3, browRight=0.3, mouthOpen=0.05, smile=0.45, teeth=0, bodyY=0.6, ears=0.05,
+                tailSwing=-0.25, headNod=0.05, ease='linear')
+    a.rest(860, ease='out')
 
     # A courtly bow: one hand to the heart, the other raised in greeting and then sweeping out and
     # down, palm up.
@@ -1789,17 +1802,20 @@ def build():
 
     # -- appearing and vanishing --
 
-    # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
+    # The smoke bursts out in about 100 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
     _front_passes(a, 20, [(round(dt * 0.8), p) for dt, p in EARS_UP], right=True, left=True, lag=30,
                   vary=EARS_VARY)
     a.at(300, pose(arms(left=(-31, -46), right=(29, -43), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
-    a.at(450, ease='out', smoke=1)
-    a.at(450, ease='hold', opacity=0, scale=0.5)
-    a.at(900, ease='out', smoke=2)
-    a.at(1000, pose(REST, opacity=0), ease='hold')
+    # Out over three frames, covering him as he fades under it; it billows on while
+    # he goes, then parts.
+    a.at(390, ease='linear', smoke=0.6)
+    a.at(600, ease='linear', smoke=1)
+    a.at(600, ease='hold', opacity=0, scale=0.5)
+    a.at(1100, ease='linear', smoke=2)
+    a.at(1150, pose(REST, opacity=0), ease='hold')
 
     # The arms and the tail are up before the figure shows (they follow the body a little late,
     # so a step there would show after the smoke parts). The smoke stands where the figure does:
@@ -1809,7 +1825,9 @@ def build():
     # with the elbows bent the same pose reads as hands up.
     a.at(0, pose(arms(left=(-39, -53), right=(37, -51), lh=OPEN, rh=OPEN)), opacity=0, scale=0.5,
          tailSwing=0.6)
-    a.at(150, ease='out', smoke=1)
+    # Out over three frames before it billows, not in one.
+    a.at(90, ease='linear', smoke=0.6)
+    a.at(150, ease='linear', smoke=1)
     a.at(150, ease='hold', opacity=1, scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6)
     a.at(600, arms(left=(-42, -57), right=(40, -55)), ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2,
          tailSwing=-0.2, leftWrist=-8, rightWrist=10, headTilt=4, headNod=-0.15, mouthOpen=0.35, teeth=0.3)
