@@ -2536,10 +2536,10 @@ def build():
         a.at(t0 + 300, pose(SASH_R, rightHand=FIST), headNod=0.34, gazeY=0.9, gazeX=0.45, quill=0, scroll=0)
         a.via(t0 + 330, quill=1, ease='inOut')
         a.via(t0 + 390, sparkles=POP * 0.8, ease='inOut')
-        a.via(t0 + 460, sparkles=0)
+        a.via(t0 + 470, sparkles=0, ease='out')
         # Held up and turned to the light, pleased with it.
         a.at(t0 + 560, pose(scroll_hold_arm('r', 9.0, -15.0, 0.5)), rightWrist=-10, headNod=0.05, gazeY=0.2,
-             gazeX=0.35, headTurn=0.1, headTilt=3, browLeft=0.4, browRight=0.4, smile=0.45)
+             gazeX=0.35, headTurn=0.1, headTilt=3, browLeft=0.4, browRight=0.4, smile=0.45, quill=1)
         a.at(t0 + 720, pose(scroll_hold_arm('r', 10.0, -16.5, 0.5)), ease='out', rightWrist=12, gazeY=0.1, headTilt=4)
         # The eyes go to the other hip first; the quill drops a little to wait.
         a.at(t0 + 860, pose(scroll_hold_arm('r', 10.0, -11.0, 0.4), SASH_L, leftHand=FIST), rightWrist=0,
@@ -2548,7 +2548,12 @@ def build():
         a.via(t0 + 890, scroll=0.1, ease='inOut')
         a.via(t0 + 950, sparkles=POP, ease='inOut')
         a.via(t0 + 1020, sparkles=0)
-        a.at(t0 + 1080, pose(scroll_hold_arm('l', -15.0, -4.0, 0.5), scroll_hold_arm('r', 9.0, -7.0, 0.5)), scroll=0.55, quill=1, gazeX=0.1, headNod=0.3, gazeY=0.85, headTurn=0)
+        # The roll comes up to the quill hand, which takes its free end; it opens over several
+        # frames as the scroll hand draws away to its own side.
+        a.at(t0 + 1030, pose(scroll_hold_arm('l', 1.5, -8.0, 0.5), scroll_hold_arm('r', 7.0, -8.5, 0.5)),
+             scroll=0.1, gazeX=0.15, headNod=0.32, gazeY=0.88, headTurn=0.02)
+        a.at(t0 + 1160, pose(scroll_hold_arm('l', -15.0, -4.0, 0.5), scroll_hold_arm('r', 9.0, -7.0, 0.5)),
+             ease='linear', scroll=0.55, gazeX=0.1, headNod=0.3, gazeY=0.85, headTurn=0)
         return t0 + 1260
 
     # Between lines the quill goes back over the words just written, on the page.
