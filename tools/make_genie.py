@@ -2605,8 +2605,32 @@ def build():
         held = [(t0 + t, dict({c: v for c, v in p.items() if c not in ARM_CHANNELS}, gazeX=g)) for t, p, g in stops]
         hands = [(t0 + max(0, t - ahead) if 0 < t < 3100 else t0 + t,
                   {c: v for c, v in p.items() if c in ARM_CHANNELS}) for t, p, g in stops]
-        layered(a, t0, t0 + 3100, [held, hands])
+        layered(a, t0, t0 + 3100, [held, hands, peering(t0)])
         return t0 + 3100
+
+    def peering(t0):
+        # At each side he leans in to peer and a fist twists the focus; on the first side something
+        # makes him start back, brows up; on the way over and at the other side the tail swings
+        # after the turn and the head cocks, so that no hold stands still.
+        grip = BINOCULARS['rightWrist']
+        return track((t0, {}),
+                     (t0 + 350, dict(tailSwing=-0.15, bodyY=-0.6)),
+                     (t0 + 700, dict(tailSwing=0.3, bow=1.5, bodyY=0.4, browLeft=-0.1, browRight=-0.1)),
+                     (t0 + 820, dict(rightWrist=grip + 12, bow=3.0, bodyY=0.8)),
+                     (t0 + 940, dict(rightWrist=grip - 8, tailSwing=0.15)),
+                     (t0 + 1010, dict(rightWrist=grip + 4, browLeft=-0.2, browRight=-0.2)),
+                     (t0 + 1100, dict(bow=-1.0, bodyY=-1.6, browLeft=0.7, browRight=0.7, rightWrist=grip,
+                                      tailSwing=-0.2), 'out'),
+                     (t0 + 1300, dict(bow=0.5, bodyY=-0.4, browLeft=0.35, browRight=0.35)),
+                     (t0 + 1650, dict(tailSwing=-0.35, bodyY=-1.0, headTilt=-2.0)),
+                     (t0 + 2100, dict(tailSwing=0.2, bow=2.0, bodyY=0.5, headTilt=3.0, browLeft=0.0,
+                                      browRight=-0.15, leftWrist=grip - 10)),
+                     (t0 + 2250, dict(leftWrist=grip + 8, bow=2.8)),
+                     (t0 + 2400, dict(leftWrist=grip - 4, headTilt=4.5, bodyY=0.8, tailSwing=-0.1)),
+                     (t0 + 2550, dict(leftWrist=grip, bow=1.2, headTilt=2.0, browLeft=0.3, browRight=0.2)),
+                     (t0 + 2850, dict(tailSwing=-0.2, bow=0.3, bodyY=-0.5, headTilt=0.0)),
+                     (t0 + 3100, dict(tailSwing=0.0, bow=0.0, bodyY=0.0, browLeft=0.0, browRight=0.0)),
+                     start=dict(REST, rightWrist=grip, leftWrist=grip))
 
     # The binoculars come and go in one fist held up before the chest, the forearm turned toward
     # the viewer and the elbow down; the other arm hangs meanwhile.
