@@ -2607,10 +2607,10 @@ def build():
         a.at(t0 + 300, pose(SASH_R, rightHand=FIST), headNod=0.34, gazeY=0.9, gazeX=0.45, quill=0, scroll=0)
         a.via(t0 + 330, quill=1, ease='inOut')
         a.via(t0 + 390, sparkles=POP * 0.8, ease='inOut')
-        a.via(t0 + 460, sparkles=0)
+        a.via(t0 + 470, sparkles=0, ease='out')
         # Held up and turned to the light, pleased with it.
         a.at(t0 + 560, pose(scroll_hold_arm('r', 9.0, -15.0, 0.5)), rightWrist=-10, headNod=0.05, gazeY=0.2,
-             gazeX=0.35, headTurn=0.1, headTilt=3, browLeft=0.4, browRight=0.4, smile=0.45)
+             gazeX=0.35, headTurn=0.1, headTilt=3, browLeft=0.4, browRight=0.4, smile=0.45, quill=1)
         a.at(t0 + 720, pose(scroll_hold_arm('r', 10.0, -16.5, 0.5)), ease='out', rightWrist=12, gazeY=0.1, headTilt=4)
         # The eyes go to the other hip first; the quill drops a little to wait.
         a.at(t0 + 860, pose(scroll_hold_arm('r', 10.0, -11.0, 0.4), SASH_L, leftHand=FIST), rightWrist=0,
@@ -2619,7 +2619,12 @@ def build():
         a.via(t0 + 890, scroll=0.1, ease='inOut')
         a.via(t0 + 950, sparkles=POP, ease='inOut')
         a.via(t0 + 1020, sparkles=0)
-        a.at(t0 + 1080, pose(scroll_hold_arm('l', -15.0, -4.0, 0.5), scroll_hold_arm('r', 9.0, -7.0, 0.5)), scroll=0.55, quill=1, gazeX=0.1, headNod=0.3, gazeY=0.85, headTurn=0)
+        # The roll comes up to the quill hand, which takes its free end; it opens over several
+        # frames as the scroll hand draws away to its own side.
+        a.at(t0 + 1030, pose(scroll_hold_arm('l', 1.5, -8.0, 0.5), scroll_hold_arm('r', 7.0, -8.5, 0.5)),
+             scroll=0.1, gazeX=0.15, headNod=0.32, gazeY=0.88, headTurn=0.02)
+        a.at(t0 + 1160, pose(scroll_hold_arm('l', -15.0, -4.0, 0.5), scroll_hold_arm('r', 9.0, -7.0, 0.5)),
+             ease='linear', scroll=0.55, gazeX=0.1, headNod=0.3, gazeY=0.85, headTurn=0)
         return t0 + 1260
 
     # Between lines the quill goes back over the words just written, on the page.
@@ -2671,8 +2676,32 @@ def build():
         held = [(t0 + t, dict({c: v for c, v in p.items() if c not in ARM_CHANNELS}, gazeX=g)) for t, p, g in stops]
         hands = [(t0 + max(0, t - ahead) if 0 < t < 3100 else t0 + t,
                   {c: v for c, v in p.items() if c in ARM_CHANNELS}) for t, p, g in stops]
-        layered(a, t0, t0 + 3100, [held, hands])
+        layered(a, t0, t0 + 3100, [held, hands, peering(t0)])
         return t0 + 3100
+
+    def peering(t0):
+        # At each side he leans in to peer and a fist twists the focus; on the first side something
+        # makes him start back, brows up; on the way over and at the other side the tail swings
+        # after the turn and the head cocks, so that no hold stands still.
+        grip = BINOCULARS['rightWrist']
+        return track((t0, {}),
+                     (t0 + 350, dict(tailSwing=-0.15, bodyY=-0.6)),
+                     (t0 + 700, dict(tailSwing=0.3, bow=1.5, bodyY=0.4, browLeft=-0.1, browRight=-0.1)),
+                     (t0 + 820, dict(rightWrist=grip + 12, bow=3.0, bodyY=0.8)),
+                     (t0 + 940, dict(rightWrist=grip - 8, tailSwing=0.15)),
+                     (t0 + 1010, dict(rightWrist=grip + 4, browLeft=-0.2, browRight=-0.2)),
+                     (t0 + 1100, dict(bow=-1.0, bodyY=-1.6, browLeft=0.7, browRight=0.7, rightWrist=grip,
+                                      tailSwing=-0.2), 'out'),
+                     (t0 + 1300, dict(bow=0.5, bodyY=-0.4, browLeft=0.35, browRight=0.35)),
+                     (t0 + 1650, dict(tailSwing=-0.35, bodyY=-1.0, headTilt=-2.0)),
+                     (t0 + 2100, dict(tailSwing=0.2, bow=2.0, bodyY=0.5, headTilt=3.0, browLeft=0.0,
+                                      browRight=-0.15, leftWrist=grip - 10)),
+                     (t0 + 2250, dict(leftWrist=grip + 8, bow=2.8)),
+                     (t0 + 2400, dict(leftWrist=grip - 4, headTilt=4.5, bodyY=0.8, tailSwing=-0.1)),
+                     (t0 + 2550, dict(leftWrist=grip, bow=1.2, headTilt=2.0, browLeft=0.3, browRight=0.2)),
+                     (t0 + 2850, dict(tailSwing=-0.2, bow=0.3, bodyY=-0.5, headTilt=0.0)),
+                     (t0 + 3100, dict(tailSwing=0.0, bow=0.0, bodyY=0.0, browLeft=0.0, browRight=0.0)),
+                     start=dict(REST, rightWrist=grip, leftWrist=grip))
 
     # The binoculars come and go in one fist held up before the chest, the forearm turned toward
     # the viewer and the elbow down; the other arm hangs meanwhile.
