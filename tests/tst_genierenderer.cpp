@@ -296,10 +296,9 @@ void TestGenieRenderer::wristBendsOnlyTheHand()
         }
     }
     QVERIFY2(changed > 40, qPrintable(QStringLiteral("only %1 pixels changed").arg(changed)));
-    // A pointing finger reaches about 19.5 px past the wrist, and the hand's pale edge and the
-    // light rim round the figure 2.5 px further; a wrist that turned the forearm would swing the
-    // hand much further.
-    QVERIFY2(furthest < 23.0, qPrintable(QStringLiteral("a change %1 px from the wrist").arg(furthest)));
+    // A pointing finger reaches about 19.5 px past the wrist, and the light rim round the figure
+    // 2 px further; a wrist that turned the forearm would swing the hand much further.
+    QVERIFY2(furthest < 22.5, qPrintable(QStringLiteral("a change %1 px from the wrist").arg(furthest)));
 }
 
 void TestGenieRenderer::effectCyclesComeRound_data()

@@ -1079,19 +1079,19 @@ def build():
     # -- greetings and reactions --
 
     a = add(Anim('Acknowledge'))
-    # Two clear dips of the whole head, about 12 px and then 10, the first the deeper: the chin tucks,
-    # the chest bows and the figure sinks and widens a little with each, then rises past rest. The
-    # shoulders answer a beat after the head, rolling in and the elbows giving at each dip, the
-    # genie's right a touch behind and less than its left; the tail swings on after.
+    # Two clear nods of the head itself, the chin tucking right down and coming back up past rest,
+    # the first the deeper; the chest answers each with only a small bow and sink, so that at 1x it
+    # reads as a nod and not a bob. The shoulders give a beat after the head, the genie's right a
+    # touch behind and less than its left; the tail swings on after.
     end = 1400
-    heads = track((0, {}), (290, dict(headNod=0.95, smile=0.5, lidLeft=0.3, lidRight=0.3)),
-                  (560, dict(headNod=-0.12, lidLeft=0.05, lidRight=0.05)),
-                  (830, dict(headNod=0.75, lidLeft=0.25, lidRight=0.25)),
-                  (1100, dict(headNod=-0.08, smile=0.55, lidLeft=0, lidRight=0)),
-                  (end, dict(headNod=0, smile=0, lidLeft=0, lidRight=0)))
-    chests = track((0, {}), (320, dict(bow=10, bodyY=4.0, scaleX=1.03)),
-                   (590, dict(bow=-1, bodyY=-1.0, scaleX=0.99)),
-                   (860, dict(bow=7, bodyY=2.8, scaleX=1.02)), (1130, dict(bow=0, bodyY=-0.4, scaleX=1.0)),
+    heads = track((0, {}), (290, dict(headNod=1.4, smile=0.5, lidLeft=0.35, lidRight=0.35, gazeY=0.3)),
+                  (560, dict(headNod=-0.25, lidLeft=0.05, lidRight=0.05, gazeY=-0.1)),
+                  (830, dict(headNod=1.2, lidLeft=0.3, lidRight=0.3, gazeY=0.25)),
+                  (1100, dict(headNod=-0.15, smile=0.55, lidLeft=0, lidRight=0, gazeY=0)),
+                  (end, dict(headNod=0, smile=0, lidLeft=0, lidRight=0, gazeY=0)))
+    chests = track((0, {}), (340, dict(bow=3, bodyY=1.2, scaleX=1.01)),
+                   (610, dict(bow=-1, bodyY=-0.6, scaleX=0.995)),
+                   (880, dict(bow=2, bodyY=0.9, scaleX=1.008)), (1150, dict(bow=0, bodyY=-0.3, scaleX=1.0)),
                    (end, dict(bow=0, bodyY=0, scaleX=1.0)))
     shoulders = lambda k, side, late: track(
         (0, {}), (late, {}), (360 + late, {side + 'Shoulder': -3.5 * k, side + 'Elbow': 11 * k}),
@@ -1227,10 +1227,13 @@ def build():
     # The shrug: the chest lifts, the free hand turns palm up by the hip, the head tips further.
     # The forearm comes forward toward us, palm up: out flat at the side it would read as a hand on
     # the hip.
-    shrug = lambda k: pose(arms(left=(-20 - 8 * k, -2 - 6 * k, True)) if k else {'leftShoulder': 0, 'leftElbow': 0},
-                           leftForward=round(0.6 * k, 3), bodyY=-1.5 * k, headTilt=-9 - 3 * k, gazeX=-0.5 - 0.2 * k)
+    # The free hand goes to the hip as a fist, the elbow out and down, a clear triangle at the side;
+    # the shrug lifts it a little with the shoulder.
+    shrug = lambda k: pose(dict(arm_to('l', -21.5 - 0.5 * k, 1.5 - 2.5 * k, True), leftWrist=-10) if k else
+                           {'leftShoulder': 0, 'leftElbow': 0, 'leftWrist': 0},
+                           bodyY=-1.5 * k, headTilt=-9 - 3 * k, gazeX=-0.5 - 0.2 * k)
     for i, k in enumerate((0, 0.6, 1, 0.5)):
-        hand = dict(leftHand=PALM_UP if k >= 0.5 else OPEN)
+        hand = dict(leftHand=FIST if k >= 0.5 else OPEN)
         a.at(720 + i * 250, pose(scratch(2.5, -0.5), shrug(k), hand), rightWrist=14)
         a.at(845 + i * 250, pose(scratch(-2.0, 0.5), shrug(k * 0.9 if i < 3 else 0), hand), rightWrist=-10)
     # The hand lifts off the crown and goes out past the ear before the head comes upright, so
@@ -1308,59 +1311,54 @@ def build():
     a.frames[-1]['pose'] = dict(a.frames[-1]['pose'], sparkles=0)
 
     a = add(Anim('Decline'))
-    # "No": both palms thrust out before the chest at whoever asks, the genie's left leading and
-    # higher, while it leans back away from the offer and shakes its head, frowning. The palms wave
-    # it off, swinging against each turn of the head a beat after it and pushing again with each,
-    # less and less as the shake dies away. Low and in front, not out by the shoulders as in alarm.
-    def palms(k=1.0, shift=0.0, push=0.0):
-        # k: 0 cupped low before the belly, 1 pushed out before the chest (the genie's right hand
-        # lower), the elbows low by the sides and the forearms up and turned toward the viewer;
-        # shift swings both hands toward the viewer's right (negative: left) from the elbows;
-        # push lifts them out a little more.
-        def arm(side, upper, fore, forward):
-            # As bent(), but the bend taken the long way round (the forearm swings either side of
-            # upright), so that the values run on smoothly from one swing to the next.
-            prefix = 'left' if side == 'l' else 'right'
-            return {prefix + 'Shoulder': round(upper - REST_SHOULDER, 2),
-                    prefix + 'Elbow': round(upper - fore + 360.0 - REST_ELBOW, 2), prefix + 'Forward': round(forward, 3)}
-        return dict(arm('r', -14 + 10 * k + 7 * shift, 275 - 71 * k - 28 * shift - 6 * push, 0.85 - 0.25 * k + 0.1 * push),
-                    **arm('l', -15 + 5 * k - 7 * shift, 270 - 61 * k + 28 * shift - 5 * push, 0.85 - 0.2 * k + 0.1 * push))
-    a.at(70, headNod=-0.12, headTurn=0.25, browLeft=-0.3, browRight=-0.3, worry=0.2, ease='out')
-    # Drawn in a moment first, the chest over the hands, before it recoils.
-    a.at(150, bodyY=1.5, headNod=0.15, headTurn=0.1, bow=2, smile=-0.3, leftElbow=5, rightElbow=6)
-    _front_passes(a, 190, [(0, (-12.0, -30.0, 0.4)), (60, (-16.0, -75.0, TOWARD))], True, True, 40, (1.0, 4.0))
-    a.at(340, palms(0.0), ease='out', rightWrist=-6, leftWrist=-4, rightHand=CUP, leftHand=CUP, headNod=0.2, headTurn=-0.15, bow=3,
-         bodyY=2, browLeft=-0.5, browRight=-0.5, worry=0.4)
-    # The thrust: fast out, the hands springing open, the body thrown back against it, the head
-    # pulled back and away.
-    a.at(470, palms(1.0, 0, 0.6), ease='out', rightWrist=24, leftWrist=20, rightHand=OPEN, leftHand=OPEN, headNod=-0.12, headTurn=0.3, bow=-5,
-         bodyY=-1, bodyRotation=-1.5, browLeft=-0.7, browRight=-0.6, worry=0.55, smile=-0.6, mouthWidth=0.4,
-         lidLeft=0.2, lidRight=0.2)
-    t0, t1 = 470, 1600
-    turns = (-0.75, 0.75, -0.65, 0.5, -0.3)
-    shake = [(t0, dict(headTurn=0.3, gazeX=0.0, bodyRotation=-1.5, headNod=-0.12))]
-    hands = [(t0, dict(palms(1.0, 0, 0.6), rightWrist=24, leftWrist=20))]
+    # "No, no": both hands come up in front, elbows low, and out to either side of the chest, the
+    # open palms to whoever asks and clear of the body's outline, while the genie leans back away
+    # from the offer and shakes its head wide, frowning. The palms push out a little with each
+    # turn of the head, a beat after it, less and less as the shake dies away. Beside the chest,
+    # not up by the head as in surprise, and pushed away, not guarding.
+    def palms(push_l=0.0, push_r=0.0):
+        # The genie's left (the viewer's right) a little higher and further out: not mirrors.
+        return pose(arms(left=(-32 - 4 * push_l, -27 - 1.5 * push_l, 'down'),
+                         right=(34 + 4 * push_r, -30 - 1.5 * push_r, 'down')),
+                    leftWrist=round(-6 - 8 * push_l, 2), rightWrist=round(6 + 8 * push_r, 2))
+    # Drawn in a moment first, the head dipping as the brows come down; only a little, so that it
+    # eases out again into the lean back without a jolt.
+    a.at(110, headNod=0.15, headTurn=-0.12, browLeft=-0.4, browRight=-0.4, smile=-0.2, bodyY=0.8, bow=1.5,
+         ease='inOut')
+    # Both arms together, though not as mirrors: a lagging arm's last pass would fall in the other's
+    # run into the key and jerk it.
+    _front_passes(a, 130, [(60, FRONT_BELOW), (60 + FRONT_TURN, FRONT_ABOVE), (170, (-6.0, 150.0, 0.3))],
+                  True, True, 0, (4.0, -8.0))
+    a.at(380, palms(0.6, 0.6), ease='out', leftHand=OPEN, rightHand=OPEN, headNod=-0.15, headTurn=0.25,
+         gazeX=0.1, bow=-5, bodyY=-1.0, browLeft=-0.8, browRight=-0.75, smile=-0.55, mouthWidth=0.25,
+         lidLeft=0.15, lidRight=0.15, worry=0.1)
+    t0, t1 = 380, 1560
+    turns = (-0.62, 0.62, -0.6, 0.5, -0.3, 0.1)
+    shake = [(t0, dict(headTurn=0.25, gazeX=0.1, bodyRotation=0.0, headNod=-0.15))]
+    hands = [(t0, palms(0.6, 0.6))]
     for i, turn in enumerate(turns):
-        t = 620 + i * 185
-        shake.append((t, dict(headTurn=turn, gazeX=turn * 0.5, bodyRotation=-turn * 3, headNod=-0.1 + 0.05 * i)))
-        # The palms swing the other way a beat later, and push out again with each swing.
-        side, k = (1 if turn > 0 else -1), 1.0 - 0.17 * i
-        hands.append((t + 80, dict(palms(1.0, -side * k, k), rightWrist=24 + 14 * side * k,
-                                   leftWrist=20 - 14 * side * k)))
-    shake.append((t1, dict(headTurn=0.05, gazeX=0.05, bodyRotation=0, headNod=0.1)))
-    hands.append((t1, dict(palms(0.85, 0.2), rightWrist=14, leftWrist=12)))
-    bodies = track((t0, dict(bow=-5, bodyY=-1)), (900, dict(bow=-6, bodyY=-1.5)), (1300, dict(bow=-4, bodyY=-0.5)),
-                   (t1, dict(bow=-1.5, bodyY=0.5)), start=a.key_at(t0)['pose'])
-    faces = track((t0, {}), (1200, dict(worry=0.45, smile=-0.5, mouthWidth=0.3)),
-                  (t1, dict(worry=0.4, browLeft=-0.45, browRight=-0.4, lidLeft=0.1, lidRight=0.1, smile=-0.4)),
+        t = 540 + i * 180
+        shake.append((t, dict(headTurn=turn, gazeX=turn * 0.4, bodyRotation=-turn * 2.5, headNod=-0.15 + 0.03 * i)))
+        # Each swing of the head sends the palms out again a beat later, the hand on the side
+        # the head turns away from the further.
+        k = max(0.0, 1.0 - 0.2 * i)
+        away_l, away_r = (1.0, 0.5) if turn > 0 else (0.5, 1.0)
+        hands.append((t + 70, palms(k * away_l, k * away_r)))
+        hands.append((t + 160, palms(0.15 * k, 0.15 * k)))
+    shake.append((t1, dict(headTurn=0.0, gazeX=0.0, bodyRotation=0.0, headNod=0.05)))
+    hands.append((t1, palms(0.0, 0.0)))
+    bodies = track((t0, dict(bow=-5, bodyY=-1.0)), (900, dict(bow=-6, bodyY=-1.4)), (1250, dict(bow=-4, bodyY=-0.8)),
+                   (t1, dict(bow=-1.5, bodyY=0.0)), start=a.key_at(t0)['pose'])
+    faces = track((t0, {}), (1000, dict(browLeft=-0.85, browRight=-0.7, smile=-0.6)),
+                  (t1, dict(browLeft=-0.5, browRight=-0.45, lidLeft=0.1, lidRight=0.1, smile=-0.35, mouthWidth=0.1)),
                   start=dict(REST, **a.key_at(t0)['pose']))
     layered(a, t0, t1, [shake, hands, bodies, faces], step=45)
-    # Down the way they came, close in front: the forearms fold in over the belly, turned toward
-    # us so that the hands do not cross, then hang.
-    _front_passes(a, 1640, [(0, (-6.0, 212.0, 0.75)), (80, (-8.0, 245.0, 0.9)), (160, (-10.0, 290.0, 0.75)),
-                            (250, (-4.0, 344.0, 0.25))], True, True, 50, (-1.0, -4.0))
-    a.rest(2200, ease='out')
-    follow_tail(a, [(150, 0.1), (470, -0.35), (700, 0.35), (880, -0.4), (1070, 0.4), (1250, -0.3), (1440, 0.2),
+    # Down the way they came, close in front: the elbows come in and the forearms turn down over the
+    # belly toward the viewer, then hang.
+    _front_passes(a, 1620, [(0, (-14.0, 140.0, 0.35)), (70, FRONT_ABOVE), (70 + FRONT_TURN, FRONT_BELOW),
+                            (200, (-12.0, 20.0, 0.3))], True, True, 0, (4.0, -8.0))
+    a.rest(2150, ease='out')
+    follow_tail(a, [(150, 0.1), (430, -0.35), (620, 0.35), (800, -0.4), (980, 0.4), (1160, -0.3), (1340, 0.2),
                     (1700, -0.1), (1950, 0.05)])
 
     # How each hand works the magic cloud at the waist, by its bones: the elbow by the side, the
@@ -1372,9 +1370,11 @@ def build():
     # side of the bank.
     def cloud_hands(sl, sr, knead=1.0, lift=0.0, apart=0.0):
         out = {}
-        for side, (up, fore), s in (('l', (20.0, 276.0), sl), ('r', (18.0, 280.0), sr)):
+        # The forearms slant up over the belly, so that the hands and the forearms stay in sight
+        # above the bank even when they press into it.
+        for side, (up, fore), s in (('l', (20.0, 250.0), sl), ('r', (18.0, 254.0), sr)):
             out.update(_front_arm(side, up + knead * 5.0 * math.sin(s),
-                                  fore - lift - apart + knead * (30.0 * math.sin(s) + 8.0 * math.cos(s)),
+                                  fore - lift - apart + knead * (18.0 * math.sin(s) + 6.0 * math.cos(s)),
                                   0.45 + knead * 0.2 * math.cos(s)))
         return pose(out, leftWrist=round(14 * knead * math.sin(sl - 0.9), 2),
                     rightWrist=round(14 * knead * math.sin(sr - 0.9), 2))
@@ -1390,9 +1390,10 @@ def build():
     a.at(1270, leftWrist=-8, rightWrist=10, sparkles=1.15, leftHand=OPEN, tailSwing=-0.6)
     a.at(1400, pose(MAGIC, sparkles=1.4), leftWrist=0, rightWrist=0)
 
-    # From the hands by the shoulders, elbows in, down before the chest to the top of the cloud.
-    MAGIC_SINK = [(0, (-4.0, 168.0, 0.5)), (80, (-18.0, 135.0, 0.8)), (150, (-28.0, 95.0, 0.95)),
-                  (230, (2.0, 20.0, 0.95))]
+    # From the hands by the shoulders, elbows in, down before the chest onto the top of the cloud,
+    # the forearms still slanting up so that they stay in sight above it.
+    MAGIC_SINK = [(0, (-4.0, 168.0, 0.5)), (80, (2.0, 196.0, 0.6)), (170, (12.0, 226.0, 0.6)),
+                  (260, (18.0, 244.0, 0.6))]
     a = add(Anim('DoMagic2'))
     a.at(0, pose(MAGIC, sparkles=1.4))
     # Both hands go up into a V over the rising cloud, elbows bent and palms out, drawing it up;
@@ -1410,7 +1411,8 @@ def build():
     a.via(1300, pose(bent('l', 100, 178, 0.3), bent('r', 90, 172, 0.35)), ease='in')
     a.via(1370, pose(bent('l', 36, 176, 0.45), bent('r', 28, 170, 0.5)), ease='linear')
     a.at(1450, pose(bent('l', 2, 174, 0.5), bent('r', -4, 168, 0.5)), ease='out', leftWrist=0, rightWrist=0,
-         cloud=1.6, sparkles=2.45, headNod=0.1, gazeY=0.3, mouthOpen=0.1, teeth=0.3)
+         cloud=1.6, sparkles=2.45, headNod=0.1, gazeY=0.3, mouthOpen=0.1, teeth=0.3, smile=0.8, browLeft=0.3,
+         browRight=0.2)
     _front_passes(a, 1500, MAGIC_SINK, right=True, left=True, lag=30, vary=(4.0, 6.0))
 
     def smoothing(t0, t1):
@@ -1435,7 +1437,8 @@ def build():
     # Letting it go: the hands lift off the bank and open, the genie faces us, pleased, and the
     # bank sinks away under him.
     a.via(2450, pose(cloud_hands(0.0, math.pi + 0.5, 0.3, lift=40.0)), headTurn=0.05, headTilt=2, gazeX=0,
-          gazeY=-0.1, headNod=-0.05, smile=0.6, teeth=0, mouthOpen=0, bow=0, scaleX=1, bodyY=-0.8, ease='inOut')
+          gazeY=-0.1, headNod=-0.05, smile=0.75, teeth=0.2, mouthOpen=0.05, bow=0, scaleX=1, bodyY=-0.8,
+          browLeft=0.4, browRight=0.35, ease='inOut')
     a.at(2880, pose(REST))
 
     # Leans right in toward us, the ear turned to the front with the cupped hand behind it, squinting
@@ -1458,13 +1461,21 @@ def build():
     # Easing back a little, a puzzled shake, then straining in again.
     a.at(1100, pose(strain(headTilt=14, headTurn=-0.3, bow=15), free(1.1)), bodyRotation=7.5, scale=1.035,
          bodyY=1.2, tailSwing=0.1, browLeft=-0.7, mouthOpen=0.1)
-    a.at(1300, pose(strain(headTilt=14, headTurn=-0.5, bow=15)), tailSwing=-0.1, mouthOpen=0.2)
-    a.at(1600, pose(strain(headTilt=17, headTurn=-0.42, bow=18), free(1.5)), bodyRotation=9, scale=1.05,
-         bodyY=1.8, tailSwing=-0.25, lidLeft=0.55, lidRight=0.58, browLeft=-1.0, browRight=-0.85, mouthOpen=0.05)
-    a.at(1800, pose(strain(headTilt=15, headTurn=-0.38, bow=16), free(1.2)), bodyRotation=8, scale=1.04,
-         bodyY=1.3, tailSwing=0.05)
-    front_drop(a, 1960, step=70)
-    a.rest(2400)
+    a.at(1300, pose(strain(headTilt=14, headTurn=-0.5, bow=15, headNod=0.08)), tailSwing=-0.1, mouthOpen=0.2,
+         gazeX=0.45, gazeY=-0.25)
+    # A slow blink while it tries again.
+    a.at(1380, lidLeft=1, lidRight=1, ease='in')
+    a.at(1440, lidLeft=1, lidRight=1)
+    a.at(1600, pose(strain(headTilt=17, headTurn=-0.42, bow=18, headNod=-0.05), free(1.5)), bodyRotation=9,
+         scale=1.05, bodyY=1.8, tailSwing=-0.25, lidLeft=0.55, lidRight=0.58, browLeft=-1.0, browRight=-0.85,
+         mouthOpen=0.05, gazeX=0.25, gazeY=-0.4, ease='out')
+    a.at(1800, pose(strain(headTilt=15, headTurn=-0.36, bow=16, headNod=0.05), free(1.2)), bodyRotation=8,
+         scale=1.04, bodyY=1.3, tailSwing=0.05, mouthOpen=0.25, mouthWidth=-0.35, browLeft=-0.6)
+    # Giving up: the elbow drops first with the hand still up before the shoulder, then the forearm
+    # turns down over the belly, toward the viewer and close in, over about a third of a second.
+    _front_passes(a, 1880, [(0, (6.0, 160.0, 0.2)), (110, (-18.0, 138.0, 0.4)), (170, FRONT_ABOVE),
+                            (230, FRONT_BELOW), (320, (-12.0, 20.0, 0.3))], True, False, 0, (0.0, 0.0))
+    a.rest(2550, ease='out')
 
     a = add(Anim('Explain'))
     # Elbows at the ribs, the forearms forward and out and a little up, palms up, one hand higher;
@@ -1629,16 +1640,21 @@ def build():
     # Picks the swing up where GetAttention left it, with a tilt of the head to each side.
     wave_both(a, 0, 3, big=2, tilt=4, first='linear')
 
-    # The hands come down in front of the shoulders, the elbows bending down, then hang.
+    # The elbows drop in to the sides first, the forearms folding down over them turned toward us,
+    # so that the hands come down past the shoulders and before the chest and the belly in one
+    # path, close to the body; the upper arms sweep through level in a frame. The grin goes last.
+    ATTENTION_DOWN = [(0, (135.0, 183.0, 0.0)), (30, (104.0, 200.0, 0.45)), (55, (74.0, 210.0, 0.6)),
+                      (80, (46.0, 212.0, 0.7)), (110, (20.0, 205.0, 0.8)), (160, (9.0, 206.0, 0.85)), (230, (7.0, 234.0, 0.9)),
+                      (300, (6.0, 270.0, 0.9)), (380, (6.0, 308.0, 0.6)), (460, (9.0, 336.0, 0.15))]
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    # Down by the head without a stop, the elbows dropping, then in front and down to the hips.
-    _front_passes(a, 100, OVERHEAD_DOWN, right=True, left=True, lag=20, vary=OVERHEAD_VARY)
+    _front_passes(a, 60, ATTENTION_DOWN[1:], right=True, left=True, lag=25, vary=(2.0, -4.0))
     # In passing, so that the arms do not stop at it half way down.
-    a.via_among(230, browLeft=0.4, browRight=0.4, mouthOpen=0.1, smile=0.4, teeth=0, bodyY=-1.5, ears=0.1,
+    a.via_among(200, browLeft=0.6, browRight=0.6, mouthOpen=0.3, smile=0.55, teeth=0.3, bodyY=-2, ears=0.25,
                 tailSwing=0.2, ease='linear')
-    a.via(560, bodyY=0.6, tailSwing=-0.25, ease='linear')
-    a.rest(880, ease='out')
+    a.via_among(500, browLeft=0.3, browRight=0.3, mouthOpen=0.05, smile=0.45, teeth=0, bodyY=0.6, ears=0.05,
+                tailSwing=-0.25, headNod=0.05, ease='linear')
+    a.rest(860, ease='out')
 
     # A courtly bow: one hand to the heart, the other raised in greeting and then sweeping out and
     # down, palm up.
@@ -1741,52 +1757,67 @@ def build():
                  (2700, dict(tailSwing=0)))
     layered(a, 700, 2700, [beats, heads, body, hips, tail])
 
-    # Turned toward the sound and leaning in; within each cycle one blinks and nods "mm-hm",
-    # the other narrows its eyes and tips its head further, so the two are told apart.
-    for name, m, beat in (('Hearing_3', OWN_LEFT, 'nod'), ('Hearing_4', OWN_RIGHT, 'squint')):
-        a = add(Anim(name, loop_from=600))
-        held = dict(headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m,
-                    bodyRotation=3 * m, tailSwing=-0.2 * m)
-        # The hands keep him company: clasped politely at the waist for the easy nodder (the one
-        # with a fist on the hip is Hearing_2), knuckles at the chin for the doubtful one.
-        if beat == 'nod':
-            hand = lambda dy=0.0: dict(arms(left=(-5, -3 + dy, True), right=(5, -3 + dy, True)), leftWrist=-8,
-                                       rightWrist=-8)
-            held.update(hand(), leftHand=CUP, rightHand=CUP)
-        else:
-            hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
-            held.update(hand(), rightHand=FIST)
-            # Up in front, the elbow staying low by the side, the knuckles turning in to the chin:
-            # bent the same way all the way up, so the forearm does not swing out round the elbow.
-            a.via(330, dict(arm_to('r', 9.0, -9.0, 'down'), rightWrist=8), ease='in', rightHand=FIST)
-        a.at(600, **held)
-        if beat == 'nod':
-            # The breath and the weight go with the nods.
-            a.at(1000, hand(-1.2), headTurn=0.85 * m, headTilt=5 * m, ears=0.75, bodyRotation=4 * m, bodyY=-0.8,
-                 scale=1.01)
-            a.at(1150, headNod=0.35, lidLeft=1, lidRight=1, bodyY=0.4, scale=1.004)
-            a.at(1300, headNod=0, lidLeft=0, lidRight=0, smile=0.3, bodyY=-0.3, scale=1.008)
-            a.at(1420, headNod=0.25, bodyY=0.5, scale=1.003)
-            a.at(1600, hand(0.4), headNod=0, tailSwing=0.1 * m, bodyY=0.2, scale=1.0)
-        else:
-            a.at(1000, hand(0.5), rightWrist=26, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35, browLeft=0.8,
-                 browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3, bodyY=-0.9, scale=1.012, bodyX=0.8 * m)
-            a.at(1500, hand(-0.5), rightWrist=14, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m, bodyY=0.3, scale=1.0, bodyX=0.3 * m)
-        a.at(2000, **dict(held, headNod=0, lidLeft=0, lidRight=0, smile=0, mouthWidth=0, bodyY=0, scale=1, bodyX=0))
+    # Turned well round toward the sound on its own left, three-quarters, the head tipped back a
+    # little and the eyes half shut, content; the hand on that side held out palm up by the hip as
+    # if weighing what it hears, lifting a little with each slow "mm-hm" nod. Hearing_2 tips its
+    # head over with a fist on the hip; Hearing_4 squints with knuckles at the chin.
+    a = add(Anim('Hearing_3', loop_from=600))
+    m = OWN_LEFT
+    weigh = lambda up=0.0: dict(arm_to('r', 31.0, -9.0 - 3.0 * up, False), rightWrist=round(-10 - 8 * up, 2))
+    loose = lambda k=0.0: {'leftShoulder': 3 * k, 'leftElbow': 8 + 8 * k, 'leftWrist': 6 * k}
+    # Every swing a whole number of times a cycle, each on its own phase: nothing stops together,
+    # and the loop joins while all of it is on the move.
+    def listening(t):
+        u = 2 * math.pi * (t - 600) / 1800.0
+        return pose(weigh(0.5 * math.sin(2 * u - 0.7) + 0.2 * math.sin(u)), loose(0.6 * math.sin(u + 1.2)),
+                    headTurn=round((0.96 + 0.04 * math.sin(u)) * m, 3), headNod=round(-0.08 + 0.2 * math.sin(2 * u), 3),
+                    headTilt=round((5 + 1.5 * math.sin(u + 0.5)) * m, 2), gazeX=round((0.7 - 0.06 * math.sin(u)) * m, 3),
+                    bodyRotation=round((4 + math.sin(u - 0.4)) * m, 2), bodyX=round((1.2 + 0.3 * math.sin(u - 0.4)) * m, 2),
+                    bodyY=round(0.6 * math.sin(2 * u - 0.3), 2), tailSwing=round((-0.15 - 0.22 * math.sin(u - 1.0)) * m, 3))
+    turned = dict(gazeY=-0.15, ears=0.8, lidLeft=0.5, lidRight=0.5, smile=0.55, browLeft=0.45, browRight=0.45,
+                  scaleX=0.88)
+    a.at(600, pose(listening(600), turned, rightHand=PALM_UP))
+    # One slow, contented blink a cycle, the smile warming after it.
+    lids = track((600, dict(lidLeft=0.5, lidRight=0.5, smile=0.55)), (1000, dict(lidLeft=0.65, lidRight=0.65)),
+                 (1080, dict(lidLeft=1, lidRight=1)), (1160, dict(lidLeft=1, lidRight=1)),
+                 (1350, dict(lidLeft=0.45, lidRight=0.45, smile=0.65)), (1700, dict(lidLeft=0.55, lidRight=0.55)),
+                 (2400, dict(lidLeft=0.5, lidRight=0.5, smile=0.55)), start=turned)
+    layered(a, 600, 2400, [listening, lids], step=75)
+
+    # Turned toward the sound and leaning in, narrowing its eyes and tipping its head further, the
+    # knuckles at the chin: the doubtful listener.
+    a = add(Anim('Hearing_4', loop_from=600))
+    m = OWN_RIGHT
+    held = dict(headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m,
+                bodyRotation=3 * m, tailSwing=-0.2 * m)
+    hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
+    held.update(hand(), rightHand=FIST)
+    # Up in front, the elbow staying low by the side, the knuckles turning in to the chin:
+    # bent the same way all the way up, so the forearm does not swing out round the elbow.
+    a.via(330, dict(arm_to('r', 9.0, -9.0, 'down'), rightWrist=8), ease='in', rightHand=FIST)
+    a.at(600, **held)
+    a.at(1000, hand(0.5), rightWrist=26, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35,
+         browLeft=0.8, browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3, bodyY=-0.9, scale=1.012, bodyX=0.8 * m)
+    a.at(1500, hand(-0.5), rightWrist=14, headTilt=7 * m, ears=0.8, tailSwing=0.1 * m, bodyY=0.3, scale=1.0,
+         bodyX=0.3 * m)
+    a.at(2000, **dict(held, headNod=0, lidLeft=0, lidRight=0, smile=0, mouthWidth=0, bodyY=0, scale=1, bodyX=0))
 
     # -- appearing and vanishing --
 
-    # The smoke bursts out in about 150 ms and covers the figure whole; the figure goes or comes
+    # The smoke bursts out in about 100 ms and covers the figure whole; the figure goes or comes
     # in one step under it, then the smoke parts.
     a = add(Anim('Hide', hides=True))
     _front_passes(a, 20, [(round(dt * 0.8), p) for dt, p in EARS_UP], right=True, left=True, lag=30,
                   vary=EARS_VARY)
     a.at(300, pose(arms(left=(-31, -46), right=(29, -43), lh=OPEN, rh=OPEN)), ease='inOut', smile=0.6,
          lidLeft=1, lidRight=1, bodyY=-3, scale=1.03)
-    a.at(450, ease='out', smoke=1)
-    a.at(450, ease='hold', opacity=0, scale=0.5)
-    a.at(900, ease='out', smoke=2)
-    a.at(1000, pose(REST, opacity=0), ease='hold')
+    # Out over three frames, covering him as he fades under it; it billows on while
+    # he goes, then parts.
+    a.at(390, ease='linear', smoke=0.6)
+    a.at(600, ease='linear', smoke=1)
+    a.at(600, ease='hold', opacity=0, scale=0.5)
+    a.at(1100, ease='linear', smoke=2)
+    a.at(1150, pose(REST, opacity=0), ease='hold')
 
     # The arms and the tail are up before the figure shows (they follow the body a little late,
     # so a step there would show after the smoke parts). The smoke stands where the figure does:
@@ -1796,7 +1827,9 @@ def build():
     # with the elbows bent the same pose reads as hands up.
     a.at(0, pose(arms(left=(-39, -53), right=(37, -51), lh=OPEN, rh=OPEN)), opacity=0, scale=0.5,
          tailSwing=0.6)
-    a.at(150, ease='out', smoke=1)
+    # Out over three frames before it billows, not in one.
+    a.at(90, ease='linear', smoke=0.6)
+    a.at(150, ease='linear', smoke=1)
     a.at(150, ease='hold', opacity=1, scale=1.04, smile=0.7, browLeft=0.6, browRight=0.6)
     a.at(600, arms(left=(-42, -57), right=(40, -55)), ease='out', smoke=2, sparkles=1.3, scale=1.02, bodyY=-2,
          tailSwing=-0.2, leftWrist=-8, rightWrist=10, headTilt=4, headNod=-0.15, mouthOpen=0.35, teeth=0.3)
@@ -1871,7 +1904,7 @@ def build():
     # Small glances while at rest, each with its own pace and a touch of its own: the head leads,
     # the weight and the shoulders follow, the tail swings through, and a hand does something small.
     def glance(name, look, t_look, t_blink, t_back, t_end, drift=None, blink_kw=None, lean=None, hand=None,
-               stroke=None, shape=None, stagger=0, lift=None):
+               stroke=None, shape=None, stagger=0, lift=None, drop=None):
         a = add(Anim(name))
         drift = drift or {}
         t_drift = min(t_blink + 500, t_back - 150)
@@ -1913,7 +1946,7 @@ def build():
                 t += 260
                 points.append((t, stroke if k % 2 == 0 else hand))
                 k += 1
-            points += [(t + 100, hand)] + ([((t + 100 + t_end) // 2, dict(hang, **lift), 'in')] if lift else []) + \
+            points += [(t + 100, hand)] + ([((t + 100 + t_end) // 2, dict(hang, **(drop or lift)), 'in')] if lift else []) + \
                 [(t_end, hang, 'out') if lift else (t_end, hang)]
             if stagger:
                 # Two hands: the genie's right (the viewer's left) a beat behind the other.
@@ -1958,7 +1991,10 @@ def build():
            lean=dict(bodyX=-1.0, bodyRotation=-1.5),
            hand=dict(arm_to('l', -25, -10, 'down'), leftWrist=-25, leftForward=0.7),
            stroke=dict(arm_to('l', -24, -11.5, 'down'), leftWrist=5, leftForward=0.65), shape=OPEN,
-           lift=dict(leftShoulder=-15, leftElbow=20, leftWrist=-10, leftForward=0.8))
+           lift=dict(leftShoulder=-15, leftElbow=20, leftWrist=-10, leftForward=0.8),
+           # Down, the forearm unfolds and hangs nearly straight before the hip, still bent the way
+           # it was: bent the other way there it flips over in a frame.
+           drop=dict(leftShoulder=-12, leftElbow=-44, leftWrist=-6, leftForward=0.5))
     # Straight up, chin raised, ears pricked, the lips pursed, one hand patting the belly slowly
     # as if something up there had been a good meal; the eyes roam across before coming back.
     glance('Idle1_6', dict(gazeY=-1, headNod=-0.35, ears=0.4, mouthWidth=-0.4, browLeft=0.3, browRight=0.3),
@@ -2005,14 +2041,40 @@ def build():
                    (2300, dict(bodyY=-1.0, scale=1.012)), (end, dict(bodyY=0, scale=1)))
     layered(a, 0, end, [tails, hips, arms_swing(1.0), eyes, heads, faces, breath], step=60)
 
+    # Dotting and crossing what he has just written, just above the parchment.
+    IDLE_TOUCH_UP = [(220, 8.0, -4.0), (340, 2.0, -3.0), (440, 1.5, -0.5), (560, 5.0, -2.5), (660, 5.5, 0.0),
+                     (820, 9.0, -3.0)]
+
+    def stow_read_scroll(a, t0):
+        # As stow_scroll() after reading, but his left fist (the viewer's right) meets the roll
+        # on its own side of the middle and lets go straight out: reaching across, the forearm
+        # folded up to the shoulder and flipped back down in a few frames.
+        face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
+                    browLeft=0, browRight=0, mouthWidth=0, bow=0)
+        a.at(t0 + 200, pose(close_scroll(dy=3.0, width=18.0, forward=0.7), scroll=scroll_opened(18.0)), **face)
+        a.at(t0 + 400, pose(scroll_hold_arm('l', -6.0, -3.0, 0.7), scroll_hold_arm('r', 1.5, -3.5, 0.7)),
+             scroll=0.1)
+        a.at(t0 + 660, pose(SASH_L, EASY_R, rightHand=OPEN), scroll=0.1, headNod=0.35, gazeX=-0.4, gazeY=0.9)
+        a.via_among(t0 + 520, scroll_hold_arm('r', 8.0, -2.0, 0.55))
+        a.via(t0 + 690, scroll=0, ease='inOut')
+        a.via(t0 + 750, sparkles=POP, ease='inOut')
+        a.at(t0 + 820, pose(bent('l', 10.0, -20.0, 0.1)), scroll=0, headNod=0.15, gazeY=0.3, gazeX=-0.1)
+        a.rest(t0 + 1100)
+
     a = add(Anim('Idle2_2'))
     # The scroll held up before the chest: the elbows hang by the sides and the forearms turn
     # toward the viewer, instead of the arms spread wide to hold it fully open.
     # It appears in his hand with a twinkle; while he reads, the head sways along the lines and
     # settles lower down the page, a breath lifting the chest.
+    # Held a little lower and narrower than to read on request, the elbows nearer the sides.
+    hold = dict(close_scroll(dy=3.0, width=26.0, forward=0.7), scroll=scroll_opened(26.0))
+    turn = dict(close_scroll(dy=1.0, width=22.0, rdy=-2.0, forward=0.7), scroll=scroll_opened(22.0))
+    held = pose(READING, hold)
     t = fetch_scroll(a, 0)
-    a.at(t, pose(READING))
-    end, layers = read_layers(t, 3, READING, page_at=1300, blink_at=650)
+    a.at(t, held)
+    end, layers = read_layers(t, 3, held, page_at=1300, blink_at=650)
+    page = t + 1300
+    layers[3] = arm_layer([(t, hold), (page, hold), (page + 220, turn), (page + 480, hold), (end, hold)])
     span = end - t
     lean = track((t, dict(headTilt=READING['headTilt'], bow=READING['bow'], smile=0.0)),
                  (t + span * 2 // 10, dict(headTilt=-5.5, bow=5.0)),
@@ -2021,13 +2083,16 @@ def build():
                  (t + span * 8 // 10, dict(headTilt=-1.0, bow=4.5, smile=0.2)),
                  (end, dict(headTilt=READING['headTilt'], bow=READING['bow'], smile=0.0)), start=READING)
     t = layered(a, t, end, layers + [lean])
-    stow_scroll(a, t, close=True)
+    stow_read_scroll(a, t)
 
     a = add(Anim('Idle2_3'))
-    t = take_out_scroll(a, 0, quill=True)
+    # Scroll and quill come out of the sash with a twinkle and go back the same way. Between the
+    # lines the quill goes back over the words on the page, not up to the ink: held up there the
+    # arm stands out winged past the body for half a second.
+    t = fetch_scroll(a, 0, quill=True)
     a.at(t, pose(WRITING))
-    t = layered(a, t, *write_layers(t, 1, WRITING, dip_after=0, blink_at=500))
-    roll_up_and_tuck(a, tuck_quill(a, t))
+    t = layered(a, t, *write_layers(t, 1, WRITING, dip_after=0, blink_at=500, touch_up=IDLE_TOUCH_UP))
+    stow_scroll(a, stow_quill(a, t))
 
     a = add(Anim('Idle3_1'))
     stretch = arms(left=(-18, -66), right=(22, -62), lh=FIST, rh=FIST)
@@ -2109,25 +2174,31 @@ def build():
                            (end, body))
             tails = track((0, {}), (750, dict(tailSwing=-0.45 * m)), (1400, dict(tailSwing=0.05 * m)),
                           (2100, dict(tailSwing=-0.2 * m)), (end, dict(tailSwing=tail)))
-            hands = track((0, hang), (700, hang), (880, passing(-30.0, 58.0, TOWARD_LOOK), 'in'),
-                          (990, passing(-24.0, 122.0, TOWARD_LOOK), 'linear'),
-                          (1090, passing(-14.0, 158.0, TOWARD_LOOK), 'linear'),
-                          (1210, passing(50.0, 212.0, 0.45, -15), 'linear'),
-                          (1340, passing(100.0, 232.0, 0.22, -30), 'linear'),
-                          (1500, shade(), 'out'), (1800, shade(0.8, 0.5)), (2100, shade(-0.4, -0.6)),
-                          (2300, shade(0.4, 0.2)), (2440, passing(138.0, 222.0, 0.25, -30), 'in'),
-                          # Down in one sweep: the elbow drops in by the side while the forearm,
-                          # turned toward us, carries the hand on down before the chest, not
-                          # waiting out by the shoulder while the elbow comes in.
-                          (2500, passing(104.0, 228.0, 0.4, -28), 'linear'),
-                          (2560, passing(72.0, 217.0, 0.5, -22), 'linear'),
-                          (2620, passing(40.0, 204.0, 0.65, -15), 'linear'),
-                          (2690, passing(-8.0, 158.0, 0.7, -5), 'linear'),
-                          (2770, passing(-30.0, 122.0, 0.9), 'linear'),
-                          (2840, passing(-36.0, 72.0, 0.9), 'linear'),
-                          (2910, passing(-30.0, 45.0, 0.8), 'linear'),
-                          (2990, passing(-26.0, 26.0, 0.5), 'linear'),
-                          (3140, hang, 'out'), (end, hang))
+            # Up in one arc close in front: the elbow stays by the side while the forearm, turned
+            # toward us, carries the hand up before the chest to the shoulder; only then does the
+            # elbow rise to the brow.
+            hands = track((0, hang), (700, hang), (790, passing(2.0, 8.0, 0.4), 'in'),
+                          (880, passing(-6.0, 80.0, 0.9), 'linear'),
+                          (990, passing(0.0, 150.0, 0.9), 'linear'),
+                          (1090, passing(10.0, 180.0, 0.75, -5), 'linear'),
+                          (1200, passing(50.0, 212.0, 0.45, -15), 'linear'),
+                          (1290, passing(100.0, 232.0, 0.22, -30), 'linear'),
+                          (1430, shade(), 'out'), (1800, shade(0.8, 0.5)), (2100, shade(-0.4, -0.6)),
+                          (2300, shade(0.4, 0.2)),
+                          # Down the same way: the elbow drops in by the side first, then the
+                          # forearm, turned toward us, carries the hand down before the chest.
+                          (2440, passing(138.0, 222.0, 0.25, -30), 'in'),
+                          (2490, passing(104.0, 228.0, 0.4, -28), 'linear'),
+                          (2540, passing(72.0, 217.0, 0.5, -22), 'linear'),
+                          (2610, passing(40.0, 204.0, 0.65, -15), 'linear'),
+                          (2700, passing(10.0, 180.0, 0.75, -5), 'linear'),
+                          (2790, passing(0.0, 150.0, 0.9), 'linear'),
+                          (2880, passing(-6.0, 80.0, 0.9), 'linear'),
+                          (2960, passing(-4.0, 20.0, 0.5), 'linear'),
+                          # The forearm straightens before it swings in to hang, so that the bend
+                          # changes sides nearly straight, not in one frame at the hip.
+                          (3040, passing(2.0, -2.0, 0.2), 'linear'),
+                          (3170, hang, 'out'), (end, hang))
             layered(a, 0, end, [faces, bodies, tails, hands], step=80)
         elif d == 'Up':
             # The hands clasp before the chest, the chest lifting on a breath as he cranes up; his
@@ -2552,10 +2623,10 @@ def build():
         a.at(t0 + 300, pose(SASH_R, rightHand=FIST), headNod=0.34, gazeY=0.9, gazeX=0.45, quill=0, scroll=0)
         a.via(t0 + 330, quill=1, ease='inOut')
         a.via(t0 + 390, sparkles=POP * 0.8, ease='inOut')
-        a.via(t0 + 460, sparkles=0)
+        a.via(t0 + 470, sparkles=0, ease='out')
         # Held up and turned to the light, pleased with it.
         a.at(t0 + 560, pose(scroll_hold_arm('r', 9.0, -15.0, 0.5)), rightWrist=-10, headNod=0.05, gazeY=0.2,
-             gazeX=0.35, headTurn=0.1, headTilt=3, browLeft=0.4, browRight=0.4, smile=0.45)
+             gazeX=0.35, headTurn=0.1, headTilt=3, browLeft=0.4, browRight=0.4, smile=0.45, quill=1)
         a.at(t0 + 720, pose(scroll_hold_arm('r', 10.0, -16.5, 0.5)), ease='out', rightWrist=12, gazeY=0.1, headTilt=4)
         # The eyes go to the other hip first; the quill drops a little to wait.
         a.at(t0 + 860, pose(scroll_hold_arm('r', 10.0, -11.0, 0.4), SASH_L, leftHand=FIST), rightWrist=0,
@@ -2564,7 +2635,12 @@ def build():
         a.via(t0 + 890, scroll=0.1, ease='inOut')
         a.via(t0 + 950, sparkles=POP, ease='inOut')
         a.via(t0 + 1020, sparkles=0)
-        a.at(t0 + 1080, pose(scroll_hold_arm('l', -15.0, -4.0, 0.5), scroll_hold_arm('r', 9.0, -7.0, 0.5)), scroll=0.55, quill=1, gazeX=0.1, headNod=0.3, gazeY=0.85, headTurn=0)
+        # The roll comes up to the quill hand, which takes its free end; it opens over several
+        # frames as the scroll hand draws away to its own side.
+        a.at(t0 + 1030, pose(scroll_hold_arm('l', 1.5, -8.0, 0.5), scroll_hold_arm('r', 7.0, -8.5, 0.5)),
+             scroll=0.1, gazeX=0.15, headNod=0.32, gazeY=0.88, headTurn=0.02)
+        a.at(t0 + 1160, pose(scroll_hold_arm('l', -15.0, -4.0, 0.5), scroll_hold_arm('r', 9.0, -7.0, 0.5)),
+             ease='linear', scroll=0.55, gazeX=0.1, headNod=0.3, gazeY=0.85, headTurn=0)
         return t0 + 1260
 
     # Between lines the quill goes back over the words just written, on the page.
@@ -2616,8 +2692,32 @@ def build():
         held = [(t0 + t, dict({c: v for c, v in p.items() if c not in ARM_CHANNELS}, gazeX=g)) for t, p, g in stops]
         hands = [(t0 + max(0, t - ahead) if 0 < t < 3100 else t0 + t,
                   {c: v for c, v in p.items() if c in ARM_CHANNELS}) for t, p, g in stops]
-        layered(a, t0, t0 + 3100, [held, hands])
+        layered(a, t0, t0 + 3100, [held, hands, peering(t0)])
         return t0 + 3100
+
+    def peering(t0):
+        # At each side he leans in to peer and a fist twists the focus; on the first side something
+        # makes him start back, brows up; on the way over and at the other side the tail swings
+        # after the turn and the head cocks, so that no hold stands still.
+        grip = BINOCULARS['rightWrist']
+        return track((t0, {}),
+                     (t0 + 350, dict(tailSwing=-0.15, bodyY=-0.6)),
+                     (t0 + 700, dict(tailSwing=0.3, bow=1.5, bodyY=0.4, browLeft=-0.1, browRight=-0.1)),
+                     (t0 + 820, dict(rightWrist=grip + 12, bow=3.0, bodyY=0.8)),
+                     (t0 + 940, dict(rightWrist=grip - 8, tailSwing=0.15)),
+                     (t0 + 1010, dict(rightWrist=grip + 4, browLeft=-0.2, browRight=-0.2)),
+                     (t0 + 1100, dict(bow=-1.0, bodyY=-1.6, browLeft=0.7, browRight=0.7, rightWrist=grip,
+                                      tailSwing=-0.2), 'out'),
+                     (t0 + 1300, dict(bow=0.5, bodyY=-0.4, browLeft=0.35, browRight=0.35)),
+                     (t0 + 1650, dict(tailSwing=-0.35, bodyY=-1.0, headTilt=-2.0)),
+                     (t0 + 2100, dict(tailSwing=0.2, bow=2.0, bodyY=0.5, headTilt=3.0, browLeft=0.0,
+                                      browRight=-0.15, leftWrist=grip - 10)),
+                     (t0 + 2250, dict(leftWrist=grip + 8, bow=2.8)),
+                     (t0 + 2400, dict(leftWrist=grip - 4, headTilt=4.5, bodyY=0.8, tailSwing=-0.1)),
+                     (t0 + 2550, dict(leftWrist=grip, bow=1.2, headTilt=2.0, browLeft=0.3, browRight=0.2)),
+                     (t0 + 2850, dict(tailSwing=-0.2, bow=0.3, bodyY=-0.5, headTilt=0.0)),
+                     (t0 + 3100, dict(tailSwing=0.0, bow=0.0, bodyY=0.0, browLeft=0.0, browRight=0.0)),
+                     start=dict(REST, rightWrist=grip, leftWrist=grip))
 
     # The binoculars come and go in one fist held up before the chest, the forearm turned toward
     # the viewer and the elbow down; the other arm hangs meanwhile.

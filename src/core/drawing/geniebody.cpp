@@ -315,12 +315,12 @@ void drawHand(QPainter &p, const HandParts &h, const QBrush &fill, qreal outline
 {
     // A pale edge outside the outline first: a hand in front of the body, blue on blue, would
     // otherwise be lost at 1x.
-    static const QBrush kHalo(QColor(0xe6, 0xef, 0xff, 190));
+    static const QBrush kHalo(QColor(0xe6, 0xef, 0xff, 150));
     for (int pass = 0; pass < 3; ++pass) {
         const bool halo = pass == 0;
         const bool edge = pass < 2;
         const QBrush brush = halo ? kHalo : edge ? QBrush(kOutline) : fill;
-        const qreal grow = halo ? outline + 0.7 : edge ? outline : 0.0;
+        const qreal grow = halo ? outline + 0.6 : edge ? outline : 0.0;
         if (!h.cup.isEmpty()) {
             QPen pen = edge ? outlinePen(2.0 * grow) : QPen(Qt::NoPen);
             if (halo)

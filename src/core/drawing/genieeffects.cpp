@@ -130,20 +130,28 @@ static QPolygonF convexHull(const QPointF *points, int count)
     return QPolygonF(QList<QPointF>(hull.begin(), hull.begin() + std::max<size_t>(k, 1) - 1));
 }
 
-// Smoke for appearing and vanishing: 0 .. 1 bursts out over the whole figure, opaque at its full
-// size so that the figure can come or go unseen under it; 1 .. 2 parts and thins away. Its puffs
-// grow out one after another and churn, each shaded as a ball, so that it billows rather than
-// standing as one cut-out; a soft light rim keeps it bright on a dark desktop. The dark outline
-// goes first as it parts so that no edge lies across the figure.
+// Smoke for appearing and vanishing: 0 .. 0.6 bursts out, opaque from the first puff, and covers
+// the whole figure by 0.6, as the figure fades out under it; up to 1 it billows, the puffs
+// rolling and swelling in turn and the bank drifting up and over; 1 .. 2 parts and thins away. Each
+// puff is shaded as a ball, so that it billows rather than standing as one cut-out; a soft light
+// rim keeps it bright on a dark desktop. The dark outline goes first as it parts so that no edge
+// lies across the figure.
 void drawSmoke(QPainter &p, qreal amount)
 {
     if (amount <= 0.001 || amount >= 1.999)
         return;
-    const qreal burst = std::min(amount, 1.0);
+    constexpr qreal kCovered = 0.6;
+    const qreal burst = std::min(amount / kCovered, 1.0);
     const qreal drift = amount > 1.0 ? smooth(amount - 1.0) : 0.0;
-    // Parting, the puffs fly apart and shrink away while still solid, and thin out only at the end:
-    // a thin veil of white over a dark desktop would look a dull grey.
-    const qreal alpha = amount <= 1.0 ? std::min(1.0, amount * 2.5) : 1.0 - smooth((drift - 0.8) / 0.2);
+    // Solid from the start, so that nothing of the figure shows through it; parting, the puffs fly
+    // apart and shrink away while still solid, and thin out only at the end: a thin veil of white
+    // over a dark desktop would look a dull grey.
+    const qreal alpha = amount <= 1.0 ? smooth(amount / 0.06) : 1.0 - smooth((drift - 0.8) / 0.2);
+    // The whole bank drifts up and sways while it stands, so that it is never a still cluster.
+    const qreal up = std::min(amount, 1.0);
+    const QPointF sway = QPointF(2.0 * std::sin(kPi * 1.6 * up), -4.0 * smooth((up - kCovered) / (1.0 - kCovered))) *
+                         (1.0 - drift);
+    const qreal swayed = std::hypot(sway.x(), sway.y());
     // Laid out over the figure with its arms raised, topknot to tail.
     struct SmokePuff
     {
@@ -177,28 +185,39 @@ void drawSmoke(QPainter &p, qreal amount)
     QPainterPath smoke;
     for (int i = 0; i < int(kPuffs.size()); ++i) {
         const SmokePuff &puff = kPuffs[i];
-        // The middle bursts first, the outer puffs follow; all are full at 1, so that the figure is
-        // covered whole there.
-        const qreal lag = 0.25 * std::min(1.0, std::hypot(puff.x, puff.y + 20.0) / 60.0);
+        // The middle bursts first, the outer puffs follow and those low round the tail come last;
+        // all are full at kCovered, so that the figure is covered whole there.
+        const qreal lag = 0.25 * std::min(1.0, std::hypot(puff.x, puff.y + 20.0) / 60.0) +
+                          (puff.y > 25.0 ? 0.38 : 0.0);
         const qreal grow = smooth((burst - lag) / (1.0 - lag));
         const qreal spread = 0.35 + 0.65 * grow;
-        // Each puff rolls round its place as the smoke billows, less so once it is full.
-        const qreal roll = 2.0 * kPi * (0.6 * amount + i * 0.37);
-        const qreal churn = 3.0 * (1.0 - burst) + 2.5 * drift;
-        const QPointF c(puff.x * spread * (1.0 + 1.0 * drift) + churn * std::cos(roll),
-                        puff.y * spread * (1.0 + 0.2 * drift) - 10.0 * drift + churn * std::sin(roll));
+        // Each puff rolls round its place as the smoke billows, each on its own phase and the outer
+        // ones further, and swells in turn.
+        const qreal roll = 2.0 * kPi * (1.3 * amount + i * 0.37) * (i % 2 ? 1.0 : -1.0);
+        const qreal outer = std::min(1.0, std::hypot(puff.x, puff.y + 20.0) / 40.0);
+        const qreal roam = (2.0 + 2.0 * outer) * grow * (1.0 - drift);
+        const qreal churn = roam + 2.5 * drift;
+        const QPointF c(puff.x * spread * (1.0 + 1.0 * drift) + churn * std::cos(roll) + sway.x(),
+                        puff.y * spread * (1.0 + 0.2 * drift) - 10.0 * drift + churn * std::sin(roll) + sway.y());
+        const qreal swell = 1.0 + 0.09 * grow * (0.5 + 0.5 * std::sin(2.0 * kPi * 1.7 * amount + i * 2.3));
         // They shrink at different rates, so that it comes apart in pieces.
         const qreal shrink = 0.85 + 0.15 * ((i * 7) % 5) / 4.0;
-        const qreal r = puff.r * (0.2 + 0.8 * grow) * (1.0 - shrink * drift);
+        // Grown by as far as it roams and sways, so that it covers all it would standing still.
+        const qreal r = puff.r * (0.2 + 0.8 * grow) * swell * (1.0 - shrink * drift) + roam + swayed * grow;
         placed[i] = {c, r};
         smoke.addEllipse(c, r, r);
     }
-    if (drift <= 0.0) {
-        // While it gathers, nothing may show through the gaps between the puffs: they are filled
-        // with the shape spanning the puffs' centres, which lies inside them at its edges.
+    // While it gathers and stands, nothing may show through the gaps between the puffs: they are
+    // filled with the shape spanning the puffs' centres, which lies inside them at its edges. As it
+    // parts that shape draws in to the middle, so that the gaps open over a few frames, not in one.
+    const qreal fill = 1.0 - drift / 0.25;
+    if (fill > 0.0) {
+        QPointF mid;
+        for (const Placed &puff : placed)
+            mid += puff.c / qreal(placed.size());
         std::array<QPointF, kPuffs.size()> centres{};
         for (size_t i = 0; i < placed.size(); ++i)
-            centres[i] = placed[i].c;
+            centres[i] = mid + (placed[i].c - mid) * fill;
         smoke.addPolygon(convexHull(centres.data(), int(centres.size())));
     }
     smoke.setFillRule(Qt::WindingFill);
