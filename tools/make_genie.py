@@ -1246,30 +1246,31 @@ def build():
     a.rest(2450, ease='out')
 
     a = add(Anim('Congratulate'))
-    # Quick claps at the breastbone, the hands parting a little and up between them, the forearms
-    # slanting up from elbows kept low by the sides (parted wide or level, the elbows would pump
-    # up and out and the forearms lie flat across the chest); a hop on each, the head rocking and
-    # the tail flicking after the hops. The hands part unevenly, in turn, so the two arms are not
-    # one mirrored.
-    apart = lambda k: arms(left=(-10 - k, -23 - k, 'down'), right=(9 + k, -24 + k, 'down'), lh=OPEN, rh=OPEN)
+    # Claps that read by silhouette: the open palms part out past the body's outline and meet
+    # before the chest, a quick meet and a slower open, a hop on each meet, the head bobbing after.
+    # The hands part unevenly, in turn, so the two arms are not one mirrored.
+    apart = lambda k: arms(left=(-30 - k, -30 - k, 'down'), right=(29 + k, -31 + k, 'down'), lh=OPEN, rh=OPEN)
     together = {'leftShoulder': -6, 'leftElbow': 97, 'rightShoulder': -6, 'rightElbow': 97}
-    # The face lights up first; the hands come up a beat later, the elbows kept low by the sides and
-    # the forearms turned toward the viewer over the belly, so they do not wing out on the way.
-    a.at(110, headNod=-0.12, browLeft=0.6, browRight=0.6, smile=0.5, mouthOpen=0.15, bodyY=0.8, ease='out')
-    a.via(200, both(9.0, -62.0, 0.6), ease='in')
-    a.via(280, both(7.0, -100.0, 0.35), ease='linear')
-    a.at(350, pose(apart(0)), smile=1, teeth=1, mouthOpen=0.4, lidLeft=1, lidRight=1, sparkles=0.4,
-         tailSwing=0.3)
-    t = 350
-    for i in range(5):
+    # A quick dip and the face lighting up as the hands start up at once, elbows low by the sides
+    # and the forearms turned toward the viewer, then out wide for the first clap.
+    a.at(50, headNod=-0.08, browLeft=0.4, browRight=0.4, smile=0.3, mouthOpen=0.1, bodyY=0.6)
+    a.via(120, both(6.0, -35.0, 0.6), headNod=-0.12, browLeft=0.6, browRight=0.6, smile=0.5, mouthOpen=0.15,
+          bodyY=1.2, ease='linear')
+    a.via(190, both(9.0, -70.0, 0.6), ease='linear')
+    a.via(260, both(10.0, -100.0, 0.4), ease='linear')
+    a.at(330, pose(apart(0)), smile=1, teeth=1, mouthOpen=0.45, lidLeft=1, lidRight=1, sparkles=0.4,
+         bodyY=0.5, headNod=-0.12, tailSwing=0.3, ease='out')
+    t = 330
+    for i in range(4):
         side = 1 if i % 2 else -1
-        a.at(t + 110, together, ease='in', bodyY=-3.5, headNod=0.15, headTilt=3 * side, tailSwing=-0.15 * side)
-        a.at(t + 260, apart(i % 2), ease='out', bodyY=0, headNod=-0.1, sparkles=0.6 + 0.2 * i,
+        a.at(t + 100, together, ease='in', bodyY=-3.5, headNod=0.18, headTilt=3 * side, mouthOpen=0.25,
+             tailSwing=-0.15 * side)
+        a.at(t + 300, apart(i % 2), ease='out', bodyY=0.5, headNod=-0.12, mouthOpen=0.5, sparkles=0.6 + 0.3 * i,
              tailSwing=0.45 * side)
-        t += 260
+        t += 300
     # A last clap held, the clasped hands shaken once, then they drop together in front and part
     # at the hips; the tail swings through after the body settles.
-    a.at(t + 120, together, ease='in', bodyY=-3, headNod=0.1, headTilt=2, tailSwing=-0.2)
+    a.at(t + 100, together, ease='in', bodyY=-3, headNod=0.1, headTilt=2, tailSwing=-0.2)
     a.at(t + 260, arms(left=(-7, -19, 'down'), right=(7, -21, 'down')), bodyY=-4, headTilt=-2, sparkles=1.7,
          tailSwing=0.3)
     a.at(t + 400, together, bodyY=-2.5, headTilt=1, tailSwing=0.35)
