@@ -1131,32 +1131,23 @@ def build():
                    (180, (14.0, 160.0, 0.3)), (240, (50.0, 172.0, 0.15))]
 
     a = add(Anim('Alert'))
-    # Startled: a flinch down, then the forearms snap up in front, palms out, the elbows kept low by
-    # the ribs (flung up at the sides the arms read as a hold-up); the body recoils back, then
-    # settles watchful. The genie's left leads and the two hands are never level with each other.
-    guard = lambda dx, dy: pose(bent('l', 1 - dx, 147 - dy), bent('r', 5 + dx, 153 + dy))
-    # The jolt comes at once, the head and brows first.
-    a.at(40, headNod=0.1, browLeft=0.6, browRight=0.6, ears=0.35, bodyY=1, ease='out')
-    a.at(120, bodyY=3, scale=0.975, headNod=0.18, browLeft=0.5, browRight=0.5, ears=0.3, leftElbow=6,
-         rightElbow=5)
-    up_before_chest(a, 170, (-2.0, 145.0, 0.1), step=55, lag=30, vary=(-4.0, -6.0))
-    a.at(400, pose(guard(0, 0), leftHand=OPEN, rightHand=OPEN), ease='out', bodyY=-6, scale=1.05, bow=-5,
-         browLeft=1.3, browRight=1.3, ears=0.7, mouthOpen=0.3, mouthWidth=-0.5, gazeY=-0.1, headNod=-0.1)
-    # Watchful: the guard never quite still, edging toward where the eyes look, the body shifting.
-    a.at(520, guard(4, 8), bodyY=-4, scale=1.04, bow=-2, mouthOpen=0.2, headNod=0)
-    a.at(780, guard(-5, -4), bodyY=-5, scale=1.045, bow=-3, browLeft=1.1, browRight=1.1, gazeX=0.3, bodyX=1.2)
-    a.at(1000, guard(-3, 5), ears=0.95, gazeX=0.35, bodyX=1.5, bodyRotation=1)
-    a.at(1200, guard(2, 9), ears=0.55, gazeX=-0.2, bodyX=0.5, bodyRotation=-0.5, lidLeft=1, lidRight=1)
-    a.at(1420, guard(5, -5), lidLeft=0, lidRight=0, bodyY=-5, scale=1.04, bow=-2, gazeX=0, mouthOpen=0.15,
-         bodyX=-0.5, bodyRotation=0)
-    _front_passes(a, 1540, HIPS_DOWN, True, True, 40, (3.0, -5.0))
-    # A blink laid over the watchful hold (shut at the key at 1200), so that the hands keep drifting
-    # through it.
-    for t, lid in ((1130, 0), (1260, 1), (1370, 0)):
+    # To attention: a small give at the knees, then the body shoots up tall, chest out and head up,
+    # ears pricked and brows high, the arms snapped straight down by the sides and a little back.
+    # Held with a blink and small shifts of the head and ears so it lives, then eased back.
+    attention = lambda d: {'leftShoulder': -3 - d, 'leftElbow': -2, 'rightShoulder': -3 + d, 'rightElbow': -2}
+    a.at(70, leftShoulder=5, leftElbow=12, rightShoulder=5, rightElbow=10, bodyY=1.5, scale=0.985, headNod=0.08,
+         browLeft=0.4, browRight=0.4, ears=0.2, ease='out')
+    a.at(200, pose(attention(0)), ease='out', bodyY=-6, scale=1.05, scaleX=0.97, bow=-3, headNod=-0.15,
+         browLeft=1.4, browRight=1.4, ears=1, gazeY=-0.1)
+    a.at(330, attention(0.5), bodyY=-5.5, scale=1.045, bow=-2.5, headNod=-0.12, ears=0.9)
+    a.at(620, attention(-0.5), bodyY=-6, scale=1.05, bow=-3, headNod=-0.14, headTilt=1, ears=1, browLeft=1.3,
+         browRight=1.4, gazeX=0.15)
+    a.at(900, attention(0.3), bodyY=-5.6, scale=1.047, headTilt=-0.5, ears=0.85, gazeX=-0.1, browLeft=1.4)
+    a.at(1150, attention(0), bodyY=-5.8, scale=1.05, headTilt=0, ears=0.95, gazeX=0)
+    a.rest(1650, ease='inOut')
+    for t, lid in ((720, 0), (780, 1), (850, 0)):
         a.via_among(t, lidLeft=lid, lidRight=lid, ease='linear')
-    a.rest(1950, ease='out')
-    follow_tail(a, [(120, 0.1), (400, -0.25), (520, 0.5), (780, -0.3), (1000, 0.2), (1200, -0.15), (1420, 0.1),
-                    (1600, 0.25), (1760, -0.1)])
+    follow_tail(a, [(70, 0.1), (200, -0.3), (330, 0.2), (620, -0.15), (900, 0.1), (1150, -0.05), (1400, 0.15)])
 
     a = add(Anim('Announce'))
     # An open palm raised to the crowd, the other hand presenting close in front of the chest,
