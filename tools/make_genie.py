@@ -1103,14 +1103,6 @@ def build():
                   (950, dict(tailSwing=-0.3)), (1220, dict(tailSwing=0.15)), (end, dict(tailSwing=0)))
     layered(a, 0, end, [heads, chests, shoulders(1.0, 'right', 0), shoulders(0.8, 'left', 40), tails], step=70)
 
-    # Both hands up in front to a pose before the chest or the shoulders, as front_rise does, but
-    # the last pass (high) lies just short of the key and still a little turned toward the viewer:
-    # keyed with ease 'out', the hand runs on into the pose at the speed it came and the turn dies
-    # away with it, instead of stopping dead at a pass and setting off again.
-    def up_before_chest(a, t, high, step=60, lag=40, vary=(5.0, -6.0)):
-        _front_passes(a, t, [(step, FRONT_BELOW), (step + FRONT_TURN, FRONT_ABOVE), (2 * step + FRONT_TURN, high)],
-                      True, True, lag, vary)
-
     # Hands down from before the chest: the elbows come in over the belly first with the forearms
     # still up, then the forearms turn down toward the viewer and the hands sink in front of the
     # hips, never out past them. (ms, (upper, fore, forward)) as for _front_passes.
