@@ -87,9 +87,8 @@ void loosenChangingHands(Pose &pose, const Animation &a, qint64 at)
     const Pose before = Timeline::keyed(a, at - kLooseMs);
     const Pose after = Timeline::keyed(a, at + kLooseMs);
     for (const Channel hand : {Channel::LeftHand, Channel::RightHand}) {
-        if (before[hand] != after[hand] && !stepNear(a, at)) {
+        if (before[hand] != after[hand] && !stepNear(a, at))
             pose[hand] = kLooseHand;
-        }
     }
 }
 
