@@ -1643,12 +1643,14 @@ def build():
     # The elbows drop in to the sides first, the forearms folding down over them turned toward us,
     # so that the hands come down past the shoulders and before the chest and the belly in one
     # path, close to the body; the upper arms sweep through level in a frame. The grin goes last.
-    ATTENTION_DOWN = [(0, (135.0, 183.0, 0.0)), (30, (104.0, 200.0, 0.45)), (55, (74.0, 210.0, 0.6)),
-                      (80, (46.0, 212.0, 0.7)), (110, (20.0, 205.0, 0.8)), (160, (9.0, 206.0, 0.85)), (230, (7.0, 234.0, 0.9)),
-                      (300, (6.0, 270.0, 0.9)), (380, (6.0, 308.0, 0.6)), (460, (9.0, 336.0, 0.15))]
+    # The forearms are already turned to us before the upper arms reach level, so that none lies
+    # flat out at shoulder height; they unfold down by the hips, each hand to its own side.
+    ATTENTION_DOWN = [(0, (135.0, 183.0, 0.0)), (25, (106.0, 194.0, 0.55)), (45, (70.0, 204.0, 0.85)),
+                      (70, (34.0, 208.0, 1.0)), (105, (16.0, 206.0, 1.0)), (160, (9.0, 212.0, 0.95)), (230, (8.0, 240.0, 0.95)),
+                      (300, (8.0, 285.0, 0.9)), (380, (10.0, 330.0, 0.55)), (460, (11.0, 352.0, 0.15))]
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    _front_passes(a, 60, ATTENTION_DOWN[1:], right=True, left=True, lag=25, vary=(2.0, -4.0))
+    _front_passes(a, 40, ATTENTION_DOWN[1:], right=True, left=True, lag=20, vary=(2.0, -4.0))
     # In passing, so that the arms do not stop at it half way down.
     a.via_among(200, browLeft=0.6, browRight=0.6, mouthOpen=0.3, smile=0.55, teeth=0.3, bodyY=-2, ears=0.25,
                 tailSwing=0.2, ease='linear')
