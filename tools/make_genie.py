@@ -1848,11 +1848,12 @@ def build():
         dict(both(up, fore - lift, forward, right=False, spread=(3.0, -6.0))))
     # Out of the V the elbows fold in before the ears, the forearms turned toward us, so that the
     # arms never stand bent out at the shoulders with the hands by the head.
-    _front_passes(a, 800, [(0, (132.0, 158.0, 0.1)), (50, (80.0, 186.0, 0.75)), (100, (30.0, 172.0, 0.95)),
+    _front_passes(a, 800, [(0, (132.0, 158.0, 0.35)), (50, (80.0, 186.0, 1.0)), (100, (30.0, 172.0, 1.0)),
                            (145, (-4.0, 150.0, 0.85)), (185, (-20.0, 128.0, TOWARD_ABOVE))], True, True, 25,
                   (4.0, -8.0))
-    r, l = present(-8, 95, forward=TOWARD)
-    a.via(1035, dict(r, **l), ease='linear')
+    # Open hands, not fists, while they pass before the chest; over palm up only as they open out.
+    r, l = present(-14, 98, forward=TOWARD)
+    a.via(1035, dict(r, **l), ease='linear', leftHand=OPEN, rightHand=OPEN)
     r, l = present(11, 70, forward=0.65)
     a.via(1055, r, ease='linear')
     r, l = present(10, 66, forward=0.45)
