@@ -1738,7 +1738,7 @@ def build():
     # time to what it hears, and the weight rocks with it.
     a = add(Anim('Hearing_2', loop_from=700))
     m = OWN_LEFT
-    hip = lambda dy=0.0: dict(arm_to('l', -21, 1 + dy, True), leftWrist=-10)
+    hip = lambda dy=0.0, dx=0.0: dict(arm_to('l', -18 + dx, 1 + dy, True), leftWrist=-10 + 4 * dy)
     tap = lambda up: dict(rightShoulder=4, rightElbow=10 + 12 * up, rightWrist=12 + 22 * up)
     tipped = dict(headTilt=16 * m, ears=0.6, gazeX=0.5 * m, gazeY=-0.2, browRight=0.6, bodyRotation=3 * m)
     a.at(700, pose(hip(), tap(0), leftHand=FIST, rightHand=OPEN), **tipped)
@@ -1746,18 +1746,25 @@ def build():
     for t in range(900, 2300, 280):
         beats += [(t, tap(1)), (t + 140, tap(0))]
     beats.append((2700, tap(0)))
+    # A slow lean of the head further toward the sound and back, so the loop never stands still.
     heads = track((700, dict(headTilt=16 * m, gazeX=0.5 * m, gazeY=-0.2)),
-                  (1400, dict(headTilt=19 * m, gazeX=0.7 * m, gazeY=-0.1)),
-                  (2050, dict(headTilt=17 * m, gazeX=0.4 * m, gazeY=-0.25)),
-                  (2700, dict(headTilt=16 * m, gazeX=0.5 * m, gazeY=-0.2)))
+                  (1400, dict(headTilt=23 * m, gazeX=0.8 * m, gazeY=-0.05, headTurn=0.15 * m)),
+                  (2050, dict(headTilt=13 * m, gazeX=0.35 * m, gazeY=-0.25, headTurn=-0.05 * m)),
+                  (2700, dict(headTilt=16 * m, gazeX=0.5 * m, gazeY=-0.2, headTurn=0)))
     body = track((700, dict(bodyRotation=3 * m, bodyX=0, bodyY=0, scale=1)),
                  (1300, dict(bodyRotation=4 * m, bodyX=0.9 * m, bodyY=-0.8, scale=1.01)),
                  (2000, dict(bodyRotation=2.5 * m, bodyX=-0.4 * m, bodyY=0.2, scale=1.0)),
                  (2700, dict(bodyRotation=3 * m, bodyX=0, bodyY=0, scale=1)))
-    hips = track((700, hip()), (1300, hip(-1)), (2000, hip(0.5)), (2700, hip()))
+    hips = track((700, hip()), (1300, hip(-2.5, 1.5)), (2000, hip(1.5, -1.0)), (2700, hip()))
+    # The ear catches something twice, and a blink part way through.
+    ears = track((700, dict(ears=0.6)), (1050, dict(ears=0.95)), (1250, dict(ears=0.55)), (1900, dict(ears=0.6)),
+                 (2150, dict(ears=1.0)), (2400, dict(ears=0.6)), (2700, dict(ears=0.6)))
+    blink = track((700, dict(lidLeft=0, lidRight=0)), (1600, dict(lidLeft=0, lidRight=0)),
+                  (1670, dict(lidLeft=1, lidRight=1)), (1760, dict(lidLeft=0, lidRight=0)),
+                  (2700, dict(lidLeft=0, lidRight=0)))
     tail = track((700, dict(tailSwing=0)), (1400, dict(tailSwing=-0.35 * m)), (2100, dict(tailSwing=0.25 * m)),
                  (2700, dict(tailSwing=0)))
-    layered(a, 700, 2700, [beats, heads, body, hips, tail])
+    layered(a, 700, 2700, [beats, heads, body, hips, tail, ears, blink])
 
     # Turned well round toward the sound on its own left, three-quarters, the head tipped back a
     # little and the eyes half shut, content; the hand on that side held out palm up by the hip as
@@ -1793,10 +1800,11 @@ def build():
     held = dict(headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m,
                 bodyRotation=3 * m, tailSwing=-0.2 * m)
     hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
-    held.update(hand(), rightHand=FIST)
+    # Flat on the chest: a fist there reads as a ball at small sizes.
+    held.update(hand(), rightHand=OPEN)
     # Up in front, the elbow staying low by the side, the knuckles turning in to the chin:
     # bent the same way all the way up, so the forearm does not swing out round the elbow.
-    a.via(330, dict(arm_to('r', 9.0, -9.0, 'down'), rightWrist=8), ease='in', rightHand=FIST)
+    a.via(330, dict(arm_to('r', 9.0, -9.0, 'down'), rightWrist=8), ease='in', rightHand=OPEN)
     a.at(600, **held)
     a.at(1000, hand(0.5), rightWrist=26, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35,
          browLeft=0.8, browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3, bodyY=-0.9, scale=1.012, bodyX=0.8 * m)
