@@ -1573,19 +1573,20 @@ def build():
 
     a = add(Anim('GestureUp'))
     # Up in front of the chest, the forearm turned toward the viewer past level; then the elbow
-    # lifts the hand up beside the head, outside the face, and on up to point.
+    # lifts the hand up beside the head, outside the face, and on up to point well above and out
+    # from it, clear of the top-knot.
     a.at(100, headNod=-0.1, gazeY=-0.4, bodyY=0.6)
     _front_passes(a, 120, [(60, FRONT_BELOW), (60 + FRONT_TURN, FRONT_ABOVE), (200, (100.0, 182.0, 0.1))],
                   True, False, 0, (0.0, 0.0))
-    a.at(480, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='out',
+    a.at(480, pose(arms(right=(33, -74, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='out',
          headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3, tailSwing=0.2)
-    a.at(850, pose(arms(right=(21, -66, True))), rightWrist=6, bodyY=-3.5, tailSwing=-0.1)
+    a.at(850, pose(arms(right=(31, -76, True))), rightWrist=6, bodyY=-3.5, tailSwing=-0.1)
     # A glance down at the viewer under the raised finger, then up again.
-    a.at(1100, arms(right=(26, -57, True)), rightWrist=-4, headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1,
+    a.at(1100, arms(right=(35, -68, True)), rightWrist=-4, headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1,
          browRight=1, smile=0.7, headTilt=-3, bodyY=-3, tailSwing=0.15)
-    a.at(1350, pose(arms(right=(22, -64, True))), rightWrist=8, headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8,
+    a.at(1350, pose(arms(right=(32, -75, True))), rightWrist=8, headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8,
          browRight=0.8, smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.1)
-    a.at(1560, pose(arms(right=(25, -61, True))), rightWrist=0, bodyY=-2.8, tailSwing=0.05, headNod=-0.35)
+    a.at(1560, pose(arms(right=(34, -72, True))), rightWrist=0, bodyY=-2.8, tailSwing=0.05, headNod=-0.35)
     # The finger opens as the elbow bends, so it does not point at anything on the way; the hand
     # comes down by the head and before the chest, the elbow dropping under it.
     _front_passes(a, 1640, ANNOUNCE_DOWN, True, False, 0, (0.0, 0.0))
