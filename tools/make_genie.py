@@ -1557,19 +1557,20 @@ def build():
 
     a = add(Anim('GestureUp'))
     # Up in front of the chest, the forearm turned toward the viewer past level; then the elbow
-    # lifts the hand up beside the head, outside the face, and on up to point.
+    # lifts the hand up beside the head, outside the face, and on up to point well above and out
+    # from it, clear of the top-knot.
     a.at(100, headNod=-0.1, gazeY=-0.4, bodyY=0.6)
     _front_passes(a, 120, [(60, FRONT_BELOW), (60 + FRONT_TURN, FRONT_ABOVE), (200, (100.0, 182.0, 0.1))],
                   True, False, 0, (0.0, 0.0))
-    a.at(480, pose(arms(right=(24, -64, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='out',
+    a.at(480, pose(arms(right=(33, -74, True), left=(-18, -2, True), rh=POINT, lh=FIST)), ease='out',
          headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8, browRight=0.8, smile=0.5, bodyY=-3, tailSwing=0.2)
-    a.at(850, pose(arms(right=(21, -66, True))), rightWrist=6, bodyY=-3.5, tailSwing=-0.1)
+    a.at(850, pose(arms(right=(31, -76, True))), rightWrist=6, bodyY=-3.5, tailSwing=-0.1)
     # A glance down at the viewer under the raised finger, then up again.
-    a.at(1100, arms(right=(26, -57, True)), rightWrist=-4, headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1,
+    a.at(1100, arms(right=(35, -68, True)), rightWrist=-4, headNod=-0.1, gazeY=0, gazeX=-0.1, browLeft=1,
          browRight=1, smile=0.7, headTilt=-3, bodyY=-3, tailSwing=0.15)
-    a.at(1350, pose(arms(right=(22, -64, True))), rightWrist=8, headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8,
+    a.at(1350, pose(arms(right=(32, -75, True))), rightWrist=8, headNod=-0.5, gazeY=-1, gazeX=0.5, browLeft=0.8,
          browRight=0.8, smile=0.5, headTilt=0, bodyY=-3.2, tailSwing=-0.1)
-    a.at(1560, pose(arms(right=(25, -61, True))), rightWrist=0, bodyY=-2.8, tailSwing=0.05, headNod=-0.35)
+    a.at(1560, pose(arms(right=(34, -72, True))), rightWrist=0, bodyY=-2.8, tailSwing=0.05, headNod=-0.35)
     # The finger opens as the elbow bends, so it does not point at anything on the way; the hand
     # comes down by the head and before the chest, the elbow dropping under it.
     _front_passes(a, 1640, ANNOUNCE_DOWN, True, False, 0, (0.0, 0.0))
@@ -1627,12 +1628,14 @@ def build():
     # The elbows drop in to the sides first, the forearms folding down over them turned toward us,
     # so that the hands come down past the shoulders and before the chest and the belly in one
     # path, close to the body; the upper arms sweep through level in a frame. The grin goes last.
-    ATTENTION_DOWN = [(0, (135.0, 183.0, 0.0)), (30, (104.0, 200.0, 0.45)), (55, (74.0, 210.0, 0.6)),
-                      (80, (46.0, 212.0, 0.7)), (110, (20.0, 205.0, 0.8)), (160, (9.0, 206.0, 0.85)), (230, (7.0, 234.0, 0.9)),
-                      (300, (6.0, 270.0, 0.9)), (380, (6.0, 308.0, 0.6)), (460, (9.0, 336.0, 0.15))]
+    # The forearms are already turned to us before the upper arms reach level, so that none lies
+    # flat out at shoulder height; they unfold down by the hips, each hand to its own side.
+    ATTENTION_DOWN = [(0, (135.0, 183.0, 0.0)), (25, (106.0, 194.0, 0.55)), (45, (70.0, 204.0, 0.85)),
+                      (70, (34.0, 208.0, 1.0)), (105, (16.0, 206.0, 1.0)), (160, (9.0, 212.0, 0.95)), (230, (8.0, 240.0, 0.95)),
+                      (300, (8.0, 285.0, 0.9)), (380, (10.0, 330.0, 0.55)), (460, (11.0, 352.0, 0.15))]
     a = add(Anim('GetAttentionReturn'))
     a.at(0, pose(ATTENTION))
-    _front_passes(a, 60, ATTENTION_DOWN[1:], right=True, left=True, lag=25, vary=(2.0, -4.0))
+    _front_passes(a, 40, ATTENTION_DOWN[1:], right=True, left=True, lag=20, vary=(2.0, -4.0))
     # In passing, so that the arms do not stop at it half way down.
     a.via_among(200, browLeft=0.6, browRight=0.6, mouthOpen=0.3, smile=0.55, teeth=0.3, bodyY=-2, ears=0.25,
                 tailSwing=0.2, ease='linear')
@@ -1720,7 +1723,7 @@ def build():
     # time to what it hears, and the weight rocks with it.
     a = add(Anim('Hearing_2', loop_from=700))
     m = OWN_LEFT
-    hip = lambda dy=0.0: dict(arm_to('l', -21, 1 + dy, True), leftWrist=-10)
+    hip = lambda dy=0.0, dx=0.0: dict(arm_to('l', -18 + dx, 1 + dy, True), leftWrist=-10 + 4 * dy)
     tap = lambda up: dict(rightShoulder=4, rightElbow=10 + 12 * up, rightWrist=12 + 22 * up)
     tipped = dict(headTilt=16 * m, ears=0.6, gazeX=0.5 * m, gazeY=-0.2, browRight=0.6, bodyRotation=3 * m)
     a.at(700, pose(hip(), tap(0), leftHand=FIST, rightHand=OPEN), **tipped)
@@ -1728,18 +1731,25 @@ def build():
     for t in range(900, 2300, 280):
         beats += [(t, tap(1)), (t + 140, tap(0))]
     beats.append((2700, tap(0)))
+    # A slow lean of the head further toward the sound and back, so the loop never stands still.
     heads = track((700, dict(headTilt=16 * m, gazeX=0.5 * m, gazeY=-0.2)),
-                  (1400, dict(headTilt=19 * m, gazeX=0.7 * m, gazeY=-0.1)),
-                  (2050, dict(headTilt=17 * m, gazeX=0.4 * m, gazeY=-0.25)),
-                  (2700, dict(headTilt=16 * m, gazeX=0.5 * m, gazeY=-0.2)))
+                  (1400, dict(headTilt=23 * m, gazeX=0.8 * m, gazeY=-0.05, headTurn=0.15 * m)),
+                  (2050, dict(headTilt=13 * m, gazeX=0.35 * m, gazeY=-0.25, headTurn=-0.05 * m)),
+                  (2700, dict(headTilt=16 * m, gazeX=0.5 * m, gazeY=-0.2, headTurn=0)))
     body = track((700, dict(bodyRotation=3 * m, bodyX=0, bodyY=0, scale=1)),
                  (1300, dict(bodyRotation=4 * m, bodyX=0.9 * m, bodyY=-0.8, scale=1.01)),
                  (2000, dict(bodyRotation=2.5 * m, bodyX=-0.4 * m, bodyY=0.2, scale=1.0)),
                  (2700, dict(bodyRotation=3 * m, bodyX=0, bodyY=0, scale=1)))
-    hips = track((700, hip()), (1300, hip(-1)), (2000, hip(0.5)), (2700, hip()))
+    hips = track((700, hip()), (1300, hip(-2.5, 1.5)), (2000, hip(1.5, -1.0)), (2700, hip()))
+    # The ear catches something twice, and a blink part way through.
+    ears = track((700, dict(ears=0.6)), (1050, dict(ears=0.95)), (1250, dict(ears=0.55)), (1900, dict(ears=0.6)),
+                 (2150, dict(ears=1.0)), (2400, dict(ears=0.6)), (2700, dict(ears=0.6)))
+    blink = track((700, dict(lidLeft=0, lidRight=0)), (1600, dict(lidLeft=0, lidRight=0)),
+                  (1670, dict(lidLeft=1, lidRight=1)), (1760, dict(lidLeft=0, lidRight=0)),
+                  (2700, dict(lidLeft=0, lidRight=0)))
     tail = track((700, dict(tailSwing=0)), (1400, dict(tailSwing=-0.35 * m)), (2100, dict(tailSwing=0.25 * m)),
                  (2700, dict(tailSwing=0)))
-    layered(a, 700, 2700, [beats, heads, body, hips, tail])
+    layered(a, 700, 2700, [beats, heads, body, hips, tail, ears, blink])
 
     # Turned well round toward the sound on its own left, three-quarters, the head tipped back a
     # little and the eyes half shut, content; the hand on that side held out palm up by the hip as
@@ -1775,10 +1785,11 @@ def build():
     held = dict(headTurn=0.8 * m, ears=0.6, gazeX=0.9 * m, browLeft=0.5, browRight=0.5, headTilt=3 * m,
                 bodyRotation=3 * m, tailSwing=-0.2 * m)
     hand = lambda dy=0.0: dict(arm_to('r', -2.0, -26.0 + dy, 'down'), rightWrist=18)
-    held.update(hand(), rightHand=FIST)
+    # Flat on the chest: a fist there reads as a ball at small sizes.
+    held.update(hand(), rightHand=OPEN)
     # Up in front, the elbow staying low by the side, the knuckles turning in to the chin:
     # bent the same way all the way up, so the forearm does not swing out round the elbow.
-    a.via(330, dict(arm_to('r', 9.0, -9.0, 'down'), rightWrist=8), ease='in', rightHand=FIST)
+    a.via(330, dict(arm_to('r', 9.0, -9.0, 'down'), rightWrist=8), ease='in', rightHand=OPEN)
     a.at(600, **held)
     a.at(1000, hand(0.5), rightWrist=26, headTurn=0.9 * m, headTilt=9 * m, ears=0.9, lidLeft=0.35, lidRight=0.35,
          browLeft=0.8, browRight=0.2, bodyRotation=5 * m, mouthWidth=-0.3, bodyY=-0.9, scale=1.012, bodyX=0.8 * m)
@@ -1830,11 +1841,12 @@ def build():
         dict(both(up, fore - lift, forward, right=False, spread=(3.0, -6.0))))
     # Out of the V the elbows fold in before the ears, the forearms turned toward us, so that the
     # arms never stand bent out at the shoulders with the hands by the head.
-    _front_passes(a, 800, [(0, (132.0, 158.0, 0.1)), (50, (80.0, 186.0, 0.75)), (100, (30.0, 172.0, 0.95)),
+    _front_passes(a, 800, [(0, (132.0, 158.0, 0.35)), (50, (80.0, 186.0, 1.0)), (100, (30.0, 172.0, 1.0)),
                            (145, (-4.0, 150.0, 0.85)), (185, (-20.0, 128.0, TOWARD_ABOVE))], True, True, 25,
                   (4.0, -8.0))
-    r, l = present(-8, 95, forward=TOWARD)
-    a.via(1035, dict(r, **l), ease='linear')
+    # Open hands, not fists, while they pass before the chest; over palm up only as they open out.
+    r, l = present(-14, 98, forward=TOWARD)
+    a.via(1035, dict(r, **l), ease='linear', leftHand=OPEN, rightHand=OPEN)
     r, l = present(11, 70, forward=0.65)
     a.via(1055, r, ease='linear')
     r, l = present(10, 66, forward=0.45)
