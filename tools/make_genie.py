@@ -2885,12 +2885,12 @@ def build():
                              dict(gazeX=-0.5, gazeY=-0.4, headTilt=-8, browRight=0.2)],
               rubs=[], blink_at=1400, more=[taps])
 
-    # Down from the wave the elbow drops in to the side first with the hand still up before the
-    # shoulder, then the forearm folds in over the chest and the belly, turned toward the viewer:
-    # it never lies level out at the side on the way. (Forearm angles past 180 are inward.)
-    WAVE_DROP = [(2090, (56.0, 194.0, 0.25)), (2160, (30.0, 196.0, 0.55)), (2220, (12.0, 206.0, 0.8)),
-                 (2280, (8.0, 236.0, 0.88)), (2340, (6.0, 272.0, 0.9)), (2410, (6.0, 308.0, 0.6)),
-                 (2480, (9.0, 336.0, 0.15))]
+    # Down from the wave the elbow drops in to the side first with the hand still up by the
+    # shoulder, the forearm turning toward the viewer as the hand passes the shoulder's height, so
+    # it comes down by the hip on its own side: not across the chest, not level out at the side.
+    WAVE_DROP = [(1940, (50.0, 190.0, 0.3)), (2010, (22.0, 172.0, 0.7)), (2080, (8.0, 142.0, 0.9)),
+                 (2150, (3.0, 104.0, 0.95)), (2220, (1.0, 64.0, 0.8)), (2290, (0.0, 28.0, 0.4)),
+                 (2370, (0.0, 6.0, 0.1))]
 
     def wave_free_hand(i, back, k=1.0):
         # Out as the body turns away from it, in as it turns back, by less each time, the hand
@@ -2923,12 +2923,14 @@ def build():
         a.at(t + 200, wave_arm(70 + i, 186 - 2 * i), rightWrist=-5, headTilt=-1, headNod=-0.08,
              bodyRotation=1.0 - 0.3 * i, bodyX=0.6, **wave_free_hand(i, 1, 0.8))
         a.via(t + 290, rightWrist=-12 + 2 * i, ease='out', **wave_free_hand(i, 1))
-    a.at(2000, wave_arm(68, 176), rightWrist=0, headTilt=4, headNod=0.05, bodyRotation=-0.8, bodyX=-0.3,
+    # A last little flip of the hand as the head comes upright, and straight on down.
+    a.at(1800, wave_arm(68, 178), rightWrist=10, headTilt=4, headNod=0.05, bodyRotation=-0.8, bodyX=-0.3,
          leftShoulder=3, leftElbow=9, leftWrist=3)
+    a.via(1870, rightWrist=-4, headTilt=2, ease='out')
     _front_passes(a, 0, WAVE_DROP, True, False, 0, (0.0, 0.0))
     # Still grinning as the hand comes down: the smile goes once it is by the hip.
     a.frames[-1]['pose'].update(smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.45, browRight=0.45)
-    a.rest(2660)
+    a.rest(2520)
 
     return A
 
