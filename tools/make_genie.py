@@ -2776,9 +2776,9 @@ def build():
     # Leans in a little and perks up rather than bending over: the chest lifts, the ears spring out,
     # the head tips toward the cupped hand and the eyes go wide and bright with a small smile, ready
     # to hear. (DontRecognize is the one bent right over, squinting.)
-    LISTEN_DROP = [(0, (66.0, 212.0, 0.25)), (60, (28.0, 204.0, 0.55)), (120, (13.0, 210.0, 0.8)),
-                   (190, (9.0, 240.0, 0.88)), (250, (6.0, 274.0, 0.9)), (310, (6.0, 308.0, 0.6)),
-                   (380, (9.0, 336.0, 0.15))]
+    LISTEN_DROP = [(0, (62.0, 210.0, 0.25)), (90, (34.0, 196.0, 0.55)), (180, (14.0, 176.0, 0.8)),
+                   (270, (6.0, 146.0, 0.9)), (360, (2.0, 106.0, 0.95)), (450, (1.0, 66.0, 0.8)),
+                   (540, (0.0, 30.0, 0.4)), (620, (0.0, 8.0, 0.1))]
     a = add(Anim('StartListening'))
     perk = lambda **h: pose(arms(right=cup_behind_ear(**h)), rightWrist=CUP_WRIST, **h)
     front_rise(a, 180)
@@ -2789,12 +2789,12 @@ def build():
          bodyX=1.4, tailSwing=-0.25, browLeft=0.55, browRight=0.8, gazeX=0.45)
     a.at(1500, perk(headTilt=7.5, headTurn=-0.08, bow=4), ears=1, bodyY=-1.4, scale=1.012, bodyRotation=3,
          bodyX=1.0, tailSwing=0.15, smile=0.6, gazeY=-0.25)
-    # Down in one go from the ear: the elbow drops in by the side with the hand still up, then the
-    # forearm folds in over the chest and the belly, turned toward the viewer, and runs on to rest.
-    # The head comes away from the hand first.
+    # Down unhurried from the ear: the elbow drops in by the side with the hand still up, the
+    # forearm turns toward the viewer as the hand passes the shoulder, and it comes down by the hip
+    # on its own side. The head comes away from the hand first.
     _front_passes(a, 1600, LISTEN_DROP, True, False, 0, (0.0, 0.0))
-    a.via_among(1670, headTilt=4, headTurn=-0.04, ears=0.75, gazeX=0.15, gazeY=-0.1, bodyRotation=2, ease='inOut')
-    a.rest(2160, ease='out')
+    a.via_among(1700, headTilt=4, headTurn=-0.04, ears=0.75, gazeX=0.15, gazeY=-0.1, bodyRotation=2, ease='inOut')
+    a.rest(2320, ease='out')
 
     # Done listening: the hands come up close in front, past the chin, and settle over the ears;
     # the eyes close contentedly and the head gives a small nod, as if that was quite enough. They
