@@ -2373,11 +2373,12 @@ def build():
     # The fist crosses level both ways still turned toward the viewer, seen end-on: turned back
     # into the picture any sooner, the forearm shows a frame held out flat at the side.
     FLIGHT_ABOVE = (FRONT_ABOVE[0], FRONT_ABOVE[1], 0.7)
-    # Below the belt the fist is let down to hang over several frames, the elbow in by the side,
-    # not held before the belly and dropped in one.
-    FLIGHT_HOME = [(-70, (20.0, 180.0, 0.65)), (0, (RETURN_ABOVE[0], RETURN_ABOVE[1], 0.7)),
-                   (35, (-40.0, 75.0, TOWARD)), (80, (-34.0, 40.0, 0.45)), (140, (-24.0, 18.0, 0.15)),
-                   (210, (-12.0, 4.0, 0.0)), (290, RETURN_HANG)]
+    # Home the fist comes down on its own side: the elbow drops in by the ribs with the fist still
+    # up, the forearm turned toward the viewer as it passes the shoulder, then down by the hip,
+    # neither across the belt nor level out at the side.
+    FLIGHT_HOME = [(-70, (50.0, 195.0, 0.6)), (0, (24.0, 176.0, 0.8)), (70, (8.0, 146.0, 0.9)),
+                   (140, (3.0, 108.0, 0.95)), (210, (1.0, 68.0, 0.8)), (280, (0.0, 32.0, 0.4)),
+                   (360, (0.0, 8.0, 0.1))]
 
     def fly_punch(a, side):
         _front_passes(a, 420, [(55, FRONT_BELOW), (95, FLIGHT_ABOVE), (150, FRONT_TOP)],
@@ -2404,9 +2405,9 @@ def build():
         # Home again he drifts back unhurried, no streaks: lines the other way read as a reversal.
         a.via_among(1950, trailX=0, ease='linear')
         a.via_among(2220, trailX=0, bodyRotation=-lean * 0.1, ease='linear')
-        # The free hand leaves the hip early, so its elbow is not still out at the body's edge
-        # while the fist comes home.
-        a.via_among(2040, _front_arm(free[0], 10.0, 24.0), ease='inOut')
+        # The free hand leaves the hip early and hangs in by the side, so its elbow is not still
+        # out at the body's edge while the fist comes home.
+        a.via_among(2000, _front_arm(free[0], 3.0, 8.0), ease='inOut')
 
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1),
