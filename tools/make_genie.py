@@ -2529,8 +2529,11 @@ def build():
             ph = ph0 + 2 * math.pi * turns * u
             # He turns once each way with every swirl of the hands, the head a beat ahead of the
             # body and the tail swinging round after it.
-            sp = 2 * ph
-            body, head = math.sin(sp - 0.5), math.sin(sp)
+            # Not a metronome: the beats stretch and shorten and the sway swells and fades over
+            # each swirl, and it comes round the same only once a swirl, so a loop still joins.
+            sp = 2 * ph + 0.45 * math.sin(ph + 0.6)
+            swell = 1.0 + 0.3 * math.sin(ph - 0.9)
+            body, head = swell * math.sin(sp - 0.5), (0.6 + 0.4 * swell) * math.sin(sp)
             sl, sr = 2 * ph, 2 * ph + math.pi + 0.5
             out = pose(cloud_hands(sl, sr, knead, apart=14.0),
                        headTurn=round(0.97 * head, 3), headTilt=-6 * head, headNod=0.12 + 0.04 * math.sin(2 * sp),
@@ -2558,8 +2561,10 @@ def build():
     layered(a, 480, 1000, [first])
     layered(a, 1000, 2200, [cloud_stir(1000, 2200, 1.0, cloud=(1.0, 2.0), sparkles=(1.0, 2.0), ph0=math.pi,
                                        lids=0.3)])
-    # The bank and the stars at 2 look as at 1: from there they sink away without turning back.
+    # The bank and the stars at 2 look as at 1: from there they sink away without turning back,
+    # slowly enough to be seen going.
     a.at(2200, ease='hold', cloud=1, sparkles=1)
+
     # Letting it go: the hands lift off the bank and open, the genie comes round to face us and
     # rises a little as the bank sinks away under him.
     a.via(2400, pose(cloud_hands(0.0, math.pi + 0.5, 0.3, lift=24.0, apart=20.0)), headTurn=0.1, headTilt=2,
@@ -2570,6 +2575,9 @@ def build():
     _front_passes(a, 2530, [(0, (17.0, 260.0, 0.6)), (100, (12.0, 298.0, 0.45)), (200, (9.0, 336.0, 0.1))],
                   True, True, 30, (2.0, -4.0))
     a.rest(2900, ease='out')
+    a.via_among(2330, cloud=0.8, sparkles=0.75, ease='in')
+    a.via_among(2460, cloud=0.45, sparkles=0.4, ease='linear')
+    a.via_among(2580, cloud=0.12, sparkles=0.1, ease='linear')
 
     # Working on: the same kneading, slower and a little wider, the head turning the other way
     # first, so that the loop does not look like Process starting again.
