@@ -2369,11 +2369,12 @@ def build():
     # The fist crosses level both ways still turned toward the viewer, seen end-on: turned back
     # into the picture any sooner, the forearm shows a frame held out flat at the side.
     FLIGHT_ABOVE = (FRONT_ABOVE[0], FRONT_ABOVE[1], 0.7)
-    # Below the belt the fist is let down to hang over several frames, the elbow in by the side,
-    # not held before the belly and dropped in one.
-    FLIGHT_HOME = [(-70, (20.0, 180.0, 0.65)), (0, (RETURN_ABOVE[0], RETURN_ABOVE[1], 0.7)),
-                   (35, (-40.0, 75.0, TOWARD)), (80, (-34.0, 40.0, 0.45)), (140, (-24.0, 18.0, 0.15)),
-                   (210, (-12.0, 4.0, 0.0)), (290, RETURN_HANG)]
+    # Home the fist comes down on its own side: the elbow drops in by the ribs with the fist still
+    # up, the forearm turned toward the viewer as it passes the shoulder, then down by the hip,
+    # neither across the belt nor level out at the side.
+    FLIGHT_HOME = [(-70, (50.0, 195.0, 0.6)), (0, (24.0, 176.0, 0.8)), (70, (8.0, 146.0, 0.9)),
+                   (140, (3.0, 108.0, 0.95)), (210, (1.0, 68.0, 0.8)), (280, (0.0, 32.0, 0.4)),
+                   (360, (0.0, 8.0, 0.1))]
 
     def fly_punch(a, side):
         _front_passes(a, 420, [(55, FRONT_BELOW), (95, FLIGHT_ABOVE), (150, FRONT_TOP)],
@@ -2400,9 +2401,9 @@ def build():
         # Home again he drifts back unhurried, no streaks: lines the other way read as a reversal.
         a.via_among(1950, trailX=0, ease='linear')
         a.via_among(2220, trailX=0, bodyRotation=-lean * 0.1, ease='linear')
-        # The free hand leaves the hip early, so its elbow is not still out at the body's edge
-        # while the fist comes home.
-        a.via_among(2040, _front_arm(free[0], 10.0, 24.0), ease='inOut')
+        # The free hand leaves the hip early and hangs in by the side, so its elbow is not still
+        # out at the body's edge while the fist comes home.
+        a.via_among(2000, _front_arm(free[0], 3.0, 8.0), ease='inOut')
 
     fly('MoveLeft', -28, 0, -15, pose(arms(left=(-25, -48, True), right=(26, 0), lh=FIST, rh=OPEN),
                                       headTurn=-0.6, gazeX=-1),
@@ -2524,8 +2525,11 @@ def build():
             ph = ph0 + 2 * math.pi * turns * u
             # He turns once each way with every swirl of the hands, the head a beat ahead of the
             # body and the tail swinging round after it.
-            sp = 2 * ph
-            body, head = math.sin(sp - 0.5), math.sin(sp)
+            # Not a metronome: the beats stretch and shorten and the sway swells and fades over
+            # each swirl, and it comes round the same only once a swirl, so a loop still joins.
+            sp = 2 * ph + 0.45 * math.sin(ph + 0.6)
+            swell = 1.0 + 0.3 * math.sin(ph - 0.9)
+            body, head = swell * math.sin(sp - 0.5), (0.6 + 0.4 * swell) * math.sin(sp)
             sl, sr = 2 * ph, 2 * ph + math.pi + 0.5
             out = pose(cloud_hands(sl, sr, knead, apart=14.0),
                        headTurn=round(0.97 * head, 3), headTilt=-6 * head, headNod=0.12 + 0.04 * math.sin(2 * sp),
@@ -2553,8 +2557,10 @@ def build():
     layered(a, 480, 1000, [first])
     layered(a, 1000, 2200, [cloud_stir(1000, 2200, 1.0, cloud=(1.0, 2.0), sparkles=(1.0, 2.0), ph0=math.pi,
                                        lids=0.3)])
-    # The bank and the stars at 2 look as at 1: from there they sink away without turning back.
+    # The bank and the stars at 2 look as at 1: from there they sink away without turning back,
+    # slowly enough to be seen going.
     a.at(2200, ease='hold', cloud=1, sparkles=1)
+
     # Letting it go: the hands lift off the bank and open, the genie comes round to face us and
     # rises a little as the bank sinks away under him.
     a.via(2400, pose(cloud_hands(0.0, math.pi + 0.5, 0.3, lift=24.0, apart=20.0)), headTurn=0.1, headTilt=2,
@@ -2565,6 +2571,9 @@ def build():
     _front_passes(a, 2530, [(0, (17.0, 260.0, 0.6)), (100, (12.0, 298.0, 0.45)), (200, (9.0, 336.0, 0.1))],
                   True, True, 30, (2.0, -4.0))
     a.rest(2900, ease='out')
+    a.via_among(2330, cloud=0.8, sparkles=0.75, ease='in')
+    a.via_among(2460, cloud=0.45, sparkles=0.4, ease='linear')
+    a.via_among(2580, cloud=0.12, sparkles=0.1, ease='linear')
 
     # Working on: the same kneading, slower and a little wider, the head turning the other way
     # first, so that the loop does not look like Process starting again.
@@ -2772,9 +2781,9 @@ def build():
     # Leans in a little and perks up rather than bending over: the chest lifts, the ears spring out,
     # the head tips toward the cupped hand and the eyes go wide and bright with a small smile, ready
     # to hear. (DontRecognize is the one bent right over, squinting.)
-    LISTEN_DROP = [(0, (66.0, 212.0, 0.25)), (60, (28.0, 204.0, 0.55)), (120, (13.0, 210.0, 0.8)),
-                   (190, (9.0, 240.0, 0.88)), (250, (6.0, 274.0, 0.9)), (310, (6.0, 308.0, 0.6)),
-                   (380, (9.0, 336.0, 0.15))]
+    LISTEN_DROP = [(0, (62.0, 210.0, 0.25)), (90, (34.0, 196.0, 0.55)), (180, (14.0, 176.0, 0.8)),
+                   (270, (6.0, 146.0, 0.9)), (360, (2.0, 106.0, 0.95)), (450, (1.0, 66.0, 0.8)),
+                   (540, (0.0, 30.0, 0.4)), (620, (0.0, 8.0, 0.1))]
     a = add(Anim('StartListening'))
     perk = lambda **h: pose(arms(right=cup_behind_ear(**h)), rightWrist=CUP_WRIST, **h)
     front_rise(a, 180)
@@ -2785,12 +2794,12 @@ def build():
          bodyX=1.4, tailSwing=-0.25, browLeft=0.55, browRight=0.8, gazeX=0.45)
     a.at(1500, perk(headTilt=7.5, headTurn=-0.08, bow=4), ears=1, bodyY=-1.4, scale=1.012, bodyRotation=3,
          bodyX=1.0, tailSwing=0.15, smile=0.6, gazeY=-0.25)
-    # Down in one go from the ear: the elbow drops in by the side with the hand still up, then the
-    # forearm folds in over the chest and the belly, turned toward the viewer, and runs on to rest.
-    # The head comes away from the hand first.
+    # Down unhurried from the ear: the elbow drops in by the side with the hand still up, the
+    # forearm turns toward the viewer as the hand passes the shoulder, and it comes down by the hip
+    # on its own side. The head comes away from the hand first.
     _front_passes(a, 1600, LISTEN_DROP, True, False, 0, (0.0, 0.0))
-    a.via_among(1670, headTilt=4, headTurn=-0.04, ears=0.75, gazeX=0.15, gazeY=-0.1, bodyRotation=2, ease='inOut')
-    a.rest(2160, ease='out')
+    a.via_among(1700, headTilt=4, headTurn=-0.04, ears=0.75, gazeX=0.15, gazeY=-0.1, bodyRotation=2, ease='inOut')
+    a.rest(2320, ease='out')
 
     # Done listening: the hands come up close in front, past the chin, and settle over the ears;
     # the eyes close contentedly and the head gives a small nod, as if that was quite enough. They
@@ -2881,12 +2890,12 @@ def build():
                              dict(gazeX=-0.5, gazeY=-0.4, headTilt=-8, browRight=0.2)],
               rubs=[], blink_at=1400, more=[taps])
 
-    # Down from the wave the elbow drops in to the side first with the hand still up before the
-    # shoulder, then the forearm folds in over the chest and the belly, turned toward the viewer:
-    # it never lies level out at the side on the way. (Forearm angles past 180 are inward.)
-    WAVE_DROP = [(2090, (56.0, 194.0, 0.25)), (2160, (30.0, 196.0, 0.55)), (2220, (12.0, 206.0, 0.8)),
-                 (2280, (8.0, 236.0, 0.88)), (2340, (6.0, 272.0, 0.9)), (2410, (6.0, 308.0, 0.6)),
-                 (2480, (9.0, 336.0, 0.15))]
+    # Down from the wave the elbow drops in to the side first with the hand still up by the
+    # shoulder, the forearm turning toward the viewer as the hand passes the shoulder's height, so
+    # it comes down by the hip on its own side: not across the chest, not level out at the side.
+    WAVE_DROP = [(1940, (50.0, 190.0, 0.3)), (2010, (22.0, 172.0, 0.7)), (2080, (8.0, 142.0, 0.9)),
+                 (2150, (3.0, 104.0, 0.95)), (2220, (1.0, 64.0, 0.8)), (2290, (0.0, 28.0, 0.4)),
+                 (2370, (0.0, 6.0, 0.1))]
 
     def wave_free_hand(i, back, k=1.0):
         # Out as the body turns away from it, in as it turns back, by less each time, the hand
@@ -2919,12 +2928,14 @@ def build():
         a.at(t + 200, wave_arm(70 + i, 186 - 2 * i), rightWrist=-5, headTilt=-1, headNod=-0.08,
              bodyRotation=1.0 - 0.3 * i, bodyX=0.6, **wave_free_hand(i, 1, 0.8))
         a.via(t + 290, rightWrist=-12 + 2 * i, ease='out', **wave_free_hand(i, 1))
-    a.at(2000, wave_arm(68, 176), rightWrist=0, headTilt=4, headNod=0.05, bodyRotation=-0.8, bodyX=-0.3,
+    # A last little flip of the hand as the head comes upright, and straight on down.
+    a.at(1800, wave_arm(68, 178), rightWrist=10, headTilt=4, headNod=0.05, bodyRotation=-0.8, bodyX=-0.3,
          leftShoulder=3, leftElbow=9, leftWrist=3)
+    a.via(1870, rightWrist=-4, headTilt=2, ease='out')
     _front_passes(a, 0, WAVE_DROP, True, False, 0, (0.0, 0.0))
     # Still grinning as the hand comes down: the smile goes once it is by the hip.
     a.frames[-1]['pose'].update(smile=0.9, teeth=0.8, mouthOpen=0.3, browLeft=0.45, browRight=0.45)
-    a.rest(2660)
+    a.rest(2520)
 
     return A
 
