@@ -732,54 +732,6 @@ def write_layers(t0, lines, base, dip_after=None, blink_at=None, touch_up=None):
     return end, [arm_layer(hand), gaze, head, lids, breathing(t0, end)]
 
 
-def tuck_quill(a, t0):
-    """The quill goes into the sash at the right hip, then that hand comes back to the right roller."""
-    a.at(t0 + 280, pose(arms(right=(17, -1, True))), headNod=0.3, gazeY=0.8, gazeX=0.5, headTurn=0.1,
-         lidLeft=0.1, lidRight=0.1, browLeft=0, browRight=0, smile=0.2)
-    a.at(t0 + 480, pose(arms(right=(17, 3, True))), ease='in', quill=0)
-    a.at(t0 + 720, pose(SCROLL_ARMS), headNod=0.3, gazeX=0, gazeY=0.8, headTurn=0)
-    return t0 + 720
-
-
-def take_out_scroll(a, t0, quill=False):
-    """The left fist draws the rolled scroll out of the sash at its own hip (and the right one the
-    quill at the other hip), brings it up to the chest and lets it unroll between the hands."""
-    a.at(t0 + 230, pose(arms(left=(-17, 0, True), right=(17, 0, True) if quill else (13, -3, True),
-                             lh=FIST, rh=FIST)), headNod=0.3, gazeY=0.8, gazeX=-0.3, scroll=0, quill=0)
-    a.at(t0 + 380, pose(arms(left=(-17, -2, True), right=(17, -2, True) if quill else (11, -5, True))),
-         headNod=0.32, gazeY=0.85, gazeX=-0.2, scroll=0.1, quill=1 if quill else 0)
-    a.at(t0 + 600, pose(arms(left=(-10, -5, True), right=(-4.8, -5, True) if not quill else (4, -8, True))),
-         headNod=0.3, gazeY=0.8, gazeX=-0.1, scroll=0.1)
-    if quill:
-        a.at(t0 + 750, pose(arms(left=(-15, -4, True), right=(10, -8, True))), scroll=0.55, gazeX=0.1)
-    else:
-        # Read, it opens on its way up before the chest, the elbows staying down and the forearms
-        # turning toward the viewer.
-        a.at(t0 + 750, pose(close_scroll(dy=4.0, width=20.0, forward=0.4)), scroll=scroll_opened(20.0), gazeX=0.1,
-             headNod=0.45, gazeY=0.9)
-    return t0 + 920
-
-
-def roll_up_and_tuck(a, t0, close=False):
-    """Rolls the scroll closed between the hands (before the chest if it was held close, else at the
-    waist); the right hand lets go and drops on its own side while the left carries the roll down
-    and pushes it into the sash at its hip."""
-    face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
-                browLeft=0, browRight=0, mouthWidth=0, bow=0)
-    if close:
-        a.at(t0 + 200, pose(close_scroll(dy=2.0, width=18.0, forward=0.4), scroll=scroll_opened(18.0)), **face)
-        a.at(t0 + 400, pose(arms(left=(-9, -5, True), right=(-3.8, -5, True))), scroll=0.1, leftForward=0,
-             rightForward=0)
-    else:
-        a.at(t0 + 200, pose(scroll_arms(dy=-1, width=22.6), scroll=0.55), **face)
-        a.at(t0 + 400, pose(arms(left=(-9, -5, True), right=(-3.8, -5, True))), scroll=0.1)
-    a.at(t0 + 680, pose(arms(left=(-17, -1, True), right=(21, 8, True), rh=OPEN)), scroll=0.1,
-         headNod=0.35, gazeX=-0.4, gazeY=0.9)
-    a.at(t0 + 900, pose(arms(left=(-17, 2, True))), ease='in', scroll=0.0, rightShoulder=0,
-         rightElbow=0)
-    a.rest(t0 + 1250)
-
-
 # A fist at the sash by one hip: the upper arm hangs, the forearm turns in and a little toward the
 # viewer, so that the hand stays on the body's outline and the elbow by the side.
 SASH_L = bent('l', 8.0, -35.0, 0.3)
@@ -1588,15 +1540,6 @@ def build():
     OVERHEAD_UP = [(45, (-22.0, 20.0, 0.55)), (95, (-32.0, 72.0, 1.0)), (140, (-30.0, 118.0, 0.9)),
                    (195, (0.0, 162.0, 0.55)), (230, (20.0, 171.0, 0.65)), (256, (48.0, 190.0, 0.75)),
                    (280, (90.0, 204.0, 0.8)), (306, (126.0, 190.0, 0.3))]
-    # Down: the elbows drop in before the ears quickly, the forearms toward us while the upper arms
-    # pass level, so that they never show as a cactus; then the hands sink before the chest.
-    # The elbows come down to the sides early, the forearms still up, so that they never flare out at
-    # shoulder height with the hands by the ears.
-    # As on the way up, the upper arms sweep down through level in a frame, the forearms turned
-    # toward us and tipped in over the head.
-    OVERHEAD_DOWN = [(0, (124.0, 190.0, 0.35)), (32, (88.0, 205.0, 0.8)), (64, (30.0, 178.0, 0.75)),
-                     (115, (-6.0, 152.0, 0.75)),
-                            (170, (-30.0, 110.0, 0.95)), (220, (-32.0, 66.0, 1.0)), (300, (-18.0, 8.0, 0.45))]
     OVERHEAD_VARY = (3.0, -6.0)
 
     def wave_both(a, t0, cycles, big=1, tilt=0.0, first='inOut'):
@@ -2150,7 +2093,6 @@ def build():
             arm = 'left' if side == 'l' else 'right'
             # Toward the viewer while the hand is before the body; turned back to the side by the
             # time the elbow is out, eased so the cuff does not shimmer.
-            TOWARD_LOOK = 0.75
             SHADE_FORWARD = 0.12
             shade = lambda dx=0.0, dy=0.0: dict(
                 arm_to(side, (15.0 + dx) * m, -59.0 + dy, True), **{arm + 'Wrist': -28, arm + 'Forward': SHADE_FORWARD})
