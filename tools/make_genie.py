@@ -815,8 +815,7 @@ def stow_scroll(a, t0, close=False):
     """The scroll rolls shut between the fists held in close (before the chest if it was read, at
     the waist if written on); the right hand lets go and hangs while the left carries the roll to
     the sash at its hip, where it goes with a twinkle."""
-    face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
-                browLeft=0, browRight=0, mouthWidth=0, bow=0)
+    face = STOW_FACE
     if close:
         a.at(t0 + 200, pose(close_scroll(dy=1.0, width=18.0, forward=0.8), scroll=scroll_opened(18.0)), **face)
         a.at(t0 + 400, pose(scroll_hold_arm('l', -6.5, -5.0, 0.8), scroll_hold_arm('r', -1.3, -5.0, 0.8)),
@@ -826,9 +825,20 @@ def stow_scroll(a, t0, close=False):
                             rightHand=FIST), scroll=scroll_opened(20.0), **face)
         a.at(t0 + 400, pose(scroll_hold_arm('l', -7.5, -4.0, 0.5), scroll_hold_arm('r', -2.3, -4.0, 0.5)),
              scroll=0.1)
-    a.at(t0 + 660, pose(SASH_L, EASY_R, rightHand=OPEN), scroll=0.1, headNod=0.35, gazeX=-0.4, gazeY=0.9)
     # The hand that lets go goes back out to its own side first, not straight down across the belly.
-    a.via_among(t0 + 520, scroll_hold_arm('r', 9.0, -3.0, 0.4))
+    tuck_scroll_away(a, t0, scroll_hold_arm('r', 9.0, -3.0, 0.4))
+
+
+# Looking down at a scroll held before him.
+STOW_FACE = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
+                 browLeft=0, browRight=0, mouthWidth=0, bow=0)
+
+
+def tuck_scroll_away(a, t0, letting_go):
+    """The end of stowing a rolled scroll: the left fist takes the roll to the sash at its hip, where
+    it goes with a twinkle, while the right hand lets go by way of letting_go and hangs."""
+    a.at(t0 + 660, pose(SASH_L, EASY_R, rightHand=OPEN), scroll=0.1, headNod=0.35, gazeX=-0.4, gazeY=0.9)
+    a.via_among(t0 + 520, letting_go)
     a.via(t0 + 690, scroll=0, ease='inOut')
     a.via(t0 + 750, sparkles=POP, ease='inOut')
     a.at(t0 + 820, pose(bent('l', 10.0, -20.0, 0.1)), scroll=0, headNod=0.15, gazeY=0.3, gazeX=-0.1)
@@ -1988,17 +1998,11 @@ def build():
         # As stow_scroll() after reading, but his left fist (the viewer's right) meets the roll
         # on its own side of the middle and lets go straight out: reaching across, the forearm
         # folded up to the shoulder and flipped back down in a few frames.
-        face = dict(headNod=0.3, gazeY=0.8, headTilt=0, gazeX=0, headTurn=0, lidLeft=0.1, lidRight=0.1, smile=0.2,
-                    browLeft=0, browRight=0, mouthWidth=0, bow=0)
-        a.at(t0 + 200, pose(close_scroll(dy=3.0, width=18.0, forward=0.7), scroll=scroll_opened(18.0)), **face)
+        a.at(t0 + 200, pose(close_scroll(dy=3.0, width=18.0, forward=0.7), scroll=scroll_opened(18.0)),
+             **STOW_FACE)
         a.at(t0 + 400, pose(scroll_hold_arm('l', -6.0, -3.0, 0.7), scroll_hold_arm('r', 1.5, -3.5, 0.7)),
              scroll=0.1)
-        a.at(t0 + 660, pose(SASH_L, EASY_R, rightHand=OPEN), scroll=0.1, headNod=0.35, gazeX=-0.4, gazeY=0.9)
-        a.via_among(t0 + 520, scroll_hold_arm('r', 8.0, -2.0, 0.55))
-        a.via(t0 + 690, scroll=0, ease='inOut')
-        a.via(t0 + 750, sparkles=POP, ease='inOut')
-        a.at(t0 + 820, pose(bent('l', 10.0, -20.0, 0.1)), scroll=0, headNod=0.15, gazeY=0.3, gazeX=-0.1)
-        a.rest(t0 + 1100)
+        tuck_scroll_away(a, t0, scroll_hold_arm('r', 8.0, -2.0, 0.55))
 
     a = add(Anim('Idle2_2'))
     # The scroll held up before the chest: the elbows hang by the sides and the forearms turn
